@@ -1,0 +1,7 @@
+#include <QApplication>
+
+int main(int argc, char **argv) {
+    QApplication::setAttribute(Qt::AA_EnableHighDpiScaling);
+    QApplication app(argc, argv);
+    return 0;
+}

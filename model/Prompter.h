@@ -1,0 +1,75 @@
+#pragma once
+
+#include <QString>
+#include <QStringList>
+#include <QVector>
+#include <optional>
+
+// Everything the model has to ask or tell the user goes through this seam.
+// The application implements it with real Qt dialogs; tests and batch tools
+// answer from a script.
+class Prompter {
+public:
+    enum class Icon { Information, Warning, Critical, Question };
+
+    // Whose child the box is. The UI maps these to its windows; "None" is a
+    // top-level box without parent.
+    enum class Parent { None, Frame, MainWindow };
+
+    enum class Role { Yes, No, Accept, Reject };
+
+    struct Button {
+        QString text;
+        Role role = Role::Yes;
+    };
+
+    struct Question {
+        Icon icon = Icon::Question;
+        Parent parent = Parent::None;
+        QString title;
+        QString text;
+        QVector<Button> buttons;
+    };
+
+    virtual ~Prompter() = default;
+
+    // A question box with custom buttons. Returns the index of the button
+    // pressed, or -1 when the box was dismissed without one (only possible
+    // when some button has the No or Reject role).
+    virtual int ask(const Question &question) = 0;
+
+    // An information, warning or critical box with an OK button.
+    virtual void tell(Icon icon, Parent parent, const QString &title, const QString &text) = 0;
+
+    // The one-line question: prompt, pre-filled text, and the text an empty
+    // answer stands for. No value when the user closed the dialog.
+    virtual std::optional<QString> line(const QString &prompt, const QString &text,
+                                        const QString &emptyText) = 0;
+
+    // File choices; an empty text when the user cancelled.
+    virtual QString openFileName(Parent parent, const QString &caption, const QString &dir,
+                                 const QString &filter) = 0;
+    virtual QString saveFileName(Parent parent, const QString &caption, const QString &dir,
+                                 const QString &filter) = 0;
+
+    // Convenience for the common "提示" boxes.
+    void info(const QString &text, Parent parent = Parent::None) {
+        tell(Icon::Information, parent, QStringLiteral("提示"), text);
+    }
+    void warn(const QString &text, Parent parent = Parent::None) {
+        tell(Icon::Warning, parent, QStringLiteral("提示"), text);
+    }
+};
+
+// Builds a question whose buttons all carry the yes role: such a box can be
+// left only through one of them.
+inline Prompter::Question buttonsOnlyQuestion(Prompter::Parent parent, const QString &title,
+                                               const QString &text, const QStringList &buttons) {
+    Prompter::Question q;
+    q.parent = parent;
+    q.title = title;
+    q.text = text;
+    for (const QString &b : buttons)
+        q.buttons.push_back({b, Prompter::Role::Yes});
+    return q;
+}

@@ -1,0 +1,37 @@
+#pragma once
+
+#include <QString>
+#include <QVector>
+
+// Text is measured and cut in Unicode code points, never in UTF-16 units, so
+// that characters outside the Basic Multilingual Plane (CJK Extension B and
+// the like) count as one character everywhere.
+namespace text {
+
+using CodePoints = QVector<uint>;
+
+inline CodePoints codePoints(const QString &s) { return s.toUcs4(); }
+
+inline QString fromCodePoints(const uint *data, int count) {
+    return QString::fromUcs4(data, count);
+}
+inline QString fromCodePoints(const CodePoints &cps, int from = 0, int count = -1) {
+    if (from < 0) from = 0;
+    if (from > cps.size()) from = cps.size();
+    if (count < 0 || from + count > cps.size()) count = cps.size() - from;
+    return QString::fromUcs4(cps.constData() + from, count);
+}
+inline QString fromCodePoint(uint cp) { return QString::fromUcs4(&cp, 1); }
+
+int length(const QString &s);
+// Code points [from, from + count) of s; count -1 means to the end.
+QString mid(const QString &s, int from, int count = -1);
+// The first and last code point; 0 for an empty text.
+uint first(const QString &s);
+uint last(const QString &s);
+bool contains(const QString &s, uint cp);
+
+// Escapes user text before it is put into rich-text markup.
+QString html(const QString &s);
+
+} // namespace text

@@ -1,0 +1,69 @@
+#pragma once
+
+#include "model/Prompter.h"
+
+#include <QQueue>
+#include <QStringList>
+#include <stdexcept>
+
+// A Prompter for tests: records every box and answers from queues. A box
+// asked without a scripted answer is a test failure (std::logic_error).
+class ScriptedPrompter : public Prompter {
+public:
+    struct Record {
+        QString kind; // "ask", "tell", "line", "open", "save"
+        Icon icon = Icon::Question;
+        Parent parent = Parent::None;
+        QString title;
+        QString text;
+        QStringList buttons;
+    };
+
+    QVector<Record> asked;
+    QQueue<QString> answers;                       // button texts for ask()
+    QQueue<std::optional<QString>> lineAnswers;    // for line()
+    QQueue<QString> fileAnswers;                   // for openFileName()/saveFileName()
+
+    int ask(const Question &q) override {
+        Record r{QStringLiteral("ask"), q.icon, q.parent, q.title, q.text, {}};
+        for (const Button &b : q.buttons) r.buttons << b.text;
+        asked.push_back(r);
+        if (answers.isEmpty())
+            throw std::logic_error("unscripted question: " + q.text.toStdString());
+        const QString a = answers.dequeue();
+        const int i = r.buttons.indexOf(a);
+        if (i < 0 && a != QLatin1String("<dismiss>"))
+            throw std::logic_error("scripted answer is not a button: " + a.toStdString());
+        return i;
+    }
+    void tell(Icon icon, Parent parent, const QString &title, const QString &text) override {
+        asked.push_back({QStringLiteral("tell"), icon, parent, title, text, {}});
+    }
+    std::optional<QString> line(const QString &prompt, const QString &text,
+                                const QString &emptyText) override {
+        asked.push_back({QStringLiteral("line"), Icon::Question, Parent::None, prompt, text,
+                         {emptyText}});
+        if (lineAnswers.isEmpty())
+            throw std::logic_error("unscripted line question: " + prompt.toStdString());
+        std::optional<QString> a = lineAnswers.dequeue();
+        if (a && a->isEmpty()) return emptyText;
+        return a;
+    }
+    QString openFileName(Parent parent, const QString &caption, const QString &, const QString &filter) override {
+        asked.push_back({QStringLiteral("open"), Icon::Question, parent, caption, filter, {}});
+        return fileAnswers.isEmpty() ? QString() : fileAnswers.dequeue();
+    }
+    QString saveFileName(Parent parent, const QString &caption, const QString &, const QString &filter) override {
+        asked.push_back({QStringLiteral("save"), Icon::Question, parent, caption, filter, {}});
+        return fileAnswers.isEmpty() ? QString() : fileAnswers.dequeue();
+    }
+
+    // Texts of every box of the given kind, in order.
+    QStringList texts(const QString &kind = QString()) const {
+        QStringList out;
+        for (const Record &r : asked)
+            if (kind.isEmpty() || r.kind == kind) out << r.text;
+        return out;
+    }
+    void clear() { asked.clear(); }
+};
