@@ -37,6 +37,20 @@ bool contains(const QString &s, uint cp) {
     return s.contains(QChar(ushort(cp)));
 }
 
+int compare(const QString &a, const QString &b) {
+    const int n = std::min(a.size(), b.size());
+    for (int i = 0; i < n; ++i) {
+        const ushort x = a.at(i).unicode(), y = b.at(i).unicode();
+        if (x == y) continue;
+        // Surrogates (U+D800..U+DFFF) encode code points above U+FFFF: they
+        // order after every other UTF-16 unit.
+        const bool sx = x >= 0xD800 && x <= 0xDFFF, sy = y >= 0xD800 && y <= 0xDFFF;
+        if (sx != sy) return sx ? 1 : -1;
+        return x < y ? -1 : 1;
+    }
+    return a.size() == b.size() ? 0 : (a.size() < b.size() ? -1 : 1);
+}
+
 QString html(const QString &s) { return s.toHtmlEscaped(); }
 
 } // namespace text

@@ -31,6 +31,11 @@ uint first(const QString &s);
 uint last(const QString &s);
 bool contains(const QString &s, uint cp);
 
+// Code-point order (QString::compare orders UTF-16 units, which puts
+// characters above the BMP before U+E000..U+FFFF).
+int compare(const QString &a, const QString &b);
+inline bool less(const QString &a, const QString &b) { return compare(a, b) < 0; }
+
 // Escapes user text before it is put into rich-text markup.
 QString html(const QString &s);
 

@@ -1,0 +1,83 @@
+#include "model/Chars.h"
+
+#include "model/Text.h"
+
+#include <QChar>
+
+namespace chars {
+
+QString baseConsonants() { return QString::fromUtf16(kBaseConsonants); }
+QString baseVowels() { return QString::fromUtf16(kBaseVowels); }
+QString baseDiacritics() { return QString::fromUtf16(kBaseDiacritics); }
+QString baseTones() { return QString::fromUtf16(kBaseTones); }
+
+bool isSyllableTone(uint cp) {
+    for (const char16_t *p = kSyllableTones; *p; ++p)
+        if (*p == cp) return true;
+    return false;
+}
+
+bool isFixedNonIpa(uint cp) {
+    static const QString punctuation = QStringLiteral(",;/()[]{}<>.?_\u201D\u201C\u2018\u2019");
+    if (cp < 0x10000 && punctuation.contains(QChar(ushort(cp)))) return true;
+    if (QChar::isSpace(cp)) return true;
+    struct Range { uint lo, hi; };
+    static const Range ranges[] = {
+        {0x3400, 0x4DB5}, {0x4E00, 0x9FBB}, {0xF900, 0xFA2D}, {0xFA30, 0xFA6A},
+        {0xFA70, 0xFAD9}, {0x2E80, 0x2EFF}, {0x3000, 0x303F}, {0x31C0, 0x31EF},
+        {0xFF00, 0xFFFF}, {0x20000, 0x2A6D6}, {0x2F800, 0x2FA1D},
+    };
+    for (const Range &r : ranges)
+        if (cp >= r.lo && cp <= r.hi) return true;
+    return false;
+}
+
+bool isNameSkip(uint cp) {
+    static const QString skip = QStringLiteral("\uFF1A\uFF08\uFF09() ;\uFF1B:/\u6216\t");
+    return cp < 0x10000 && skip.contains(QChar(ushort(cp)));
+}
+
+bool isDigit(uint cp) {
+    return QChar::category(cp) == QChar::Number_DecimalDigit || QChar::digitValue(cp) >= 0;
+}
+
+int decimalValue(uint cp) {
+    return QChar::category(cp) == QChar::Number_DecimalDigit ? QChar::digitValue(cp) : -1;
+}
+
+QString standardize(const QString &input) {
+    static const std::pair<const char16_t *, const char16_t *> table[] = {
+        {u"t\u0282", u"\u0288\u0282"}, {u"d\u0290", u"\u0256\u0290"},
+        {u"t\u00E7", u"c\u00E7"},      {u"d\u029D", u"\u025F\u029D"},
+        {u"\u0236\u0255", u"t\u0255"}, {u"\u0221\u0291", u"d\u0291"},
+        {u"g", u"\u0261"},             {u"\u02A3", u"dz"},
+        {u"\u02A6", u"ts"},            {u"\u00B9", u"1"},
+        {u"\u00B2", u"2"},             {u"\u00B3", u"3"},
+        {u"\u2074", u"4"},             {u"\u2075", u"5"},
+        {u":", u"\u02D0"},             {u"\u02E5", u"5"},
+        {u"\u02E6", u"4"},             {u"\u02E7", u"3"},
+        {u"\u02E8", u"2"},             {u"\u02E9", u"1"},
+    };
+    QString s = input;
+    for (const auto &[from, to] : table)
+        s.replace(QString::fromUtf16(from), QString::fromUtf16(to));
+    for (QChar &c : s) {
+        const ushort u = c.unicode();
+        if (u >= 0xFF21 && u <= 0xFF3A) c = QChar(ushort(u - 0xFF21 + 'A'));
+        else if (u >= 0xFF41 && u <= 0xFF5A) c = QChar(ushort(u - 0xFF41 + 'a'));
+    }
+    return s;
+}
+
+} // namespace chars
+
+void CharSet::set(const QString &text) {
+    text_ = text;
+    cps_.clear();
+    for (uint cp : text::codePoints(text)) cps_.insert(cp);
+}
+
+void CharSet::append(uint cp) {
+    text_ += text::fromCodePoint(cp);
+    cps_.insert(cp);
+}

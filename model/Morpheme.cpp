@@ -1,0 +1,221 @@
+#include "model/Morpheme.h"
+
+#include "model/Num.h"
+#include "model/Prompter.h"
+#include "model/Syllable.h"
+#include "model/Text.h"
+#include "model/Wordlist.h"
+
+#include <QVariant>
+#include <algorithm>
+#include <stdexcept>
+
+const QString Morpheme::tp = QStringLiteral("morpheme");
+
+Morpheme *Morpheme::create(Wordlist *wl, const std::optional<QString> &name,
+                           const QVector<SyllableRef> &refs, const QVector<Morpheme *> &morphemes) {
+    Morpheme *m = wl->new_morpheme();
+    m->name = name.value_or(QString());
+    bool named = name.has_value();
+    if (!named) {
+        QStringList candidates;
+        QString def;
+        for (const SyllableRef &ref : refs) {
+            Word *w = wl->words.value(ref.num);
+            if (!w) throw std::logic_error("morpheme member names no entry");
+            QString c = w->gloss;
+            const QString &vname = w->ipalist.value(ref.i).name;
+            if (!vname.isEmpty()) c += QStringLiteral("（%1）").arg(vname);
+            candidates << c;
+            if (def.isEmpty() && ref.i < w->ipalist.size() && w->ipalist[ref.i].syllables.size() == 1)
+                def = w->gloss;
+        }
+        for (const Morpheme *o : morphemes) candidates << o->name;
+        named = m->ask_name(candidates, def);
+    }
+    if (!morphemes.isEmpty()) {
+        if (!named) return m;
+        m->construct(refs);
+        if (!m->init) return m;
+        for (Morpheme *o : morphemes) m->merge(o);
+        return m;
+    }
+    if (!named) return m;
+    m->construct(refs);
+    return m;
+}
+
+void Morpheme::construct(const QVector<SyllableRef> &refs) {
+    init = true;
+    deleted = false;
+    memo.clear();
+    ipa = refs.isEmpty() ? nullptr : wordlist->get_syl(refs.first());
+    syllables = refs;
+    for (int k = 0; k < refs.size(); ++k) {
+        Syllable *s = wordlist->get_syl(refs[k]);
+        if (!s) throw std::logic_error("morpheme member names no syllable");
+        if (!s->sameAs(*ipa)) {
+            init = false;
+            Word *w = wordlist->words.value(refs[k].num);
+            wordlist->add_log(QStringLiteral("%1和%2的第%3个音节记音不相同！未合并！")
+                                  .arg(name, w->name(refs[k].i))
+                                  .arg(refs[k].j + 1));
+            return;
+        }
+    }
+    for (const SyllableRef &ref : refs) wordlist->get_syl(ref)->morpheme = this;
+    wordlist->morphemes.push_back(this);
+    sort_syllables();
+    point = Point::to(this);
+}
+
+bool Morpheme::ask_name(const QStringList &candidates, const QString &given) {
+    QString def = given;
+    if (candidates.isEmpty()) {
+        def.clear();
+    } else {
+        static const QString skip = QStringLiteral("（）() ");
+        for (uint cp : text::codePoints(candidates.first())) {
+            if (text::contains(skip, cp)) continue;
+            const QString ch = text::fromCodePoint(cp);
+            bool everywhere = true;
+            for (int k = 1; k < candidates.size(); ++k)
+                if (!candidates[k].contains(ch)) { everywhere = false; break; }
+            if (everywhere) def += ch;
+        }
+    }
+    const QString prompt = QStringLiteral("将%1%2为")
+                               .arg(candidates.join(QStringLiteral("和")),
+                                    candidates.size() >= 2 ? QStringLiteral("合并") : QStringLiteral("设置"));
+    const std::optional<QString> answer =
+        wordlist->prompter ? wordlist->prompter->line(prompt, def, QStringLiteral("N/A")) : std::nullopt;
+    if (!answer) return false;
+    name = answer->isEmpty() ? QStringLiteral("N/A") : *answer;
+    return true;
+}
+
+void Morpheme::merge(Morpheme *other, const NewName &newName) {
+    if (!other || other == this || other->wordlist != wordlist)
+        throw std::logic_error("invalid morpheme merge");
+    if (!ipa) ipa = other->ipa;
+    if (!ipa || !other->ipa || !ipa->sameAs(*other->ipa)) {
+        if (wordlist->prompter)
+            wordlist->prompter->warn(QStringLiteral("%1和%2的记音不相同！未合并！").arg(name, other->name));
+        return;
+    }
+    if (newName.kind == NewName::Kind::Ask) {
+        if (!ask_name(newName.candidates)) return;
+    } else if (newName.kind == NewName::Kind::Text) {
+        name = newName.text;
+    }
+    other->point = Point::to(this);
+    for (const SyllableRef &ref : other->syllables) {
+        syllables << ref;
+        if (Syllable *s = wordlist->get_syl(ref)) s->morpheme = this;
+    }
+    const int k = wordlist->morphemes.indexOf(other);
+    if (k >= 0) wordlist->morphemes.remove(k);
+    sort_syllables();
+}
+
+bool Morpheme::add(Num *num, int i, int j) {
+    Word *w = wordlist->words.value(num);
+    if (!w) throw std::logic_error("morpheme add: no entry with that number");
+    return add(w, i, j);
+}
+
+bool Morpheme::add(Word *word, int i, int j) {
+    if (!word || word->wordlist != wordlist) throw std::logic_error("morpheme add across word lists");
+    Syllable *s = word->get_syl(i, j);
+    if (!s) throw std::logic_error("morpheme add: no such syllable");
+    if (!ipa || !s->sameAs(*ipa)) {
+        if (wordlist->prompter)
+            wordlist->prompter->tell(Prompter::Icon::Critical, Prompter::Parent::None,
+                                     QStringLiteral("提示"),
+                                     QStringLiteral("%1和%2的第%3个音节记音不相同！")
+                                         .arg(name, word->name(i))
+                                         .arg(j + 1));
+        return false;
+    }
+    syllables << SyllableRef{word->num, i, j};
+    s->morpheme = this;
+    sort_syllables();
+    return true;
+}
+
+void Morpheme::break_(int main, const QVector<int> &discard) {
+    if (main >= 0 && main < syllables.size()) {
+        const SyllableRef &m = syllables[main];
+        point = Point::to(wordlist->words.value(m.num), m.i);
+    }
+    for (int k = 0; k < syllables.size(); ++k) {
+        if (discard.contains(k)) continue;
+        Syllable *s = wordlist->get_syl(syllables[k]);
+        if (s && s->morpheme == this) s->morpheme = nullptr;
+    }
+    const int k = wordlist->morphemes.indexOf(this);
+    if (k >= 0) wordlist->morphemes.remove(k);
+    deleted = true;
+}
+
+void Morpheme::delete_(int position, bool discard) {
+    if (syllables.size() == 1) break_(0);
+    if (position < 0 || position >= syllables.size())
+        throw std::logic_error("morpheme delete: no such member");
+    const SyllableRef ref = syllables[position];
+    syllables.remove(position);
+    if (!discard)
+        if (Syllable *s = wordlist->get_syl(ref); s && s->morpheme == this) s->morpheme = nullptr;
+}
+
+void Morpheme::delete_(const SyllableRef &ref, bool discard) {
+    const int k = syllables.indexOf(ref);
+    if (k < 0) throw std::logic_error("morpheme delete: not a member");
+    delete_(k, discard);
+}
+
+QVector<QPair<Num *, QVector<Pos>>> Morpheme::syl_dic() const {
+    QVector<QPair<Num *, QVector<Pos>>> out;
+    for (const SyllableRef &ref : syllables) {
+        auto it = std::find_if(out.begin(), out.end(), [&](const auto &e) { return e.first == ref.num; });
+        if (it == out.end()) {
+            out.push_back({ref.num, {}});
+            it = out.end() - 1;
+        }
+        it->second << Pos{ref.i, ref.j};
+    }
+    return out;
+}
+
+std::optional<int> Morpheme::refresh() {
+    if (!ipa) return std::nullopt;
+    if (syllables.isEmpty()) return 1;
+    ipa = wordlist->get_syl(syllables.first());
+    if (!ipa) throw std::logic_error("morpheme member names no syllable");
+    QVector<QPair<QString, QVector<SyllableRef>>> groups;
+    for (const SyllableRef &ref : syllables) {
+        Syllable *s = wordlist->get_syl(ref);
+        if (!s || s->sameAs(*ipa)) continue;
+        auto it = std::find_if(groups.begin(), groups.end(), [&](const auto &g) { return g.first == s->phoneme; });
+        if (it == groups.end()) groups.push_back({s->phoneme, {ref}});
+        else it->second << ref;
+    }
+    for (const auto &group : groups) {
+        for (const SyllableRef &ref : group.second) delete_(ref);
+        Morpheme::create(wordlist, name, group.second);
+    }
+    return groups.size() + 1;
+}
+
+bool Morpheme::is_checked() const { return cb && cb->property("checked").toBool(); }
+
+int Morpheme::index() const { return wordlist->morphemes.indexOf(const_cast<Morpheme *>(this)); }
+
+void Morpheme::sort_syllables() {
+    std::stable_sort(syllables.begin(), syllables.end(), [](const SyllableRef &a, const SyllableRef &b) {
+        if (numLess(*a.num, *b.num)) return true;
+        if (numLess(*b.num, *a.num)) return false;
+        if (a.i != b.i) return a.i < b.i;
+        return a.j < b.j;
+    });
+}

@@ -1,0 +1,68 @@
+#pragma once
+
+#include "model/Point.h"
+#include "model/Word.h"
+
+#include <QPointer>
+#include <QString>
+#include <QStringList>
+#include <QVector>
+#include <optional>
+
+class Syllable;
+class Wordlist;
+
+// A named group of equal syllable occurrences. A member syllable points back
+// to its morpheme, so the analyses count a morpheme once.
+class Morpheme {
+public:
+    static const QString tp; // "morpheme"
+
+    QString name;
+    bool init = false;
+    bool deleted = false;
+    QString memo;
+    Syllable *ipa = nullptr;
+    QVector<SyllableRef> syllables;
+    Wordlist *wordlist = nullptr;
+    Point point;
+    QPointer<QObject> cb;
+
+    // Construction: `name` none asks the user. Afterwards test `init`: yes
+    // means the morpheme is registered in the word list and the caller saves.
+    static Morpheme *create(Wordlist *wl, const std::optional<QString> &name,
+                            const QVector<SyllableRef> &refs,
+                            const QVector<Morpheme *> &morphemes = {});
+
+    bool ask_name(const QStringList &candidates, const QString &def = QString());
+
+    // New name for merge: none (keep), a text, or candidates to ask about.
+    struct NewName {
+        enum class Kind { Keep, Text, Ask } kind = Kind::Keep;
+        QString text;
+        QStringList candidates;
+        static NewName keep() { return {}; }
+        static NewName set(const QString &t) { NewName n; n.kind = Kind::Text; n.text = t; return n; }
+        static NewName ask(const QStringList &c) { NewName n; n.kind = Kind::Ask; n.candidates = c; return n; }
+    };
+    void merge(Morpheme *other, const NewName &newName = NewName::keep());
+
+    // False when the syllable's pronunciation differs (the user is told).
+    bool add(Word *word, int i, int j);
+    bool add(Num *num, int i, int j);
+
+    void break_(int main = 0, const QVector<int> &discard = {});
+    void delete_(int position, bool discard = false);
+    void delete_(const SyllableRef &ref, bool discard = false);
+
+    QVector<QPair<Num *, QVector<Pos>>> syl_dic() const;
+    std::optional<int> refresh();
+    bool is_checked() const;
+
+    // Position in the word list's morphemes; -1 when not filed.
+    int index() const;
+
+private:
+    void construct(const QVector<SyllableRef> &refs);
+    void sort_syllables();
+};

@@ -1,0 +1,53 @@
+#pragma once
+
+#include <QByteArray>
+#include <QString>
+#include <memory>
+#include <stdexcept>
+
+class Wordlist;
+
+// A project file that cannot be read: not one of ours, written by a newer
+// version, or damaged. `detail` says what is wrong and where, in plain
+// technical English, for standard error; the shell shows its own fixed text.
+class ProjectFileError : public std::runtime_error {
+public:
+    ProjectFileError(const QString &path, const QString &detail)
+        : std::runtime_error(
+              (path.isEmpty() ? detail : QStringLiteral("%1: %2").arg(path, detail)).toStdString()),
+          path(path), detail(detail) {}
+    QString path;
+    QString detail;
+};
+
+// The project file (.cb): the whole word list as UTF-8 JSON. Every entry,
+// number, syllable and morpheme reachable from the project is written once,
+// under an id, and referred to by that id everywhere else, so that reading
+// gives back the same sharing of objects (see docs/project-file.md).
+class ProjectFile {
+public:
+    static const QString formatName; // "jiyin-wordlist"
+    static constexpr int version = 1;
+    // Larger files are refused before they are read: a real word list is a
+    // few megabytes, and parsing a huge file would exhaust memory first.
+    static constexpr qint64 maxFileSize = qint64(256) << 20;
+
+    // What the upgrade after reading needs to know about the file.
+    struct LoadInfo {
+        bool hadNotIpa = true; // false: the character classes must be derived again
+    };
+
+    static QByteArray serialize(const Wordlist &wl);
+
+    // Writes atomically: on any failure the previous file stays as it was and
+    // SaveError (model/Wordlist.h) carries the system's reason.
+    static void save(const Wordlist &wl, const QString &path);
+
+    // Reads and validates a whole project; throws ProjectFileError and builds
+    // nothing the caller sees when anything is wrong. The result is as stored:
+    // the caller runs the upgrade and sets path and name.
+    static std::unique_ptr<Wordlist> load(const QString &path, LoadInfo *info = nullptr);
+    // The same from bytes already in memory; `path` only names the file in errors.
+    static std::unique_ptr<Wordlist> parse(const QByteArray &data, LoadInfo *info = nullptr,
+                                           const QString &path = QString());
+};

@@ -1,0 +1,64 @@
+#include "model/Syllable.h"
+
+#include "model/Text.h"
+#include "model/Wordlist.h"
+
+const QString Syllable::tp = QStringLiteral("syllable");
+
+static QString orZero(const QString &s) { return s.isEmpty() ? QStringLiteral("0") : s; }
+
+void Syllable::refresh() {
+    if (manual) return;
+    const auto c = wordlist->cut(syllable);
+    cut[0] = c[0];
+    cut[1] = c[1];
+    cut[2] = c[2];
+    hasCut = true;
+    refresh_by_cut();
+}
+
+void Syllable::refresh_by_cut() {
+    const text::CodePoints s = text::codePoints(syllable);
+    const int j1 = cut[0], j2 = cut[1], j3 = cut[2];
+    sm = wordlist->to_phoneme(orZero(text::fromCodePoints(s, 0, j1)));
+    ym = wordlist->to_phoneme(orZero(text::fromCodePoints(s, j1, j2 - j1)));
+    yf = wordlist->to_phoneme(orZero(text::fromCodePoints(s, j1, j3 - j1)));
+    yw = wordlist->to_phoneme(orZero(text::fromCodePoints(s, j3, j2 - j3)));
+    sd = wordlist->to_phoneme(text::fromCodePoints(s, j2));
+    derive();
+}
+
+void Syllable::derive() {
+    smym = sm + ym;
+    smym.remove(QLatin1Char('0'));
+    phoneme = smym + sd;
+}
+
+void Syllable::manual_set(int i, int j) {
+    cut[0] = i;
+    cut[2] = j;
+    hasCut = true;
+    refresh_by_cut();
+    manual = true;
+}
+
+void Syllable::manual_cancel() {
+    if (!manual) return;
+    manual = false;
+    refresh();
+}
+
+void Syllable::set_segments(const QString &initial, const QString &final_, const QString &tone) {
+    sm = initial;
+    ym = final_;
+    sd = tone;
+    derive();
+    syllable = phoneme;
+    hasCut = false;
+    manual = false;
+    wordij = {};
+    const auto c = wordlist->cut(phoneme);
+    const text::CodePoints s = text::codePoints(phoneme);
+    yf = wordlist->to_phoneme(orZero(text::fromCodePoints(s, c[0], c[2] - c[0])));
+    yw = wordlist->to_phoneme(orZero(text::fromCodePoints(s, c[2], c[1] - c[2])));
+}

@@ -1,0 +1,50 @@
+#pragma once
+
+#include <QString>
+
+class Wordlist;
+class Word;
+class Morpheme;
+
+// One syllable occurrence, segmented into initial (sm, 声母), final (ym,
+// 韵母), tone (sd, 声调), nucleus (yf, 韵腹) and coda (yw, 韵尾); "0" marks an
+// empty initial, final, nucleus or coda. Two syllables are equal when their
+// initial, final and tone (syd) are equal.
+class Syllable {
+public:
+    static const QString tp; // "syllable"
+
+    struct Place {
+        Word *word = nullptr;
+        int i = 0; // variant index
+        int j = 0; // syllable index
+    };
+
+    QString syllable;
+    Wordlist *wordlist = nullptr;
+    Place wordij;               // word == nullptr: not in an entry
+    Morpheme *morpheme = nullptr;
+    bool manual = false;
+    bool hasCut = false;        // syllables made from segments have no cut
+    int cut[3] = {0, 0, 0};     // end of initial, start of tone, start of coda
+    QString sm, ym, sd, yf, yw;
+    QString smym, phoneme;
+
+    bool inEntry() const { return wordij.word != nullptr; }
+
+    // Equal initial, final and tone.
+    bool sameAs(const Syllable &o) const { return sd == o.sd && ym == o.ym && sm == o.sm; }
+    // Equal initial and final.
+    bool sameSy(const Syllable &o) const { return ym == o.ym && sm == o.sm; }
+
+    void refresh();
+    void refresh_by_cut();
+    void manual_set(int i, int j);
+    void manual_cancel();
+
+    // Fills the segments of a syllable made from [initial, final, tone].
+    void set_segments(const QString &initial, const QString &final_, const QString &tone);
+
+private:
+    void derive();
+};

@@ -1,0 +1,145 @@
+#include "model/Word.h"
+
+#include "model/Morpheme.h"
+#include "model/Num.h"
+#include "model/Syllable.h"
+#include "model/Text.h"
+#include "model/Wordlist.h"
+
+#include <QMap>
+#include <QVariant>
+
+const QString Word::tp = QStringLiteral("word");
+
+Syllable *Word::get_syl(int i, int j) const {
+    if (i < 0 || i >= ipalist.size()) return nullptr;
+    const Variant &v = ipalist[i];
+    if (j < 0 || j >= v.syllables.size()) return nullptr;
+    return v.syllables[j];
+}
+
+QString Word::one_line() const {
+    QStringList parts;
+    for (const Variant &v : ipalist) {
+        QString t;
+        for (const Syllable *s : v.syllables) t += s->syllable;
+        if (!v.name.isEmpty()) t += QStringLiteral("\uFF08") + v.name + QStringLiteral("\uFF09");
+        parts << t;
+    }
+    return parts.join(QStringLiteral("\uFF1B"));
+}
+
+QString Word::letter(int k, NameMode mode) {
+    const QString alphabet = mode == NameMode::Latin
+                                 ? QStringLiteral("ABCDEFGHIJKLMNOPQRSTUVWXYZ")
+                                 : QStringLiteral("甲乙丙丁戊己庚辛壬癸");
+    const int n = alphabet.size();
+    // Bijective base-n numbering: A..Z, AA..AZ, BA.., like spreadsheet columns.
+    QString out;
+    int x = k + 1;
+    while (x > 0) {
+        --x;
+        out.prepend(alphabet.at(x % n));
+        x /= n;
+    }
+    return out;
+}
+
+QString Word::name(int j, NameMode mode, bool pre) const {
+    int unnamed = 0;
+    for (int k = 0; k < j && k < ipalist.size(); ++k)
+        if (ipalist[k].name.isEmpty()) ++unnamed;
+    const QString &own = ipalist.value(j).name;
+    const QString label = own.isEmpty() ? letter(unnamed, mode) : own;
+    if (!pre) return label;
+    if (ipalist.size() == 1 && own.isEmpty()) return gloss;
+    return gloss + QLatin1Char('-') + label;
+}
+
+std::pair<QStringList, QStringList> Word::tyzb_line(const QVector<Pos> &place) const {
+    QMap<int, QVector<int>> byVariant;
+    for (const Pos &p : place) byVariant[p.i] << p.j;
+    QStringList single, multi;
+    for (auto it = byVariant.cbegin(); it != byVariant.cend(); ++it) {
+        const Variant &v = ipalist.at(it.key());
+        QString t = gloss;
+        if (!v.name.isEmpty()) t += QStringLiteral("\uFF08") + v.name + QStringLiteral("\uFF09");
+        if (v.syllables.size() == 1) {
+            single << t;
+            continue;
+        }
+        t += QStringLiteral("\uFF1A");
+        for (int j = 0; j < v.syllables.size(); ++j)
+            t += it.value().contains(j) ? QStringLiteral("\uFF5E") : v.syllables[j]->syllable;
+        multi << t;
+    }
+    return {single, multi};
+}
+
+void Word::_cut_syllables(const RawVariants &variants) {
+    ipalist.clear();
+    for (int i = 0; i < variants.size(); ++i) {
+        Variant v;
+        v.name = variants[i].name;
+        const text::CodePoints cps = text::codePoints(variants[i].text);
+        int start = 0;
+        for (int k = 0; k < cps.size(); ++k) {
+            const bool end = (k == cps.size() - 1) ||
+                             (chars::isSyllableTone(cps[k]) && !chars::isSyllableTone(cps[k + 1]));
+            if (!end) continue;
+            const int j = v.syllables.size();
+            v.syllables << wordlist->syllable_from_text(text::fromCodePoints(cps, start, k + 1 - start),
+                                                        this, i, j);
+            start = k + 1;
+        }
+        ipalist << v;
+    }
+}
+
+void Word::check_morpheme(const QVector<Variant> &old) {
+    for (int i = 0; i < old.size(); ++i) {
+        for (int j = 0; j < old[i].syllables.size(); ++j) {
+            Morpheme *m = old[i].syllables[j]->morpheme;
+            if (!m) continue;
+            Syllable *now = get_syl(i, j);
+            if (!now || !m->ipa || !now->sameAs(*m->ipa)) {
+                m->delete_(SyllableRef{num, i, j}, true);
+            } else {
+                now->morpheme = m;
+            }
+        }
+    }
+}
+
+void Word::replace_variants(const RawVariants &variants) {
+    for (const Variant &v : ipalist)
+        for (Syllable *s : v.syllables) s->wordij = {};
+    const QVector<Variant> old = ipalist;
+    _cut_syllables(variants);
+    check_morpheme(old);
+}
+
+Word::NumChange Word::change_num(const QString &text) {
+    if (text == num->num) return {NumChange::Kind::NoChange, {}};
+    if (!Num::make(text)) return {NumChange::Kind::Failure, {}};
+    if (wordlist->get_word(text))
+        return {NumChange::Kind::Message, QStringLiteral("已有编号%1。").arg(text)};
+    Num *old = num;
+    Num *fresh = wordlist->make_num(text);
+    wordlist->words.remove(old);
+    wordlist->words.insert(fresh, this);
+    for (Morpheme *m : qAsConst(wordlist->morphemes))
+        for (SyllableRef &ref : m->syllables)
+            if (ref.num == old) ref.num = fresh;
+    num = fresh;
+    fresh->point = Point::to(this);
+    return {NumChange::Kind::Done, {}};
+}
+
+bool Word::change_gloss(const QString &text) {
+    if (gloss == text) return false;
+    gloss = text;
+    return true;
+}
+
+bool Word::is_checked() const { return cb && cb->property("checked").toBool(); }

@@ -1,0 +1,88 @@
+#pragma once
+
+#include "model/Point.h"
+
+#include <QPair>
+#include <QPointer>
+#include <QString>
+#include <QStringList>
+#include <QVector>
+#include <utility>
+
+class Num;
+class Syllable;
+class Wordlist;
+
+// A variant as parsed, before it is cut into syllables: [name, transcription].
+struct RawVariant {
+    QString name;
+    QString text;
+    bool operator==(const RawVariant &o) const { return name == o.name && text == o.text; }
+};
+using RawVariants = QVector<RawVariant>;
+
+// A recorded variant: its name (empty when unnamed) and its syllables.
+struct Variant {
+    QString name;
+    QVector<Syllable *> syllables;
+};
+
+// A place inside one entry: [variant index, syllable index].
+struct Pos {
+    int i = 0;
+    int j = 0;
+    bool operator==(const Pos &o) const { return i == o.i && j == o.j; }
+};
+
+// The address of one syllable occurrence: the number object that keys the
+// entry, the variant index and the syllable index.
+struct SyllableRef {
+    Num *num = nullptr;
+    int i = 0;
+    int j = 0;
+    bool operator==(const SyllableRef &o) const { return num == o.num && i == o.i && j == o.j; }
+};
+
+class Word {
+public:
+    static const QString tp; // "word"
+
+    enum class NameMode { Latin, Tiangan };
+
+    // Results of renumbering.
+    struct NumChange {
+        enum class Kind { NoChange, Failure, Message, Done };
+        Kind kind = Kind::NoChange;
+        QString message;
+    };
+
+    Num *num = nullptr;
+    QString gloss;
+    QString memo;
+    QVector<Variant> ipalist;
+    Wordlist *wordlist = nullptr;
+    int page = 0;
+    Point point;
+    QPointer<QObject> cb; // the check box of the row showing the entry
+
+    Syllable *get_syl(int i, int j) const;
+    QString one_line() const;
+    QString name(int j, NameMode mode = NameMode::Latin, bool pre = true) const;
+    std::pair<QStringList, QStringList> tyzb_line(const QVector<Pos> &place) const;
+
+    // Replaces the variant list by the given [name, transcription] pairs cut
+    // into syllables.
+    void _cut_syllables(const RawVariants &variants);
+    void check_morpheme(const QVector<Variant> &old);
+    NumChange change_num(const QString &text);
+    bool change_gloss(const QString &text); // false: no change
+    bool is_checked() const;
+
+    // The whole road of a new recording for this entry, short of saving:
+    // back-references cleared, variants replaced and cut, morphemes re-attached.
+    void replace_variants(const RawVariants &variants);
+
+    // Letter of the k-th unnamed variant: A..Z, then AA, AB, ... (Latin);
+    // 甲..癸, then 甲甲, 甲乙, ... (heavenly stems).
+    static QString letter(int k, NameMode mode);
+};

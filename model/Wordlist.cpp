@@ -1,0 +1,637 @@
+#include "model/Wordlist.h"
+
+#include "model/ProjectFile.h"
+#include "model/Prompter.h"
+#include "model/Text.h"
+
+#include <QDateTime>
+#include <QFileInfo>
+#include <algorithm>
+#include <cstdio>
+
+const QString Wordlist::tp = QStringLiteral("wordlist");
+
+// ---------------------------------------------------------------- WordMap
+
+Word *WordMap::value(const Num *num) const {
+    const int k = index_.value(num, -1);
+    return k < 0 ? nullptr : items_[size_t(k)].second;
+}
+
+void WordMap::insert(Num *num, Word *word) {
+    const int k = index_.value(num, -1);
+    if (k >= 0) {
+        items_[size_t(k)].second = word;
+        return;
+    }
+    items_.emplace_back(num, word);
+    index_.insert(num, int(items_.size()) - 1);
+    if (!byText_.contains(num->num)) byText_.insert(num->num, int(items_.size()) - 1);
+}
+
+void WordMap::remove(const Num *num) {
+    const int k = index_.value(num, -1);
+    if (k < 0) return;
+    items_.erase(items_.begin() + k);
+    reindex();
+}
+
+Word *WordMap::byText(const QString &text) const {
+    const int k = byText_.value(text, -1);
+    return k < 0 ? nullptr : items_[size_t(k)].second;
+}
+
+void WordMap::clear() {
+    items_.clear();
+    index_.clear();
+    byText_.clear();
+}
+
+void WordMap::reindex() {
+    index_.clear();
+    byText_.clear();
+    for (int k = 0; k < int(items_.size()); ++k) {
+        index_.insert(items_[size_t(k)].first, k);
+        if (!byText_.contains(items_[size_t(k)].first->num))
+            byText_.insert(items_[size_t(k)].first->num, k);
+    }
+}
+
+void PageCache::clear() {
+    for (const QPointer<QObject> &page : qAsConst(pages))
+        if (page) page->deleteLater();
+    pages.clear();
+}
+
+// ---------------------------------------------------------------- project
+
+Wordlist::Wordlist() {
+    variants = defaultVariants();
+    derive_char_classes();
+}
+
+Wordlist::~Wordlist() = default;
+
+VariantMap Wordlist::defaultVariants() {
+    return {
+        {QStringLiteral("v"), {QStringLiteral("v"), QStringLiteral("\u028B")}},
+        {QStringLiteral("s"), {QStringLiteral("s"), QStringLiteral("s\u02B2")}},
+        {QStringLiteral("h"), {QStringLiteral("h"), QStringLiteral("x"), QStringLiteral("\u03C7")}},
+    };
+}
+
+void Wordlist::derive_char_classes() {
+    const text::CodePoints glides = text::codePoints(as_vowels);
+    QString cons;
+    for (uint cp : text::codePoints(chars::baseConsonants()))
+        if (!glides.contains(cp)) cons += text::fromCodePoint(cp);
+    consonants.set(cons);
+    vowels.set(chars::baseVowels() + as_vowels);
+    diacritics.set(chars::baseDiacritics());
+    tones.set(chars::baseTones());
+}
+
+QString Wordlist::nameFromPath(const QString &path) {
+    QString base = path.mid(path.lastIndexOf(QLatin1Char('/')) + 1);
+    if (base.endsWith(QLatin1String(".cb"))) base.chop(3);
+    return base;
+}
+
+std::unique_ptr<Wordlist> Wordlist::create(const QString &chosen, Prompter *prompter) {
+    QString path = chosen;
+    if (!path.endsWith(QLatin1String(".cb"))) path += QLatin1String(".cb");
+    auto wl = std::make_unique<Wordlist>();
+    wl->prompter = prompter;
+    wl->path = path;
+    wl->name = nameFromPath(path);
+    wl->new_version_init(false);
+    wl->dump();
+    return wl;
+}
+
+std::unique_ptr<Wordlist> Wordlist::open(const QString &path, Prompter *prompter) {
+    ProjectFile::LoadInfo info;
+    std::unique_ptr<Wordlist> wl = ProjectFile::load(path, &info);
+    wl->prompter = prompter;
+    wl->new_version_init(info.hadNotIpa);
+    wl->path = path;
+    wl->name = nameFromPath(path);
+    wl->add_log(QStringList{QString(40, QLatin1Char('-')) + QStringLiteral("opened"),
+                            QString(40, QLatin1Char('-')) + QStringLiteral("\n上次保存时间：%1。")
+                                                                .arg(wl->last_saved_time)},
+                QString(), false);
+    return wl;
+}
+
+void Wordlist::new_version_init(bool hadNotIpa) {
+    if (!hadNotIpa) {
+        derive_char_classes();
+        not_ipa.set(QString());
+    }
+    refresh_all_syl();
+}
+
+Num *Wordlist::make_num(const QString &text) {
+    std::optional<Num> n = Num::make(text);
+    return n ? adopt_num(*n) : nullptr;
+}
+
+Num *Wordlist::adopt_num(const Num &num) {
+    nums_.push_back(std::make_unique<Num>(num));
+    Num *n = nums_.back().get();
+    n->point = Point::to(n);
+    return n;
+}
+
+Word *Wordlist::new_word() {
+    words_.push_back(std::make_unique<Word>());
+    Word *w = words_.back().get();
+    w->wordlist = this;
+    w->point = Point::to(w);
+    return w;
+}
+
+Syllable *Wordlist::new_syllable() {
+    syllables_.push_back(std::make_unique<Syllable>());
+    syllables_.back()->wordlist = this;
+    return syllables_.back().get();
+}
+
+Morpheme *Wordlist::new_morpheme() {
+    morphemes_.push_back(std::make_unique<Morpheme>());
+    morphemes_.back()->wordlist = this;
+    return morphemes_.back().get();
+}
+
+Syllable *Wordlist::syllable_from_text(const QString &text, Word *word, int i, int j) {
+    Syllable *s = new_syllable();
+    s->syllable = text;
+    s->wordij = {word, i, j};
+    s->refresh();
+    return s;
+}
+
+Syllable *Wordlist::syllable_from_segments(const QString &initial, const QString &final_,
+                                           const QString &tone) {
+    Syllable *s = new_syllable();
+    s->set_segments(initial, final_, tone);
+    return s;
+}
+
+// ---------------------------------------------------------------- characters
+
+bool Wordlist::isipa(uint cp, const QString &env) {
+    if (consonants.contains(cp) || vowels.contains(cp) || diacritics.contains(cp) ||
+        tones.contains(cp))
+        return true;
+    if (not_ipa.contains(cp)) return false;
+    if (chars::isFixedNonIpa(cp)) return false;
+
+    const QString ch = text::fromCodePoint(cp);
+    QString question;
+    if (!env.isNull()) question = QStringLiteral("在 %1 中，").arg(env);
+    question += QStringLiteral("字符 ") + ch +
+                QStringLiteral(" 是否是IPA字母？\n选择后将所有字符%1按所选处理。").arg(ch);
+    const QStringList buttons{QStringLiteral("不是"), QStringLiteral("辅音字母"),
+                              QStringLiteral("元音字母"), QStringLiteral("附加符号"),
+                              QStringLiteral("声调字母")};
+    int answer = -1;
+    if (prompter)
+        answer = prompter->ask(buttonsOnlyQuestion(Prompter::Parent::Frame,
+                                                   QStringLiteral("提示"), question, buttons));
+    switch (answer) {
+    case 1: consonants.append(cp); return true;
+    case 2: vowels.append(cp); return true;
+    case 3: diacritics.append(cp); return true;
+    case 4: tones.append(cp); return true;
+    default: not_ipa.append(cp); return false;
+    }
+}
+
+void Wordlist::change_as_vowels(const QString &text) {
+    as_vowels = text;
+    const CharSet keepDiacritics = diacritics, keepTones = tones;
+    derive_char_classes();
+    // Only the consonant and vowel classes are rebuilt; letters the user
+    // classed as diacritics or tones stay so.
+    diacritics = keepDiacritics;
+    tones = keepTones;
+    refresh_all_syl();
+    refresh_all_morpheme(true);
+}
+
+// ---------------------------------------------------------------- parsing
+
+ParseResult Wordlist::cut_sep(const QString &text, const ImportContext *ctx) {
+    return cut_sep(text, ctx, sep, sepmode);
+}
+
+namespace {
+struct SeparatorParse {
+    Wordlist *wl;
+    const QString &env;
+    const ImportContext *ctx;
+
+    ParseResult run(const QString &text, const text::CodePoints &separators) {
+        const text::CodePoints cps = text::codePoints(text);
+        QVector<QString> chunks;
+        QString piece;
+        for (uint cp : cps) {
+            if (separators.contains(cp)) {
+                chunks << piece;
+                piece.clear();
+            } else {
+                piece += text::fromCodePoint(cp);
+            }
+        }
+        piece = piece.trimmed();
+        if (!piece.isEmpty()) chunks << piece;
+
+        ParseResult result;
+        for (const QString &chunk : qAsConst(chunks)) {
+            QString ipa, name;
+            for (uint cp : text::codePoints(chunk)) {
+                if (wl->isipa(cp, env)) ipa += text::fromCodePoint(cp);
+                else if (!chars::isNameSkip(cp)) name += text::fromCodePoint(cp);
+            }
+            if (ipa.isEmpty()) {
+                result.message += ctx ? QStringLiteral("第%1行编号为%2的，“%3”没有记音。")
+                                            .arg(ctx->row + 1).arg(ctx->num, name)
+                                      : QStringLiteral("%1没有记音。").arg(name);
+            } else if (!wl->isTone(text::last(ipa))) {
+                result.message += ctx ? QStringLiteral("请检查第%1行编号为%2的记音，%3最后一位不是声调。")
+                                            .arg(ctx->row + 1).arg(ctx->num, ipa)
+                                      : QStringLiteral("%1最后一位不是声调。").arg(ipa);
+            } else if (wl->isTone(text::first(ipa))) {
+                result.message += ctx ? QStringLiteral("请检查第%1行编号为%2的记音，%3第一位是声调。")
+                                            .arg(ctx->row + 1).arg(ctx->num, ipa)
+                                      : QStringLiteral("%1第一位是声调。").arg(ipa);
+            } else {
+                result.variants.push_back({name, ipa});
+            }
+        }
+        return result;
+    }
+};
+} // namespace
+
+ParseResult Wordlist::cut_sep(const QString &input, const ImportContext *ctx,
+                              const QString &separators, const QString &modeIn) {
+    const text::CodePoints cps = text::codePoints(input);
+    const text::CodePoints sepCps = text::codePoints(separators);
+    SeparatorParse parse{this, input, ctx};
+
+    QString mode = modeIn;
+    if (mode == QLatin1String("auto")) {
+        const bool hasSep = std::any_of(cps.begin(), cps.end(),
+                                        [&](uint cp) { return sepCps.contains(cp); });
+        if (hasSep) mode = QStringLiteral("separator");
+        else if (!cps.isEmpty() && isipa(cps.first(), input)) mode = QStringLiteral("ipa first");
+        else mode = QStringLiteral("ipa last");
+    }
+    if (mode == QLatin1String("separator")) return parse.run(input, sepCps);
+
+    // "ipa first" / "ipa last": insert a free separator where a variant begins.
+    uint free = 'A';
+    while (cps.contains(free)) ++free;
+    static const QString keep = QStringLiteral("\uFF1A\uFF08\uFF09() ;\uFF1B:/\u6216");
+    const bool ipaFirst = (mode == QLatin1String("ipa first"));
+    enum class Prev { None, Ipa, NotIpa } prev = Prev::None;
+    text::CodePoints out;
+    out.reserve(cps.size() + 4);
+    for (uint cp : cps) {
+        if (QChar::isSpace(cp)) continue;
+        if (cp < 0x10000 && keep.contains(QChar(ushort(cp)))) {
+            out << cp;
+            continue;
+        }
+        const bool ipa = isipa(cp, input);
+        if (ipaFirst && ipa && prev == Prev::NotIpa) out << free;
+        if (!ipaFirst && !ipa && prev == Prev::Ipa) out << free;
+        out << cp;
+        prev = ipa ? Prev::Ipa : Prev::NotIpa;
+    }
+    for (int k = out.size() - 1; k >= 0; --k) {
+        if (out[k] == free) {
+            out.remove(k);
+            break;
+        }
+        if (isipa(out[k], input)) break;
+    }
+    return parse.run(text::fromCodePoints(out), text::CodePoints{free});
+}
+
+// ---------------------------------------------------------------- segmentation
+
+std::array<int, 3> Wordlist::cut(const QString &syllable) const {
+    const text::CodePoints s = text::codePoints(syllable);
+    const int L = s.size();
+    int j1 = 0, j2 = L, j3 = -1;
+    bool nucleus = L > 0 && vowels.contains(s[0]);
+    bool coda = false;
+    const text::CodePoints codaVowels = text::codePoints(yw_vowels);
+    for (int i = 0; i + 1 < L; ++i) {
+        const uint a = s[i], b = s[i + 1];
+        if (!nucleus && (consonants.contains(a) || diacritics.contains(a)) &&
+            (vowels.contains(b) || tones.contains(b))) {
+            j1 = i + 1;
+            nucleus = true;
+        } else if (nucleus && !coda && (consonants.contains(a) || codaVowels.contains(a))) {
+            j3 = i;
+            coda = true;
+        }
+        if (!tones.contains(a) && tones.contains(b)) j2 = i + 1;
+    }
+    if (!coda) j3 = j2;
+    return {j1, j2, j3};
+}
+
+QString Wordlist::to_phoneme(const QString &segment) const {
+    for (const auto &entry : variants)
+        if (entry.second.contains(segment)) return entry.first;
+    return segment;
+}
+
+void Wordlist::refresh_all_syl() {
+    for (const auto &item : words)
+        for (const Variant &v : item.second->ipalist)
+            for (Syllable *s : v.syllables) s->refresh();
+}
+
+void Wordlist::change_yw_vowels(const QString &text) {
+    yw_vowels = text;
+    refresh_all_syl();
+    refresh_all_morpheme(true);
+}
+
+bool Wordlist::check_variants() { return check_variants(variants); }
+
+bool Wordlist::check_variants(VariantMap &map) {
+    const VariantMap snapshot = map;
+    for (const auto &entry : snapshot) {
+        const QString key = entry.first;
+        const QString norm = chars::standardize(key);
+        if (norm == key) continue;
+        auto it = std::find_if(map.begin(), map.end(), [&](const auto &e) { return e.first == key; });
+        if (it == map.end()) continue;
+        const QStringList list = it->second;
+        map.erase(it);
+        auto target = std::find_if(map.begin(), map.end(), [&](const auto &e) { return e.first == norm; });
+        if (target != map.end()) target->second += list;
+        else map.push_back({norm, list});
+    }
+    for (auto &entry : map) {
+        const int k = entry.second.indexOf(entry.first);
+        if (k < 0) entry.second.prepend(entry.first);
+        else entry.second.move(k, 0);
+    }
+    QSet<QString> seen;
+    for (auto &entry : map) {
+        for (QString &segment : entry.second) {
+            if (segment.isEmpty() || seen.contains(segment)) return false;
+            segment = chars::standardize(segment);
+            seen.insert(segment);
+        }
+    }
+    return true;
+}
+
+QString Wordlist::variants_text(const VariantMap &map) {
+    QStringList entries;
+    for (const auto &entry : map) {
+        QStringList segments;
+        for (const QString &s : entry.second) segments << QLatin1Char('\'') + s + QLatin1Char('\'');
+        entries << QStringLiteral("'%1': [%2]").arg(entry.first, segments.join(QStringLiteral(", ")));
+    }
+    return entries.join(QStringLiteral(", "));
+}
+
+namespace {
+// Reads the text form of the variant mapping: 'k': ['a', 'b'], ...
+class MappingReader {
+public:
+    explicit MappingReader(const QString &t) : s(t) {}
+
+    std::optional<VariantMap> read() {
+        VariantMap map;
+        skip();
+        while (pos < s.size()) {
+            auto key = quoted();
+            if (!key) return std::nullopt;
+            skip();
+            if (!eat(QLatin1Char(':'))) return std::nullopt;
+            skip();
+            if (!eat(QLatin1Char('['))) return std::nullopt;
+            QStringList list;
+            skip();
+            while (!peek(QLatin1Char(']'))) {
+                auto seg = quoted();
+                if (!seg) return std::nullopt;
+                list << *seg;
+                skip();
+                if (eat(QLatin1Char(','))) { skip(); continue; }
+                if (!peek(QLatin1Char(']'))) return std::nullopt;
+            }
+            eat(QLatin1Char(']'));
+            auto it = std::find_if(map.begin(), map.end(), [&](const auto &e) { return e.first == *key; });
+            if (it != map.end()) it->second = list;
+            else map.push_back({*key, list});
+            skip();
+            if (pos >= s.size()) break;
+            if (!eat(QLatin1Char(','))) return std::nullopt;
+            skip();
+        }
+        return map;
+    }
+
+private:
+    void skip() { while (pos < s.size() && s.at(pos).isSpace()) ++pos; }
+    bool peek(QChar c) const { return pos < s.size() && s.at(pos) == c; }
+    bool eat(QChar c) { if (!peek(c)) return false; ++pos; return true; }
+    std::optional<QString> quoted() {
+        if (pos >= s.size()) return std::nullopt;
+        const QChar q = s.at(pos);
+        if (q != QLatin1Char('\'') && q != QLatin1Char('"')) return std::nullopt;
+        const int end = s.indexOf(q, pos + 1);
+        if (end < 0) return std::nullopt;
+        QString out = s.mid(pos + 1, end - pos - 1);
+        pos = end + 1;
+        return out;
+    }
+    const QString &s;
+    int pos = 0;
+};
+} // namespace
+
+std::optional<VariantMap> Wordlist::parse_variants(const QString &text) {
+    return MappingReader(text).read();
+}
+
+std::optional<bool> Wordlist::change_variants(const QString &text) {
+    std::optional<VariantMap> candidate = parse_variants(text);
+    if (!candidate) return std::nullopt;
+    if (*candidate == variants) return true;
+    if (!check_variants(*candidate)) return false;
+    variants = *candidate;
+    refresh_all_syl();
+    refresh_all_morpheme(true);
+    return true;
+}
+
+// ---------------------------------------------------------------- entries
+
+Word *Wordlist::make_word(Num *num, const QString &gloss, const RawVariants &raw,
+                          const QString &memo) {
+    Word *w = new_word();
+    w->num = num;
+    w->gloss = gloss;
+    w->memo = memo;
+    w->_cut_syllables(raw);
+    return w;
+}
+
+Word *Wordlist::add_word(Num *num, const QString &gloss, const RawVariants &raw,
+                         const QString &memo) {
+    Word *existing = words.byText(num->num);
+    if (!existing) {
+        Word *w = make_word(num, gloss, raw, memo);
+        num->point = Point::to(num);
+        words.insert(num, w);
+        return w;
+    }
+    if (existing->gloss != gloss) {
+        bool overwrite;
+        if (ask) {
+            overwrite = *ask;
+        } else {
+            const int a = prompter->ask(buttonsOnlyQuestion(
+                Prompter::Parent::Frame, QStringLiteral("提示"),
+                QStringLiteral("编号为%1的重复，是否覆盖？").arg(num->num),
+                {QStringLiteral("是"), QStringLiteral("全部选是"), QStringLiteral("否"),
+                 QStringLiteral("全部选否")}));
+            if (a == 1) ask = true;
+            if (a == 3) ask = false;
+            overwrite = (a == 0 || a == 1);
+        }
+        if (!overwrite) return nullptr;
+        Num *key = existing->num;
+        Word *w = make_word(key, gloss, raw, memo);
+        words.insert(key, w);
+        w->check_morpheme(existing->ipalist);
+        // The old entry is no longer filed: whatever still shows it follows
+        // the redirection to its replacement.
+        existing->point = Point::to(w);
+        for (const Variant &v : existing->ipalist)
+            for (Syllable *s : v.syllables) s->wordij = {};
+        return w;
+    }
+
+    // Same number and gloss: merge the new variants into the entry.
+    const int oldCount = existing->ipalist.size();
+    QVector<QStringList> oldTexts;
+    for (int i = 0; i < oldCount; ++i) {
+        QStringList t;
+        for (Syllable *s : existing->ipalist[i].syllables) t << s->syllable;
+        oldTexts << t;
+    }
+    Word scratch;
+    scratch.wordlist = this;
+    scratch._cut_syllables(raw);
+    for (const Variant &v : scratch.ipalist) {
+        QStringList t;
+        for (Syllable *s : v.syllables) t << s->syllable;
+        const int k = oldTexts.indexOf(t);
+        if (k >= 0) {
+            QString &oldName = existing->ipalist[k].name;
+            if (!(oldName.isEmpty() || v.name.isEmpty() || oldName == v.name))
+                oldName += QLatin1Char('/') + v.name;
+            for (Syllable *s : v.syllables) s->wordij = {};
+        } else {
+            const int index = existing->ipalist.size();
+            for (int j = 0; j < v.syllables.size(); ++j) v.syllables[j]->wordij = {existing, index, j};
+            existing->ipalist.push_back(v);
+        }
+    }
+    return existing;
+}
+
+Syllable *Wordlist::get_syl(const SyllableRef &ref) const {
+    Word *w = words.value(ref.num);
+    return w ? w->get_syl(ref.i, ref.j) : nullptr;
+}
+
+Word *Wordlist::get_word(const QString &text) const { return words.byText(text); }
+
+QVector<WordMap::Item> Wordlist::sort() const {
+    QVector<WordMap::Item> items(words.begin(), words.end());
+    std::stable_sort(items.begin(), items.end(),
+                     [](const WordMap::Item &a, const WordMap::Item &b) { return numLess(*a.first, *b.first); });
+    return items;
+}
+
+// ---------------------------------------------------------------- morphemes
+
+void Wordlist::refresh_all_morpheme(bool info) {
+    const QVector<Morpheme *> snapshot = morphemes;
+    QString report;
+    for (Morpheme *m : snapshot) {
+        const std::optional<int> n = m->refresh();
+        if (n && *n > 1) report += QStringLiteral("语素%1被拆为了%2个。").arg(m->name).arg(*n);
+    }
+    if ((info || !report.isEmpty()) && prompter)
+        prompter->info(QStringLiteral("设置成功。") + report);
+}
+
+// ---------------------------------------------------------------- saving
+
+QString Wordlist::now() {
+    return QDateTime::currentDateTime().toString(QStringLiteral("yyyy-MM-dd HH:mm:ss"));
+}
+
+void Wordlist::dump() {
+    for (const auto &item : words) item.second->cb = nullptr;
+    for (Morpheme *m : qAsConst(morphemes)) m->cb = nullptr;
+    const QString previous = last_saved_time;
+    last_saved_time = now();
+    try {
+        ProjectFile::save(*this, path);
+    } catch (...) {
+        // Nothing was written: the file still holds the previous save.
+        last_saved_time = previous;
+        throw;
+    }
+    last.clear();
+    compute_inventories();
+    if (master) master();
+    std::printf("saved %s\n", now().toUtf8().constData());
+    std::fflush(stdout);
+}
+
+void Wordlist::add_log(const QStringList &lines, const QString &place, bool echo) {
+    const QString where = place.isEmpty() ? QString() : QStringLiteral("in ") + place;
+    log += QStringLiteral("[%1] %2\n").arg(now(), where) + lines.join(QLatin1Char(' ')) +
+           QStringLiteral("\n\n");
+    if (echo) {
+        std::printf("%s\n", lines.join(QLatin1Char(' ')).toUtf8().constData());
+        std::fflush(stdout);
+    }
+}
+
+void Wordlist::compute_inventories() {
+    QSet<QString> a, b, c;
+    for (const auto &item : words)
+        for (const Variant &v : item.second->ipalist)
+            for (const Syllable *s : v.syllables) {
+                a.insert(s->sm);
+                b.insert(s->ym);
+                c.insert(s->sd);
+            }
+    auto sorted = [](const QSet<QString> &set) {
+        QStringList l(set.begin(), set.end());
+        std::sort(l.begin(), l.end(), text::less);
+        return l;
+    };
+    sm = sorted(a);
+    ym = sorted(b);
+    sd = sorted(c);
+}

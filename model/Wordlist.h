@@ -1,0 +1,198 @@
+#pragma once
+
+#include "model/Chars.h"
+#include "model/Morpheme.h"
+#include "model/Num.h"
+#include "model/Syllable.h"
+#include "model/Word.h"
+
+#include <QHash>
+#include <QObject>
+#include <QPointer>
+#include <QString>
+#include <QStringList>
+#include <QVector>
+#include <array>
+#include <deque>
+#include <functional>
+#include <memory>
+#include <optional>
+#include <stdexcept>
+#include <vector>
+
+class Prompter;
+
+// The entries in insertion order, keyed by their number objects (identity,
+// not text), with a lookup by number text.
+class WordMap {
+public:
+    using Item = std::pair<Num *, Word *>;
+
+    int size() const { return int(items_.size()); }
+    bool isEmpty() const { return items_.empty(); }
+    Word *value(const Num *num) const;
+    bool contains(const Num *num) const { return index_.contains(num); }
+    // Appends, or replaces the entry in place when the key is already filed.
+    void insert(Num *num, Word *word);
+    void remove(const Num *num);
+    // The first entry (insertion order) whose number text is `text`.
+    Word *byText(const QString &text) const;
+    int indexOf(const Num *num) const { return index_.value(num, -1); }
+
+    std::vector<Item>::const_iterator begin() const { return items_.begin(); }
+    std::vector<Item>::const_iterator end() const { return items_.end(); }
+    const Item &at(int k) const { return items_[size_t(k)]; }
+    void clear();
+
+private:
+    void reindex();
+    std::vector<Item> items_;
+    QHash<const Num *, int> index_;
+    QHash<QString, int> byText_; // first position of each number text
+};
+
+// The variant mapping: representative segment -> merged segments, in order.
+using VariantMap = QVector<QPair<QString, QStringList>>;
+
+// Where a failing save went wrong, for the shell's message.
+class SaveError : public std::runtime_error {
+public:
+    SaveError(const QString &path, const QString &reason)
+        : std::runtime_error(QStringLiteral("cannot write %1: %2").arg(path, reason).toStdString()),
+          path(path), reason(reason) {}
+    QString path;
+    QString reason;
+};
+
+// Built pages kept between saves. Keys are formed by the navigation frame.
+struct PageCache {
+    QHash<QString, QPointer<QObject>> pages;
+    // Pages are scheduled for destruction, never deleted at once: the page
+    // whose button started the change may still be running its handler.
+    void clear();
+};
+
+// Where an imported transcription came from, for the long message forms.
+struct ImportContext {
+    int row = 0; // zero-based sheet row
+    QString num; // the row's entry number text
+};
+
+struct ParseResult {
+    RawVariants variants;
+    QString message;
+};
+
+// The project: one word list with its settings, entries, morphemes, derived
+// inventories and change log. It owns every entry, number, syllable and
+// morpheme ever made in it, so that anything still referring to one that has
+// left the word list (history, redirections, cached pages) stays valid.
+class Wordlist {
+public:
+    static const QString tp; // "wordlist"
+
+    Wordlist();
+    ~Wordlist();
+    Wordlist(const Wordlist &) = delete;
+    Wordlist &operator=(const Wordlist &) = delete;
+
+    // A new project: defaults, upgrade, and a first save so the file exists.
+    // Throws SaveError when the file cannot be written.
+    static std::unique_ptr<Wordlist> create(const QString &path, Prompter *prompter);
+    // Opening: read, upgrade, path and name from the path, the "opened" log
+    // entry. Throws ProjectFileError for a damaged file.
+    static std::unique_ptr<Wordlist> open(const QString &path, Prompter *prompter);
+    // The name shown for a project file: its base name less the extension.
+    static QString nameFromPath(const QString &path);
+
+    QString name;
+    QString path;
+    WordMap words;
+    QVector<Morpheme *> morphemes;
+    QString sep = QStringLiteral(";\uFF1B/\u6216");
+    QString sepmode = QStringLiteral("auto");
+    QString cutmode = QStringLiteral("first vowel");
+    QString as_vowels = QStringLiteral("jw\u0265\u028B\u1D79");
+    QString yw_vowels = QStringLiteral("iuy");
+    VariantMap variants;
+    CharSet consonants, vowels, diacritics, tones, not_ipa;
+    bool see_mp = false;
+    std::optional<bool> ask;
+    QString log;
+    QString last_saved_time;
+    QStringList sm, ym, sd; // inventories, sorted in code-point order
+
+    // Transient: never written.
+    Prompter *prompter = nullptr;
+    std::function<void()> master;      // asks the frame to rebuild the page
+    PageCache last;
+
+    // Object store.
+    Num *make_num(const QString &text); // nullptr when the text is no number
+    Num *adopt_num(const Num &num);
+    Word *new_word();
+    Syllable *new_syllable();
+    Morpheme *new_morpheme();
+    Syllable *syllable_from_text(const QString &text, Word *word = nullptr, int i = 0, int j = 0);
+    Syllable *syllable_from_segments(const QString &initial, const QString &final_,
+                                     const QString &tone);
+
+    // Settings derived from the base sets.
+    static VariantMap defaultVariants();
+    void derive_char_classes();
+    void new_version_init(bool hadNotIpa = true);
+
+    // Characters.
+    bool isipa(uint cp, const QString &env = QString());
+    bool isConsonant(uint cp) const { return consonants.contains(cp); }
+    bool isVowel(uint cp) const { return vowels.contains(cp); }
+    bool isDiacritic(uint cp) const { return diacritics.contains(cp); }
+    bool isTone(uint cp) const { return tones.contains(cp); }
+    void change_as_vowels(const QString &text);
+
+    // Parsing.
+    ParseResult cut_sep(const QString &text, const ImportContext *ctx = nullptr);
+    ParseResult cut_sep(const QString &text, const ImportContext *ctx, const QString &sep,
+                        const QString &mode);
+
+    // Segmentation.
+    std::array<int, 3> cut(const QString &syllable) const;
+    QString to_phoneme(const QString &segment) const;
+    void refresh_all_syl();
+    void change_yw_vowels(const QString &text);
+    bool check_variants();
+    static bool check_variants(VariantMap &map);
+    static QString variants_text(const VariantMap &map);
+    static std::optional<VariantMap> parse_variants(const QString &text);
+    // Applies an edited mapping text: no value when the text is no mapping;
+    // false when the mapping is invalid (nothing changes); true otherwise
+    // (re-segmented and morphemes re-checked when it changed; caller saves).
+    std::optional<bool> change_variants(const QString &text);
+
+    // Entries.
+    Word *make_word(Num *num, const QString &gloss, const RawVariants &variants,
+                    const QString &memo);
+    Word *add_word(Num *num, const QString &gloss, const RawVariants &variants,
+                   const QString &memo);
+    Syllable *get_syl(const SyllableRef &ref) const;
+    Word *get_word(const QString &text) const;
+    QVector<WordMap::Item> sort() const;
+
+    // Morphemes.
+    void refresh_all_morpheme(bool info = true);
+
+    // Saving and the change log.
+    void dump();
+    void add_log(const QStringList &lines, const QString &place = QString(), bool echo = true);
+    void add_log(const QString &line, const QString &place = QString(), bool echo = true) {
+        add_log(QStringList{line}, place, echo);
+    }
+    void compute_inventories();
+    static QString now();
+
+private:
+    std::deque<std::unique_ptr<Num>> nums_;
+    std::deque<std::unique_ptr<Word>> words_;
+    std::deque<std::unique_ptr<Syllable>> syllables_;
+    std::deque<std::unique_ptr<Morpheme>> morphemes_;
+};
