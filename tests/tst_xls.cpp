@@ -1,0 +1,628 @@
+#include "exchange/XlsReader.h"
+#include "exchange/XlsWriter.h"
+
+#include <QtTest>
+
+#include <map>
+#include <sys/stat.h>
+#include <unistd.h>
+
+namespace {
+
+const QString toolsDir = QStringLiteral(JIYIN_SOURCE_DIR "/tests/tools");
+
+// A workbook as the tests mean it: sheets in order, each a map from
+// (row, column) to text.
+using Cells = std::map<std::pair<int, int>, QString>;
+struct Book {
+    QVector<QPair<QString, Cells>> sheets;
+};
+
+QString escapeLikeDump(QString s) {
+    s.replace(QLatin1Char('\\'), QLatin1String("\\\\"));
+    s.replace(QLatin1Char('\t'), QLatin1String("\\t"));
+    s.replace(QLatin1Char('\n'), QLatin1String("\\n"));
+    s.replace(QLatin1Char('\r'), QLatin1String("\\r"));
+    return s;
+}
+
+// What tests/tools/xls_dump.pl should print for a book.
+QStringList expectedDump(const Book &book) {
+    QStringList lines;
+    for (const auto &sheet : book.sheets) {
+        lines << QStringLiteral("sheet\t") + escapeLikeDump(sheet.first);
+        for (const auto &cell : sheet.second)
+            lines << QStringLiteral("cell\t%1\t%2\t%3")
+                         .arg(cell.first.first)
+                         .arg(cell.first.second)
+                         .arg(escapeLikeDump(cell.second));
+    }
+    return lines;
+}
+
+// Runs a Perl tool; returns its standard output, or an empty optional with
+// the reason in *error.
+std::optional<QByteArray> runPerl(const QString &script, const QStringList &args, QString *error) {
+    QProcess perl;
+    perl.start(QStringLiteral("perl"), QStringList{toolsDir + QLatin1Char('/') + script} + args);
+    if (!perl.waitForFinished(120000)) {
+        *error = QStringLiteral("perl did not finish: ") + perl.errorString();
+        perl.kill();
+        perl.waitForFinished();
+        return std::nullopt;
+    }
+    if (perl.exitStatus() != QProcess::NormalExit || perl.exitCode() != 0) {
+        *error = QStringLiteral("perl failed: ") + QString::fromUtf8(perl.readAllStandardError());
+        return std::nullopt;
+    }
+    return perl.readAllStandardOutput();
+}
+
+std::optional<QStringList> dumpWithParseExcel(const QString &path, QString *error) {
+    const auto out = runPerl(QStringLiteral("xls_dump.pl"), {path}, error);
+    if (!out) return std::nullopt;
+    QStringList lines = QString::fromUtf8(*out).split(QLatin1Char('\n'));
+    if (!lines.isEmpty() && lines.last().isEmpty()) lines.removeLast();
+    return lines;
+}
+
+bool writeBook(const Book &book, const QString &path, QString *error) {
+    XlsWriter writer;
+    for (const auto &sheet : book.sheets) {
+        const int index = writer.addSheet(sheet.first);
+        if (index < 0) {
+            *error = writer.errorString();
+            return false;
+        }
+        for (const auto &cell : sheet.second) {
+            if (!writer.writeText(index, cell.first.first, cell.first.second, cell.second)) {
+                *error = writer.errorString();
+                return false;
+            }
+        }
+    }
+    if (writer.save(path) != XlsWriter::SaveResult::Saved) {
+        *error = writer.errorString();
+        return false;
+    }
+    return true;
+}
+
+QByteArray fileBytes(const QString &path) {
+    QFile f(path);
+    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
+}
+
+void writeFile(const QString &path, const QByteArray &data) {
+    QFile f(path);
+    QVERIFY2(f.open(QIODevice::WriteOnly | QIODevice::Truncate), qPrintable(f.errorString()));
+    QCOMPARE(f.write(data), qint64(data.size()));
+}
+
+// Checks that our reader sees the first sheet of `book` in the file.
+void verifyFirstSheetWithOurReader(const Book &book, const QString &path) {
+    XlsReader reader;
+    QVERIFY2(reader.open(path), qPrintable(reader.errorString()));
+    const Cells &cells = book.sheets.first().second;
+    int rows = 0, columns = 0;
+    for (const auto &cell : cells) {
+        rows = qMax(rows, cell.first.first + 1);
+        columns = qMax(columns, cell.first.second + 1);
+    }
+    QCOMPARE(reader.sheetName(), book.sheets.first().first);
+    QCOMPARE(reader.rowCount(), rows);
+    QCOMPARE(reader.columnCount(), columns);
+    for (int c = 0; c < columns; ++c) {
+        const auto column = reader.column(c);
+        QVERIFY(column);
+        QCOMPARE(column->size(), rows);
+        for (int r = 0; r < rows; ++r) {
+            const auto it = cells.find({r, c});
+            const XlsValue &v = column->at(r);
+            if (it == cells.end() || it->second.isEmpty()) {
+                QVERIFY2(v.isEmpty(), qPrintable(QStringLiteral("row %1, column %2").arg(r).arg(c)));
+            } else {
+                QCOMPARE(v.kind, XlsValue::Text);
+                QCOMPARE(v.text, it->second);
+            }
+        }
+    }
+    QVERIFY(!reader.column(columns));
+}
+
+QString supplementary(uint cp) { return QString::fromUcs4(&cp, 1); }
+
+// Runs a block with an unprivileged effective user when the tests run as
+// root, so that permission bits deny access as they would for a user.
+class Unprivileged {
+public:
+    Unprivileged() {
+        if (::geteuid() != 0) {
+            m_ok = true;
+            return;
+        }
+        m_ok = ::seteuid(65534) == 0;
+        m_switched = m_ok;
+    }
+    ~Unprivileged() {
+        if (m_switched && ::seteuid(0) != 0) qFatal("cannot return to the root user");
+    }
+    bool ok() const { return m_ok; }
+
+private:
+    bool m_ok = false;
+    bool m_switched = false;
+};
+
+} // namespace
+
+class TestXls : public QObject {
+    Q_OBJECT
+
+    QTemporaryDir m_dir;
+    QString m_fixtures; // workbooks written by Spreadsheet::WriteExcel
+
+    QString path(const QString &name) const { return m_dir.filePath(name); }
+
+private slots:
+    void initTestCase() {
+        QVERIFY(m_dir.isValid());
+        // Tests that drop root privileges still need to reach their files.
+        QCOMPARE(::chmod(QFile::encodeName(m_dir.path()).constData(), 0755), 0);
+        m_fixtures = path(QStringLiteral("fixtures"));
+        QVERIFY(QDir().mkpath(m_fixtures));
+        QString error;
+        QVERIFY2(runPerl(QStringLiteral("xls_fixtures.pl"), {m_fixtures}, &error), qPrintable(error));
+    }
+
+    // --- Our writer, read back by an independent reader and by ours ---
+
+    void writtenWorkbookReadsBack() {
+        Book book;
+        Cells words;
+        words[{0, 0}] = QStringLiteral("编号");
+        words[{0, 1}] = QStringLiteral("汉语");
+        words[{0, 2}] = QStringLiteral("记音");
+        words[{0, 3}] = QStringLiteral("备注");
+        words[{1, 0}] = QStringLiteral("12");
+        words[{1, 1}] = QStringLiteral("水");
+        words[{1, 2}] = QStringLiteral("ʂuei214；ʂui214（文）");
+        words[{1, 3}] = QStringLiteral("口语\nʂuei214：水\n水ʂuei214：常用");
+        words[{2, 0}] = QStringLiteral("12a");
+        words[{2, 1}] = QStringLiteral("鼻子");
+        words[{2, 2}] = QStringLiteral("pi̤³⁵ m̩˨˩ tsɿ̃0 ŋ̍ ǹ");
+        words[{2, 3}] = QString(); // a blank cell
+        words[{3, 1}] = supplementary(0x20000) + QStringLiteral("字") + supplementary(0x2A6D6);
+        words[{3, 2}] = QStringLiteral("tab\there, back\\slash, cr\r, ctrl\x01\x7f");
+        words[{5, 0}] = QStringLiteral("ascii only");
+        words[{5, 4}] = QStringLiteral("é à ü"); // fits in one byte per character
+        book.sheets.append({QStringLiteral("词表"), words});
+        Cells second;
+        second[{0, 0}] = QStringLiteral("ɐ");
+        second[{0, 1}] = QStringLiteral("55");
+        second[{7, 9}] = QStringLiteral("[水][谁][水果1]");
+        book.sheets.append({QStringLiteral("ɐ"), second});
+        book.sheets.append({QStringLiteral("空表"), Cells()});
+        book.sheets.append({QStringLiteral("0"), Cells{{{0, 0}, QStringLiteral("0")}}});
+
+        const QString file = path(QStringLiteral("roundtrip.xls"));
+        QString error;
+        QVERIFY2(writeBook(book, file, &error), qPrintable(error));
+        const auto dump = dumpWithParseExcel(file, &error);
+        QVERIFY2(dump, qPrintable(error));
+        QCOMPARE(*dump, expectedDump(book));
+        verifyFirstSheetWithOurReader(book, file);
+    }
+
+    void manyAndLongStrings() {
+        // Far more than one record of shared strings: thousands of strings,
+        // long ones of every width, surrogate pairs at every record boundary.
+        Book book;
+        Cells cells;
+        for (int i = 0; i < 3000; ++i) {
+            QString s;
+            switch (i % 4) {
+            case 0: s = QStringLiteral("word %1").arg(i); break;
+            case 1: s = QStringLiteral("词%1ʂuei").arg(i); break;
+            case 2: s = supplementary(0x20000 + uint(i)) + QString::number(i); break;
+            default: s = QStringLiteral("line %1\nnext").arg(i); break;
+            }
+            cells[{i, 0}] = s;
+        }
+        QString cjk, ascii, pairs;
+        for (int i = 0; i < 20000; ++i) {
+            cjk += i % 7 == 3 ? supplementary(0x20100 + uint(i % 50)) : QString(QChar(0x4E00 + i % 5000));
+            ascii += QChar('a' + i % 26);
+        }
+        for (int i = 0; i < 9001; ++i) pairs += supplementary(0x2A000 + uint(i % 1000));
+        cells[{0, 1}] = cjk;
+        cells[{1, 1}] = ascii;
+        cells[{2, 1}] = pairs;
+        cells[{3, 1}] = pairs.mid(2); // starts a unit later than the one before
+        cells[{4, 1}] = QStringLiteral("x") + pairs.left(8000);
+        // The same text twice is stored once and read twice.
+        cells[{5, 1}] = cjk;
+        book.sheets.append({QStringLiteral("many"), cells});
+        Cells more;
+        for (int i = 0; i < 300; ++i) more[{i / 10, i % 10}] = QStringLiteral("second sheet %1").arg(i);
+        book.sheets.append({QStringLiteral("more"), more});
+
+        const QString file = path(QStringLiteral("many.xls"));
+        QString error;
+        QVERIFY2(writeBook(book, file, &error), qPrintable(error));
+        const auto dump = dumpWithParseExcel(file, &error);
+        QVERIFY2(dump, qPrintable(error));
+        const QStringList expected = expectedDump(book);
+        QCOMPARE(dump->size(), expected.size());
+        for (int i = 0; i < expected.size(); ++i)
+            QVERIFY2(dump->at(i) == expected.at(i), qPrintable(QStringLiteral("line %1 differs").arg(i)));
+        verifyFirstSheetWithOurReader(book, file);
+    }
+
+    void laterWriteReplacesCell() {
+        XlsWriter writer;
+        const int sheet = writer.addSheet(QStringLiteral("s"));
+        QVERIFY(writer.writeText(sheet, 2, 3, QStringLiteral("first")));
+        QVERIFY(writer.writeText(sheet, 2, 3, QStringLiteral("second")));
+        QVERIFY(writer.writeText(sheet, 0, 0, QStringLiteral("gone")));
+        QVERIFY(writer.writeText(sheet, 0, 0, QString()));
+        const QString file = path(QStringLiteral("replace.xls"));
+        QCOMPARE(writer.save(file), XlsWriter::SaveResult::Saved);
+        QString error;
+        const auto dump = dumpWithParseExcel(file, &error);
+        QVERIFY2(dump, qPrintable(error));
+        QCOMPARE(*dump, (QStringList{QStringLiteral("sheet\ts"), QStringLiteral("cell\t0\t0\t"),
+                                     QStringLiteral("cell\t2\t3\tsecond")}));
+    }
+
+    void extremeCellPositions() {
+        Book book;
+        book.sheets.append({QStringLiteral("edges"),
+                            Cells{{{0, 0}, QStringLiteral("first")},
+                                  {{65535, 255}, QStringLiteral("last")},
+                                  {{65535, 0}, QStringLiteral("bottom")},
+                                  {{0, 255}, QStringLiteral("right")}}});
+        const QString file = path(QStringLiteral("edges.xls"));
+        QString error;
+        QVERIFY2(writeBook(book, file, &error), qPrintable(error));
+        const auto dump = dumpWithParseExcel(file, &error);
+        QVERIFY2(dump, qPrintable(error));
+        QCOMPARE(*dump, expectedDump(book));
+        XlsReader reader;
+        QVERIFY2(reader.open(file), qPrintable(reader.errorString()));
+        QCOMPARE(reader.rowCount(), 65536);
+        QCOMPARE(reader.columnCount(), 256);
+        QCOMPARE(reader.column(255)->at(65535).text, QStringLiteral("last"));
+        QVERIFY(!reader.column(256));
+    }
+
+    // --- Writer refusals ---
+
+    void sheetNames_data() {
+        QTest::addColumn<QString>("name");
+        QTest::addColumn<bool>("accepted");
+        QTest::newRow("plain") << QStringLiteral("词表") << true;
+        QTest::newRow("zero") << QStringLiteral("0") << true;
+        QTest::newRow("IPA with diacritics") << QStringLiteral("ɑ̃ŋ˥˩") << true;
+        QTest::newRow("31 characters") << QString(31, QChar(0x6C34)) << true;
+        QTest::newRow("31 code points outside the BMP") << QString(31, QChar('a')).replace(0, 1, supplementary(0x20000)) << true;
+        QTest::newRow("32 characters") << QString(32, QChar('a')) << false;
+        QTest::newRow("empty") << QString() << false;
+        for (const char *c : {"[", "]", ":", "*", "?", "/", "\\"})
+            QTest::newRow(qPrintable(QStringLiteral("contains %1").arg(QLatin1String(c))))
+                << QStringLiteral("a%1b").arg(QLatin1String(c)) << false;
+        QTest::newRow("apostrophe inside") << QStringLiteral("a'b") << true;
+        QTest::newRow("leading apostrophe") << QStringLiteral("'ab") << false;
+        QTest::newRow("trailing apostrophe") << QStringLiteral("ab'") << false;
+        QTest::newRow("same name") << QStringLiteral("Taken") << false;
+        QTest::newRow("same name in other case") << QStringLiteral("tAKEN") << false;
+    }
+    void sheetNames() {
+        QFETCH(QString, name);
+        QFETCH(bool, accepted);
+        XlsWriter writer;
+        QCOMPARE(writer.addSheet(QStringLiteral("Taken")), 0);
+        const int index = writer.addSheet(name);
+        if (accepted) {
+            QCOMPARE(index, 1);
+            QCOMPARE(writer.sheetName(1), name);
+            const QString file = path(QStringLiteral("name.xls"));
+            QCOMPARE(writer.save(file), XlsWriter::SaveResult::Saved);
+            QString error;
+            const auto dump = dumpWithParseExcel(file, &error);
+            QVERIFY2(dump, qPrintable(error));
+            QCOMPARE(*dump, (QStringList{QStringLiteral("sheet\tTaken"), QStringLiteral("sheet\t") + name}));
+        } else {
+            QCOMPARE(index, -1);
+            QVERIFY(!writer.errorString().isEmpty());
+            QCOMPARE(writer.sheetCount(), 1);
+        }
+    }
+
+    void cellOutsideTheSheet_data() {
+        QTest::addColumn<int>("row");
+        QTest::addColumn<int>("column");
+        QTest::newRow("row -1") << -1 << 0;
+        QTest::newRow("row 65536") << 65536 << 0;
+        QTest::newRow("column -1") << 0 << -1;
+        QTest::newRow("column 256") << 0 << 256;
+    }
+    void cellOutsideTheSheet() {
+        QFETCH(int, row);
+        QFETCH(int, column);
+        XlsWriter writer;
+        const int sheet = writer.addSheet(QStringLiteral("s"));
+        QVERIFY(writer.writeText(sheet, 1, 1, QStringLiteral("kept")));
+        QVERIFY(!writer.writeText(sheet, row, column, QStringLiteral("refused")));
+        QVERIFY(!writer.errorString().isEmpty());
+        // The refused cell leaves a workbook that still saves whole.
+        const QString file = path(QStringLiteral("outside.xls"));
+        QCOMPARE(writer.save(file), XlsWriter::SaveResult::Saved);
+        QString error;
+        const auto dump = dumpWithParseExcel(file, &error);
+        QVERIFY2(dump, qPrintable(error));
+        QCOMPARE(*dump, (QStringList{QStringLiteral("sheet\ts"), QStringLiteral("cell\t1\t1\tkept")}));
+    }
+
+    void otherRefusals() {
+        XlsWriter writer;
+        QVERIFY(!writer.writeText(0, 0, 0, QStringLiteral("no sheet yet")));
+        QCOMPARE(writer.save(path(QStringLiteral("nosheet.xls"))), XlsWriter::SaveResult::Failed);
+        QVERIFY(!writer.errorString().isEmpty());
+        QVERIFY(!QFile::exists(path(QStringLiteral("nosheet.xls"))));
+        const int sheet = writer.addSheet(QStringLiteral("s"));
+        QVERIFY(!writer.writeText(sheet + 1, 0, 0, QStringLiteral("no such sheet")));
+        QVERIFY(writer.writeText(sheet, 0, 0, QString(XlsWriter::maxTextLength, QChar('a'))));
+        QVERIFY(!writer.writeText(sheet, 0, 1, QString(XlsWriter::maxTextLength + 1, QChar('a'))));
+    }
+
+    // --- Saving ---
+
+    void saveReplacesFile() {
+        const QString file = path(QStringLiteral("replaced.xls"));
+        writeFile(file, QByteArray("an older file that is longer than nothing"));
+        QCOMPARE(::chmod(QFile::encodeName(file).constData(), 0640), 0);
+        Book book;
+        book.sheets.append({QStringLiteral("new"), Cells{{{0, 0}, QStringLiteral("新")}}});
+        QString error;
+        QVERIFY2(writeBook(book, file, &error), qPrintable(error));
+        const auto dump = dumpWithParseExcel(file, &error);
+        QVERIFY2(dump, qPrintable(error));
+        QCOMPARE(*dump, expectedDump(book));
+        struct stat st;
+        QCOMPARE(::stat(QFile::encodeName(file).constData(), &st), 0);
+        QCOMPARE(st.st_mode & 07777, mode_t(0640)); // the old file's permissions carry over
+        // No temporary file is left beside it.
+        const QStringList hidden = QDir(m_dir.path()).entryList(QStringList{QStringLiteral(".jiyin-save-*")},
+                                                                 QDir::Files | QDir::Hidden);
+        QVERIFY2(hidden.isEmpty(), qPrintable(hidden.join(QLatin1Char(' '))));
+    }
+
+    void saveDenied_data() {
+        QTest::addColumn<bool>("directoryWritable");
+        QTest::addColumn<bool>("fileExists");
+        QTest::addColumn<bool>("fileWritable");
+        QTest::addColumn<bool>("denied");
+        QTest::newRow("read-only file") << true << true << false << true;
+        QTest::newRow("read-only directory, new file") << false << false << false << true;
+        QTest::newRow("read-only directory, writable file") << false << true << true << true;
+        QTest::newRow("everything writable") << true << true << true << false;
+    }
+    void saveDenied() {
+        QFETCH(bool, directoryWritable);
+        QFETCH(bool, fileExists);
+        QFETCH(bool, fileWritable);
+        QFETCH(bool, denied);
+        const QString dir = path(QStringLiteral("denied-%1").arg(QTest::currentDataTag()));
+        QVERIFY(QDir().mkpath(dir));
+        const QString file = dir + QStringLiteral("/out.xls");
+        const QByteArray previous("the previous file, which must survive");
+        if (fileExists) {
+            writeFile(file, previous);
+            QCOMPARE(::chmod(QFile::encodeName(file).constData(), fileWritable ? 0666 : 0444), 0);
+        }
+        const QByteArray dirName = QFile::encodeName(dir);
+        QCOMPARE(::chmod(dirName.constData(), directoryWritable ? 0777 : 0555), 0);
+        XlsWriter writer;
+        writer.writeText(writer.addSheet(QStringLiteral("s")), 0, 0, QStringLiteral("new"));
+        XlsWriter::SaveResult result;
+        {
+            // Root passes every permission check; the test is meaningful
+            // only as an ordinary user, which root can become for a while.
+            Unprivileged user;
+            if (!user.ok()) {
+                ::chmod(dirName.constData(), 0777);
+                QSKIP("running as root without the right to become an ordinary user");
+            }
+            result = writer.save(file);
+        }
+        QCOMPARE(::chmod(dirName.constData(), 0777), 0);
+        if (denied) {
+            QCOMPARE(result, XlsWriter::SaveResult::AccessDenied);
+            QVERIFY(writer.errorString().contains(file));
+            if (fileExists) QCOMPARE(fileBytes(file), previous);
+            else QVERIFY(!QFile::exists(file));
+        } else {
+            QCOMPARE(result, XlsWriter::SaveResult::Saved);
+            XlsReader reader;
+            QVERIFY2(reader.open(file), qPrintable(reader.errorString()));
+        }
+        QCOMPARE(QDir(dir).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot).size(),
+                 fileExists || !denied ? 1 : 0);
+    }
+
+    void saveFails_data() {
+        QTest::addColumn<QString>("target");
+        QTest::newRow("a directory") << QStringLiteral("adir");
+        QTest::newRow("no such directory") << QStringLiteral("missing/out.xls");
+        QTest::newRow("a file in the way of the directory") << QStringLiteral("plain/out.xls");
+        QTest::newRow("no name") << QString();
+    }
+    void saveFails() {
+        QFETCH(QString, target);
+        QVERIFY(QDir().mkpath(path(QStringLiteral("adir"))));
+        writeFile(path(QStringLiteral("plain")), "a plain file");
+        const QString file = target.isEmpty() ? QString() : path(target);
+        XlsWriter writer;
+        writer.writeText(writer.addSheet(QStringLiteral("s")), 0, 0, QStringLiteral("x"));
+        QCOMPARE(writer.save(file), XlsWriter::SaveResult::Failed);
+        QVERIFY(!writer.errorString().isEmpty());
+        QVERIFY(QFileInfo(path(QStringLiteral("adir"))).isDir());
+        QCOMPARE(fileBytes(path(QStringLiteral("plain"))), QByteArray("a plain file"));
+    }
+
+    // --- Our reader on workbooks from another writer ---
+
+    void readsForeignWorkbook() {
+        XlsReader reader;
+        QVERIFY2(reader.open(m_fixtures + QStringLiteral("/wordlist.xls")), qPrintable(reader.errorString()));
+        QCOMPARE(reader.sheetName(), QStringLiteral("词表"));
+        QCOMPARE(reader.rowCount(), 6);
+        QCOMPARE(reader.columnCount(), 4);
+        QVector<QVector<XlsValue>> columns;
+        for (int c = 0; c < 4; ++c) {
+            const auto column = reader.column(c);
+            QVERIFY(column);
+            QCOMPARE(column->size(), 6);
+            columns.append(*column);
+        }
+        QVERIFY(!reader.column(4));
+        QVERIFY(!reader.column(-1));
+        auto text = [&](int r, int c, const QString &expected) {
+            const XlsValue &v = columns[c][r];
+            return v.kind == XlsValue::Text && v.text == expected;
+        };
+        auto number = [&](int r, int c, double expected) {
+            const XlsValue &v = columns[c][r];
+            return v.kind == XlsValue::Number && v.number == expected;
+        };
+        QVERIFY(text(0, 0, QStringLiteral("编号")));
+        QVERIFY(text(0, 3, QStringLiteral("备注")));
+        QVERIFY(number(1, 0, 1));
+        QVERIFY(text(1, 1, QStringLiteral("水")));
+        QVERIFY(text(1, 2, QStringLiteral("ʂuei214；ʂui214（文）")));
+        QVERIFY(text(1, 3, QStringLiteral("口语\n常用")));
+        QVERIFY(number(2, 0, 12.7));
+        QVERIFY(text(2, 2, QStringLiteral("pi̤³⁵ m̩˨˩ tsɿ̃0")));
+        QVERIFY(columns[3][2].isEmpty());
+        QVERIFY(text(3, 0, QStringLiteral("12a")));
+        QVERIFY(text(3, 1, QStringLiteral("a\x01" "b\tc\x7f")));
+        QVERIFY(number(3, 3, 1234.5)); // a number format that is not a date
+        QVERIFY(text(4, 1, supplementary(0x20000) + supplementary(0x2A6D6)));
+        QVERIFY(number(5, 0, 0));
+        QVERIFY(columns[1][5].isEmpty()); // formatted but blank
+        QVERIFY(columns[2][5].isEmpty()); // never written
+
+        // Dates and times are told apart from texts, and carry their day numbers.
+        const XlsValue &date = columns[2][3];
+        QCOMPARE(date.kind, XlsValue::Date);
+        QVERIFY(date.isNumeric() && !date.isText());
+        QCOMPARE(date.text, QStringLiteral("2024-01-05"));
+        QCOMPARE(date.number, 45296.0);
+        const XlsValue &time = columns[2][4];
+        QCOMPARE(time.kind, XlsValue::Date);
+        QCOMPARE(time.text, QStringLiteral("13:30:00"));
+        QCOMPARE(time.number, 0.5625);
+        const XlsValue &dateTime = columns[3][4];
+        QCOMPARE(dateTime.kind, XlsValue::Date);
+        QCOMPARE(dateTime.text, QStringLiteral("2024-01-05 13:30:00"));
+        QCOMPARE(dateTime.number, 45296.5625);
+    }
+
+    void readsDatesOf1904() {
+        XlsReader reader;
+        QVERIFY2(reader.open(m_fixtures + QStringLiteral("/date1904.xls")), qPrintable(reader.errorString()));
+        const XlsValue v = reader.column(0)->at(0);
+        QCOMPARE(v.kind, XlsValue::Date);
+        QCOMPARE(v.text, QStringLiteral("2024-01-05"));
+        QCOMPARE(v.number, 45296.0 - 1462);
+    }
+
+    void readsBigSheet() {
+        XlsReader reader;
+        QVERIFY2(reader.open(m_fixtures + QStringLiteral("/big.xls")), qPrintable(reader.errorString()));
+        QCOMPARE(reader.rowCount(), 10000);
+        QCOMPARE(reader.columnCount(), 3);
+        const auto numbers = reader.column(0);
+        const auto glosses = reader.column(1);
+        const auto ipa = reader.column(2);
+        QVERIFY(numbers && glosses && ipa);
+        for (int r = 0; r < 10000; ++r) {
+            QCOMPARE(numbers->at(r).kind, XlsValue::Number);
+            QCOMPARE(numbers->at(r).number, double(r + 1));
+            QCOMPARE(glosses->at(r).text, QStringLiteral("词%1").arg(r));
+            QCOMPARE(ipa->at(r).text, QStringLiteral("ka%155").arg(r));
+        }
+    }
+
+    void readsEmptyFirstSheet() {
+        XlsReader reader;
+        QVERIFY2(reader.open(m_fixtures + QStringLiteral("/empty.xls")), qPrintable(reader.errorString()));
+        QCOMPARE(reader.sheetName(), QStringLiteral("空"));
+        QCOMPARE(reader.rowCount(), 0);
+        QVERIFY(!reader.column(0));
+    }
+
+    void rowsCountFromTheTop() {
+        XlsReader reader;
+        QVERIFY2(reader.open(m_fixtures + QStringLiteral("/offset.xls")), qPrintable(reader.errorString()));
+        QCOMPARE(reader.rowCount(), 4);
+        QCOMPARE(reader.columnCount(), 3);
+        const auto first = reader.column(0);
+        QVERIFY(first);
+        QCOMPARE(first->size(), 4);
+        for (const XlsValue &v : *first) QVERIFY(v.isEmpty());
+        QCOMPARE(reader.column(2)->at(3).text, QStringLiteral("x"));
+    }
+
+    void damagedInput_data() {
+        QTest::addColumn<QString>("name");
+        QTest::addColumn<QByteArray>("content"); // null: the file is not created
+        const QByteArray good = fileBytes(m_fixtures + QStringLiteral("/wordlist.xls"));
+        const QByteArray big = fileBytes(m_fixtures + QStringLiteral("/big.xls"));
+        QVERIFY(good.size() > 4096 && big.size() > 100000);
+        QTest::newRow("missing") << QStringLiteral("missing.xls") << QByteArray();
+        QTest::newRow("empty") << QStringLiteral("empty.xls") << QByteArray("");
+        QTest::newRow("text") << QStringLiteral("text.xls") << QByteArray("编号,汉语\n1,水\n");
+        QTest::newRow("zip") << QStringLiteral("zip.xls") << QByteArray("PK\x03\x04" "not really a workbook");
+        QTest::newRow("header only") << QStringLiteral("header.xls") << good.left(512);
+        for (int cut = 1024; cut < good.size(); cut += 512)
+            QTest::newRow(qPrintable(QStringLiteral("cut at %1").arg(cut)))
+                << QStringLiteral("cut.xls") << good.left(cut);
+        QTest::newRow("big cut in half") << QStringLiteral("half.xls") << big.left(big.size() / 2);
+        QTest::newRow("big cut short") << QStringLiteral("short.xls") << big.left(big.size() - 100);
+    }
+    void damagedInput() {
+        QFETCH(QString, name);
+        QFETCH(QByteArray, content);
+        const QString file = path(QStringLiteral("damaged/") + name);
+        QVERIFY(QDir().mkpath(path(QStringLiteral("damaged"))));
+        QFile::remove(file);
+        if (!content.isNull()) writeFile(file, content);
+        XlsReader reader;
+        QVERIFY(!reader.open(file));
+        QVERIFY(!reader.isOpen());
+        QVERIFY2(reader.errorString().contains(file), qPrintable(reader.errorString()));
+        QVERIFY(!reader.column(0));
+    }
+
+    void directoryIsNoWorkbook() {
+        XlsReader reader;
+        QVERIFY(!reader.open(m_dir.path()));
+        QVERIFY(!reader.errorString().isEmpty());
+    }
+
+    void readerCanOpenAgain() {
+        XlsReader reader;
+        QVERIFY(reader.open(m_fixtures + QStringLiteral("/offset.xls")));
+        QVERIFY(!reader.open(path(QStringLiteral("nothing-here.xls"))));
+        QVERIFY(!reader.isOpen());
+        QCOMPARE(reader.rowCount(), 0);
+        QVERIFY(!reader.column(0));
+        QVERIFY(reader.open(m_fixtures + QStringLiteral("/wordlist.xls")));
+        QCOMPARE(reader.rowCount(), 6);
+    }
+};
+
+QTEST_GUILESS_MAIN(TestXls)
+#include "tst_xls.moc"
