@@ -112,7 +112,7 @@ public:
     QString sep = QStringLiteral(";\uFF1B/\u6216");
     QString sepmode = QStringLiteral("auto");
     QString cutmode = QStringLiteral("first vowel");
-    QString as_vowels = QStringLiteral("jw\u0265\u028B\u1D79");
+    QString as_vowels = QStringLiteral("jwɥʋᶹ");
     QString yw_vowels = QStringLiteral("iuy");
     VariantMap variants;
     CharSet consonants, vowels, diacritics, tones, not_ipa;
