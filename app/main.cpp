@@ -1,7 +1,10 @@
-#include <QApplication>
+#include "app/Application.h"
+#include "ui/Basics.h"
 
 int main(int argc, char **argv) {
-    QApplication::setAttribute(Qt::AA_EnableHighDpiScaling);
-    QApplication app(argc, argv);
+    // Must come before the application object exists.
+    QCoreApplication::setAttribute(Qt::AA_EnableHighDpiScaling);
+    Application app(argc, argv);
+    basics::start();
     return 0;
 }

@@ -1,0 +1,37 @@
+#include "app/Application.h"
+
+#include "ui/Failure.h"
+
+#include <QMessageBox>
+#include <cstdio>
+
+Application::Application(int &argc, char **argv) : QApplication(argc, argv) {}
+
+bool Application::notify(QObject *receiver, QEvent *event) {
+    QString failure;
+    try {
+        return QApplication::notify(receiver, event);
+    } catch (...) {
+        failure = describe_failure(std::current_exception());
+    }
+    // Reported outside the handler: the box runs an event loop of its own.
+    report(failure);
+    // The failure has been dealt with here; nobody else is to handle the
+    // event again.
+    return true;
+}
+
+void Application::report(const QString &description) {
+    // Written before the box is shown, so that it is there even if the
+    // program is stopped while the box is open.
+    std::fprintf(stderr, "%s\n", description.toUtf8().constData());
+    std::fflush(stderr);
+    // A handler that fails again while the box is open (a paint event, say)
+    // would otherwise stack boxes without end.
+    if (reporting)
+        return;
+    reporting = true;
+    QMessageBox::critical(nullptr, QStringLiteral("错误"),
+                          QStringLiteral("出现错误，快给我错误截图。"));
+    reporting = false;
+}

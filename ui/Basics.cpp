@@ -1,0 +1,86 @@
+#include "ui/Basics.h"
+
+#include <QApplication>
+#include <QDesktopWidget>
+#include <QRect>
+#include <cmath>
+
+namespace basics {
+
+namespace {
+
+constexpr int baseWidth = 1080;
+constexpr int baseHeight = 720;
+
+// Until start() runs the design desktop stands in, so that scaling before
+// start-up (in tests that do not care) is the identity.
+int desktopWidth = baseWidth;
+int desktopHeight = baseHeight;
+
+int scale(double n, bool proportional, int desktop, int base) {
+    if (proportional)
+        return static_cast<int>(std::trunc(n * desktop / base));
+    return static_cast<int>(std::trunc(n + desktop - base));
+}
+
+QFont make(const char *family, int size) {
+    return QFont(QString::fromUtf8(family), size);
+}
+
+// The Latin family first so that IPA letters and diacritics come from one
+// font; the Chinese families start with the CJK font. Each list ends with the
+// other font, for the characters the first one lacks.
+const QString ipaFont = QStringLiteral("Charis SIL");
+const QString cjkFont = QStringLiteral("WenQuanYi Micro Hei");
+
+} // namespace
+
+void start() {
+    const QRect desktop = QApplication::desktop()->geometry();
+    set_desktop(desktop.width(), desktop.height());
+    font2();
+    install_font_substitutions();
+}
+
+int desktop_w() { return desktopWidth; }
+int desktop_h() { return desktopHeight; }
+
+void set_desktop(int w, int h) {
+    desktopWidth = w;
+    desktopHeight = h;
+}
+
+int width(double n, bool r) { return scale(n, r, desktopWidth, baseWidth); }
+int height(double n, bool r) { return scale(n, r, desktopHeight, baseHeight); }
+
+QFont tnr(int size) { return make("Times New Roman", size); }
+QFont wryh(int size) { return make("微软雅黑", size); }
+QFont st(int size) { return make("宋体", size); }
+QFont ks(int size) { return make("楷体", size); }
+QFont fs(int size) { return make("仿宋", size); }
+
+const QFont &font2() {
+    static const QFont font = wryh(6);
+    return font;
+}
+
+void install_font_substitutions() {
+    const QStringList latin{ipaFont, cjkFont};
+    const QStringList chinese{cjkFont, ipaFont};
+    const struct {
+        const char *family;
+        const QStringList &substitutes;
+    } table[] = {
+        {"Times New Roman", latin}, {"微软雅黑", chinese}, {"宋体", chinese},
+        {"楷体", chinese},          {"仿宋", chinese},
+    };
+    for (const auto &row : table) {
+        const QString family = QString::fromUtf8(row.family);
+        // insertSubstitutions appends; removing first keeps repeated calls
+        // from growing the list.
+        QFont::removeSubstitutions(family);
+        QFont::insertSubstitutions(family, row.substitutes);
+    }
+}
+
+} // namespace basics

@@ -1,0 +1,44 @@
+#include "ui/LineDialog.h"
+
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QLineEdit>
+#include <QMessageBox>
+#include <QPushButton>
+
+LineDialog::LineDialog(const QString &label, const QString &line, const QString &no_text,
+                       QWidget *parent, Check check, std::optional<int> width,
+                       basics::FontMaker font)
+    : QDialog(parent), no_text(no_text), check(std::move(check)) {
+    auto *layout = new QHBoxLayout(this);
+    layout->setSpacing(10);
+
+    auto *caption = new QLabel(label, this);
+    caption->setFont(basics::st(14));
+    layout->addWidget(caption);
+
+    edit = new QLineEdit(line, this);
+    edit->setFont(font(14));
+    if (width)
+        edit->setMaximumWidth(*width);
+    layout->addWidget(edit);
+
+    // An auto-default button: Enter in the field presses it.
+    auto *ok = new QPushButton(QStringLiteral("确定"), this);
+    ok->setFont(basics::st(14));
+    layout->addWidget(ok);
+    connect(ok, &QPushButton::clicked, this, &LineDialog::confirm);
+
+    setWindowModality(Qt::ApplicationModal);
+    exec();
+}
+
+void LineDialog::confirm() {
+    const QString text = edit->text();
+    if (check && !check(text)) {
+        QMessageBox::warning(nullptr, QStringLiteral("提示"), QStringLiteral("错误，请重新输入！"));
+        return;
+    }
+    get = text.isEmpty() ? no_text : text;
+    accept();
+}

@@ -1,0 +1,33 @@
+#pragma once
+
+#include "ui/Basics.h"
+
+#include <QDialog>
+#include <functional>
+#include <optional>
+
+class QLineEdit;
+
+// The modal one-line question. The dialog runs its own loop inside the
+// constructor: once constructed, the user has answered and the answer is in
+// `get` (no value when the dialog was closed without confirming).
+class LineDialog : public QDialog {
+    Q_OBJECT
+public:
+    using Check = std::function<bool(const QString &)>;
+
+    LineDialog(const QString &label, const QString &line = QString(),
+               const QString &no_text = QString(), QWidget *parent = nullptr,
+               Check check = Check(), std::optional<int> width = std::nullopt,
+               basics::FontMaker font = basics::ks);
+
+    // The confirmed text, or `no_text` for an empty field.
+    std::optional<QString> get;
+    QString no_text;
+    Check check;
+
+private:
+    void confirm();
+
+    QLineEdit *edit;
+};

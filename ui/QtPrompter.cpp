@@ -1,0 +1,134 @@
+#include "ui/QtPrompter.h"
+
+#include "ui/LineDialog.h"
+
+#include <QCloseEvent>
+#include <QFileDialog>
+#include <QKeyEvent>
+#include <QMessageBox>
+#include <QPushButton>
+#include <stdexcept>
+
+namespace {
+
+QMessageBox::Icon boxIcon(Prompter::Icon icon) {
+    switch (icon) {
+    case Prompter::Icon::Information: return QMessageBox::Information;
+    case Prompter::Icon::Warning: return QMessageBox::Warning;
+    case Prompter::Icon::Critical: return QMessageBox::Critical;
+    case Prompter::Icon::Question: return QMessageBox::Question;
+    }
+    return QMessageBox::NoIcon;
+}
+
+QMessageBox::ButtonRole boxRole(Prompter::Role role) {
+    switch (role) {
+    case Prompter::Role::Yes: return QMessageBox::YesRole;
+    case Prompter::Role::No: return QMessageBox::NoRole;
+    case Prompter::Role::Accept: return QMessageBox::AcceptRole;
+    case Prompter::Role::Reject: return QMessageBox::RejectRole;
+    }
+    return QMessageBox::InvalidRole;
+}
+
+// A question box whose way out the caller can tell apart. QMessageBox on its
+// own turns Escape and the close button into a click on a button it picks (the
+// only one, the one "No" or "Reject" button): a box of confirming buttons must
+// not be answered that way, and a box that may be dismissed reports the
+// dismissal itself rather than a click nobody made.
+class QuestionBox : public QMessageBox {
+public:
+    QuestionBox(const Prompter::Question &q, QWidget *parent)
+        : QMessageBox(boxIcon(q.icon), q.title, q.text, QMessageBox::NoButton, parent) {
+        for (const Prompter::Button &b : q.buttons) {
+            buttons.push_back(addButton(b.text, boxRole(b.role)));
+            if (b.role == Prompter::Role::No || b.role == Prompter::Role::Reject)
+                dismissable = true;
+        }
+        connect(this, &QMessageBox::buttonClicked, this,
+                [this](QAbstractButton *b) { chosen = buttons.indexOf(b); });
+    }
+
+    int run() {
+        exec();
+        return chosen;
+    }
+
+protected:
+    void keyPressEvent(QKeyEvent *event) override {
+        if (event->matches(QKeySequence::Cancel)) {
+            if (dismissable)
+                reject();
+            return;
+        }
+        QMessageBox::keyPressEvent(event);
+    }
+
+    void closeEvent(QCloseEvent *event) override {
+        if (!answerable()) {
+            event->ignore();
+            return;
+        }
+        // Past QMessageBox, which would record its escape button as clicked.
+        QDialog::closeEvent(event);
+    }
+
+    void done(int result) override {
+        if (answerable())
+            QMessageBox::done(result);
+    }
+
+private:
+    // Whether the box may close now: after a click, or at any time when the
+    // user may back out of it.
+    bool answerable() const { return dismissable || chosen >= 0; }
+
+    QList<QAbstractButton *> buttons;
+    bool dismissable = false;
+    int chosen = -1;
+};
+
+} // namespace
+
+void QtPrompter::setMainWindow(QWidget *window) { mainWindow = window; }
+void QtPrompter::setFrame(QWidget *f) { frame = f; }
+
+QWidget *QtPrompter::parentWidget(Parent parent) const {
+    switch (parent) {
+    case Parent::None: return nullptr;
+    case Parent::Frame:
+        if (frame) return frame;
+        return mainWindow;
+    case Parent::MainWindow: return mainWindow;
+    }
+    return nullptr;
+}
+
+int QtPrompter::ask(const Question &question) {
+    if (question.buttons.isEmpty())
+        throw std::invalid_argument("question box without buttons: " +
+                                    question.text.toStdString());
+    QuestionBox box(question, parentWidget(question.parent));
+    return box.run();
+}
+
+void QtPrompter::tell(Icon icon, Parent parent, const QString &title, const QString &text) {
+    QMessageBox box(boxIcon(icon), title, text, QMessageBox::Ok, parentWidget(parent));
+    box.exec();
+}
+
+std::optional<QString> QtPrompter::line(const QString &prompt, const QString &text,
+                                        const QString &emptyText) {
+    LineDialog dialog(prompt, text, emptyText);
+    return dialog.get;
+}
+
+QString QtPrompter::openFileName(Parent parent, const QString &caption, const QString &dir,
+                                 const QString &filter) {
+    return QFileDialog::getOpenFileName(parentWidget(parent), caption, dir, filter);
+}
+
+QString QtPrompter::saveFileName(Parent parent, const QString &caption, const QString &dir,
+                                 const QString &filter) {
+    return QFileDialog::getSaveFileName(parentWidget(parent), caption, dir, filter);
+}
