@@ -59,7 +59,10 @@ void WordMap::reindex() {
 
 void PageCache::clear() {
     for (const QPointer<QObject> &page : qAsConst(pages))
-        if (page) page->deleteLater();
+        if (page) {
+            page->setProperty("doomed", true);
+            page->deleteLater();
+        }
     pages.clear();
 }
 
@@ -598,8 +601,10 @@ void Wordlist::dump() {
     } catch (...) {
         // Nothing was written: the file still holds the previous save.
         last_saved_time = previous;
+        save_failed = true;
         throw;
     }
+    save_failed = false;
     last.clear();
     compute_inventories();
     if (master) master();

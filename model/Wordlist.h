@@ -126,6 +126,7 @@ public:
     Prompter *prompter = nullptr;
     std::function<void()> master;      // asks the frame to rebuild the page
     PageCache last;
+    bool save_failed = false; // the last save did not reach the file
 
     // Object store.
     Num *make_num(const QString &text); // nullptr when the text is no number
