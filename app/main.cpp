@@ -1,10 +1,15 @@
 #include "app/Application.h"
+#include "app/MainWindow.h"
 #include "ui/Basics.h"
+#include "ui/QtPrompter.h"
 
 int main(int argc, char **argv) {
     // Must come before the application object exists.
     QCoreApplication::setAttribute(Qt::AA_EnableHighDpiScaling);
     Application app(argc, argv);
     basics::start();
-    return 0;
+    QtPrompter prompter;
+    MainWindow window(&prompter);
+    window.show();
+    return app.exec();
 }

@@ -1,0 +1,300 @@
+#include "app/MainWindow.h"
+
+#include "model/Wordlist.h"
+#include "ui/Basics.h"
+#include "ui/LineDialog.h"
+#include "ui/Master.h"
+#include "ui/QtPrompter.h"
+
+#include <QCloseEvent>
+#include <QDialog>
+#include <QHBoxLayout>
+#include <QMenuBar>
+#include <QMessageBox>
+#include <QPlainTextEdit>
+#include <QTextCursor>
+#include <cstdio>
+
+using basics::height;
+using basics::width;
+
+namespace {
+const QString kSupport = QStringLiteral(JIYIN_SUPPORT_EMAIL);
+}
+
+MainWindow::MainWindow(Prompter *p, QWidget *parent) : QMainWindow(parent), prompter(p) {
+    if (auto *real = dynamic_cast<QtPrompter *>(prompter)) real->setMainWindow(this);
+    setGeometry(0, 0, basics::width(800), basics::height(600));
+    setWindowTitle(QStringLiteral("记音"));
+    setContentsMargins(0, 0, 0, 0);
+
+    QMenuBar *bar = menuBar();
+    auto action = [this](QMenu *menu, const QString &text, const char *shortcut, void (MainWindow::*slot)()) {
+        QAction *a = menu->addAction(text);
+        if (shortcut) a->setShortcut(QKeySequence(QString::fromLatin1(shortcut)));
+        connect(a, &QAction::triggered, this, slot);
+        return a;
+    };
+
+    QMenu *file = bar->addMenu(QStringLiteral("文件 (F)"));
+    new_ = action(file, QStringLiteral("新建词表"), "CTRL+N", &MainWindow::new_wordlist);
+    op = action(file, QStringLiteral("打开词表文件 (*.cb)"), "CTRL+O", &MainWindow::open_wordlist);
+    load = action(file, QStringLiteral("从Excel文件导入"), nullptr, &MainWindow::load_file);
+    save = action(file, QStringLiteral("导出为Excel文件"), "CTRL+S", &MainWindow::save_excel);
+    load->setEnabled(false);
+    save->setEnabled(false);
+
+    see = bar->addMenu(QStringLiteral("查看 (V)"));
+    action(see, QStringLiteral("查看编号..."), nullptr, &MainWindow::see_num);
+    action(see, QStringLiteral("查看第一个"), nullptr, &MainWindow::see_first);
+    action(see, QStringLiteral("查看第一个未记录的"), "CTRL+R", &MainWindow::record_first);
+    action(see, QStringLiteral("查看第一个已记录的"), "CTRL+K", &MainWindow::see_first_recorded);
+    action(see, QStringLiteral("查看最后一个"), nullptr, &MainWindow::see_last);
+    action(see, QStringLiteral("查看最后一个未记录的"), nullptr, &MainWindow::record_last);
+    action(see, QStringLiteral("查看最后一个已记录的"), nullptr, &MainWindow::see_last_recorded);
+
+    xs = bar->addMenu(QStringLiteral("显示 (D)"));
+    hsr = action(xs, QStringLiteral("搜索栏"), "CTRL+F", &MainWindow::hide_show_right);
+    hsr->setCheckable(true);
+    hsr->setChecked(true);
+    see_mp = action(xs, QStringLiteral("查看词时的最小对立"), "CTRL+M", &MainWindow::mp);
+
+    sz = bar->addMenu(QStringLiteral("设置 (S)"));
+    action(sz, QStringLiteral("切分到韵母的辅音"), nullptr, &MainWindow::as_vowels);
+    action(sz, QStringLiteral("切分到韵尾的元音"), nullptr, &MainWindow::yw_vowels);
+    action(sz, QStringLiteral("声韵母归并 (未完成)"), nullptr, &MainWindow::merge_sy);
+
+    tyzb = bar->addMenu(QStringLiteral("同音字表 (T)"));
+    action(tyzb, QStringLiteral("查看同音字表"), nullptr, &MainWindow::tyzb_f);
+    action(tyzb, QStringLiteral("导出同音字表"), nullptr, &MainWindow::save_tyzb);
+
+    rz = bar->addMenu(QStringLiteral("日志 (L)"));
+    action(rz, QStringLiteral("查看日志"), nullptr, &MainWindow::see_log);
+
+    gy = bar->addMenu(QStringLiteral("关于 (A)"));
+    action(gy, QStringLiteral("关于"), nullptr, &MainWindow::see_about);
+    action(gy, QStringLiteral("帮助"), nullptr, &MainWindow::see_help);
+
+    // Qt still fires the shortcuts of enabled actions inside a disabled menu,
+    // so the actions themselves follow their menu's state.
+    for (QMenu *menu : {see, xs, sz, tyzb, rz}) {
+        menu->setEnabled(false);
+        for (QAction *a : menu->actions()) a->setEnabled(false);
+    }
+
+    edit_text = [this](const QString &text) -> std::optional<QString> {
+        LineDialog d(QString(), text, QString(), this);
+        return d.get;
+    };
+}
+
+MainWindow::~MainWindow() {
+    // The frame goes before the word list it refers to.
+    delete takeCentralWidget();
+    master = nullptr;
+}
+
+void MainWindow::new_wordlist() {
+    const QString path = prompter->saveFileName(Prompter::Parent::MainWindow,
+                                                QStringLiteral("选择新建词表保存位置"), QStringLiteral("."),
+                                                QStringLiteral("词表文件 (*.cb)"));
+    if (path.isEmpty()) return;
+    set_wl(Wordlist::create(path, prompter));
+}
+
+void MainWindow::open_wordlist() {
+    const QString path = prompter->openFileName(Prompter::Parent::MainWindow, QStringLiteral("打开文件"),
+                                                QStringLiteral("."), QStringLiteral("词表文件 (*.cb)"));
+    if (path.isEmpty()) return;
+    std::unique_ptr<Wordlist> wl;
+    try {
+        wl = Wordlist::open(path, prompter);
+    } catch (const std::exception &e) {
+        std::fprintf(stderr, "%s\n", e.what());
+        prompter->tell(Prompter::Icon::Critical, Prompter::Parent::MainWindow, QStringLiteral("警告"),
+                       QStringLiteral("抱歉，发生了错误。您可以将主程序界面报错详情截图发送至邮箱") + kSupport +
+                           QStringLiteral("，并简述您刚才的大致操作，帮助我们改进。为您造成的不便请您谅解。"
+                                          "您可以退出程序重新导入词表 (.cb) 文件，然后导出为Excel文件。"
+                                          "如果上述操作无法正常完成，请将词表 (.cb) 文件通过邮件发送至上述邮箱，"
+                                          "我们会尽可能地帮助您提取您的记音。"));
+        return;
+    }
+    set_wl(std::move(wl));
+}
+
+void MainWindow::set_wl(std::unique_ptr<Wordlist> wl) {
+    wordlist = std::move(wl);
+    wordlist->prompter = prompter;
+    master = new Master(wordlist.get());
+    if (auto *real = dynamic_cast<QtPrompter *>(prompter)) real->setFrame(master);
+    load->setEnabled(true);
+    save->setEnabled(true);
+    op->setEnabled(false);
+    new_->setEnabled(false);
+    setWindowTitle(QStringLiteral("词表") + wordlist->name);
+    for (QMenu *menu : {tyzb, see, xs, sz, rz}) {
+        menu->setEnabled(true);
+        for (QAction *a : menu->actions()) a->setEnabled(true);
+    }
+    see_mp->setCheckable(true);
+    see_mp->setChecked(wordlist->see_mp);
+    setCentralWidget(master);
+    master->refresh();
+    wordlist->dump();
+}
+
+void MainWindow::see_num() {
+    LineDialog d(QStringLiteral("查看编号"), QString(), QString(), this,
+                 [](const QString &t) { return Num::make(t).has_value(); }, 200, basics::st);
+    if (!d.get) return;
+    if (Word *w = wordlist->get_word(*d.get)) master->set_left(Item(w));
+    else master->set_left(Item(wordlist->make_num(*d.get)));
+}
+
+void MainWindow::show_extreme(bool filter, bool wantRecorded, bool last, const QString &none) {
+    const QVector<WordMap::Item> sorted = wordlist->sort();
+    auto ok = [&](const WordMap::Item &it) {
+        return !filter || (!it.second->ipalist.isEmpty()) == wantRecorded;
+    };
+    Word *found = nullptr;
+    if (last) {
+        for (int k = sorted.size() - 1; k >= 0 && !found; --k)
+            if (ok(sorted[k])) found = sorted[k].second;
+    } else {
+        for (const auto &it : sorted)
+            if (ok(it)) { found = it.second; break; }
+    }
+    if (!found) {
+        prompter->tell(Prompter::Icon::Warning, Prompter::Parent::MainWindow, QStringLiteral("提示"), none);
+        return;
+    }
+    master->set_left(Item(found));
+}
+
+void MainWindow::see_first() { show_extreme(false, false, false, QStringLiteral("词表为空。")); }
+void MainWindow::see_last() { show_extreme(false, false, true, QStringLiteral("词表为空。")); }
+void MainWindow::see_first_recorded() { show_extreme(true, true, false, QStringLiteral("没有记录的。")); }
+void MainWindow::see_last_recorded() { show_extreme(true, true, true, QStringLiteral("没有记录的。")); }
+void MainWindow::record_first() { show_extreme(true, false, false, QStringLiteral("没有未记录的词。")); }
+void MainWindow::record_last() { show_extreme(true, false, true, QStringLiteral("没有未记录的词。")); }
+
+void MainWindow::hide_show_right() { master->hide_show_right(); }
+
+void MainWindow::mp() {
+    wordlist->see_mp = !wordlist->see_mp;
+    see_mp->setChecked(wordlist->see_mp);
+    wordlist->dump();
+}
+
+void MainWindow::as_vowels() {
+    const std::optional<QString> t = edit_text(wordlist->as_vowels);
+    if (!t || *t == wordlist->as_vowels) return;
+    wordlist->change_as_vowels(*t);
+    wordlist->dump();
+}
+
+void MainWindow::yw_vowels() {
+    const std::optional<QString> t = edit_text(wordlist->yw_vowels);
+    if (!t || *t == wordlist->yw_vowels) return;
+    wordlist->change_yw_vowels(*t);
+    wordlist->dump();
+}
+
+void MainWindow::merge_sy() {
+    prompter->info(QStringLiteral("还没有写完UI，但可以仿照着直接改。注意使用半角逗号、引号。"));
+    const VariantMap remembered = wordlist->variants;
+    QString text = Wordlist::variants_text(remembered);
+    for (;;) {
+        const std::optional<QString> edited = edit_text(text);
+        if (!edited) {
+            wordlist->variants = remembered;
+            return;
+        }
+        text = *edited;
+        try {
+            const std::optional<bool> result = wordlist->change_variants(text);
+            if (!result) {
+                std::fprintf(stderr, "not a variant mapping: %s\n", text.toUtf8().constData());
+                prompter->warn(QStringLiteral("错误！"));
+                continue;
+            }
+            if (!*result) {
+                prompter->warn(QStringLiteral("有相同音值的片段并入了不同的声韵母（或有空片段）！"));
+                continue;
+            }
+            if (wordlist->variants == remembered) return; // equal: nothing to save
+            wordlist->dump();
+            return;
+        } catch (const SaveError &) {
+            throw;
+        } catch (const std::exception &e) {
+            std::fprintf(stderr, "%s\n", e.what());
+            prompter->warn(QStringLiteral("错误！"));
+        }
+    }
+}
+
+void MainWindow::tyzb_f() {}
+void MainWindow::load_file() {}
+void MainWindow::save_excel() {}
+void MainWindow::save_tyzb() {}
+
+void MainWindow::show_text(const QString &text, bool toEnd) {
+    QDialog d;
+    auto *lyt = new QHBoxLayout(&d);
+    auto *edit = new QPlainTextEdit(text);
+    edit->setReadOnly(true);
+    edit->setFont(basics::tnr(8));
+    edit->setMinimumSize(500, 400);
+    lyt->addWidget(edit);
+    if (toEnd) edit->moveCursor(QTextCursor::End);
+    d.exec();
+}
+
+void MainWindow::see_log() { show_text(wordlist->log, true); }
+void MainWindow::see_about() { show_text(about_text(), false); }
+void MainWindow::see_help() { show_text(help_text(), false); }
+
+QString MainWindow::about_text() {
+    return QStringLiteral("本程序最初由某大学中文系的一名本科生编写。\n"
+                          "程序仍在测试中，请您经常将记音另存为Excel文件。\n"
+                          "我们尽力避免程序出现问题，但对记音数据的丢失不承担责任。\n"
+                          "如有任何问题，请发送邮件至") +
+           kSupport + QStringLiteral("，邮件主题请标明“【记音程序相关】”。\n");
+}
+
+QString MainWindow::help_text() {
+    return QStringLiteral(
+               "打开程序后，请先新建词表 (.cb) 文件（这时是空文件）。然后您可以根据提示导入Excel词表，开始记音。"
+               "您在程序中的所有操作都保存词表 (.cb) 文件中，请您不要删除该文件。再次记音时，"
+               "请您进入程序后打开原来的词表 (.cb) 文件，便可以继续记音。您也可以将 (.cb) 文件导出为Excel文件"
+               "（为防止数据的丢失，您可以勤保存为Excel文件）。\n"
+               "\n"
+               "除菜单栏中标出的快捷键外，记音时的快捷键还有：\n"
+               "    -Ctrl+J记音/修改记音\n"
+               "    -Ctrl+B添加/修改/保存备注\n"
+               "    -Ctrl+F打开/隐藏搜索栏\n"
+               "以及，在搜索栏隐藏时：\n"
+               "    -←/→上/下一条目\n"
+               "    -Ctrl+←/→记录上/下个\n"
+               "    -↑/↓查看上/下个\n"
+               "\n"
+               "对本程序有疑问或可以联系") +
+           kSupport + QStringLiteral("，邮件主题请标明“【记音程序相关】”。谢谢！\n");
+}
+
+void MainWindow::closeEvent(QCloseEvent *event) {
+    if (!wordlist) {
+        event->accept();
+        return;
+    }
+    const QString text = wordlist->save_failed ? QStringLiteral("有修改未能保存。是否退出？")
+                                               : QStringLiteral("修改已保存。是否退出？");
+    Prompter::Question q;
+    q.parent = Prompter::Parent::MainWindow;
+    q.title = QStringLiteral("提示");
+    q.text = text;
+    q.buttons = {{QStringLiteral("确定退出"), Prompter::Role::Yes}, {QStringLiteral("返回"), Prompter::Role::No}};
+    if (prompter->ask(q) == 0) event->accept();
+    else event->ignore();
+}

@@ -1,0 +1,70 @@
+#pragma once
+
+#include <QMainWindow>
+#include <functional>
+#include <memory>
+#include <optional>
+
+class QAction;
+class QMenu;
+class Master;
+class Prompter;
+class Wordlist;
+
+// The one main window: menus for every feature, and once a word list is set,
+// the navigation frame as its central widget.
+class MainWindow : public QMainWindow {
+    Q_OBJECT
+public:
+    explicit MainWindow(Prompter *prompter, QWidget *parent = nullptr);
+    ~MainWindow() override;
+
+    std::unique_ptr<Wordlist> wordlist;
+    Master *master = nullptr;
+    QAction *new_ = nullptr, *op = nullptr, *load = nullptr, *save = nullptr;
+    QMenu *see = nullptr, *xs = nullptr, *sz = nullptr, *tyzb = nullptr, *rz = nullptr, *gy = nullptr;
+    QAction *hsr = nullptr, *see_mp = nullptr;
+
+    // Edits a settings text; none when the user discarded it. The IPA
+    // keyboard in free-text mode with normalisation.
+    std::function<std::optional<QString>(const QString &)> edit_text;
+
+    void new_wordlist();
+    void open_wordlist();
+    void set_wl(std::unique_ptr<Wordlist> wl);
+
+    void see_num();
+    void see_first();
+    void see_last();
+    void see_first_recorded();
+    void see_last_recorded();
+    void record_first();
+    void record_last();
+
+    void hide_show_right();
+    void mp();
+
+    void as_vowels();
+    void yw_vowels();
+    void merge_sy();
+
+    void tyzb_f();
+    void load_file();
+    void save_excel();
+    void save_tyzb();
+
+    void see_log();
+    void see_about();
+    void see_help();
+
+    static QString help_text();
+    static QString about_text();
+
+protected:
+    void closeEvent(QCloseEvent *event) override;
+
+private:
+    void show_text(const QString &text, bool toEnd);
+    void show_extreme(bool recordedFilter, bool wantRecorded, bool last, const QString &none);
+    Prompter *prompter;
+};

@@ -1,0 +1,39 @@
+#pragma once
+
+#include <QString>
+#include <memory>
+
+class Word;
+class Num;
+class Morpheme;
+class Syllable;
+class Tongyinzibiao;
+
+// What the navigation frame can show: an entry, a number without entry, a
+// morpheme, a syllable or a syllabary; or nothing (the empty page).
+struct Item {
+    enum class Kind { None, Word, Num, Morpheme, Syllable, Tyzb };
+    Kind kind = Kind::None;
+    Word *word = nullptr;
+    Num *num = nullptr;
+    Morpheme *morpheme = nullptr;
+    Syllable *syllable = nullptr;
+    std::shared_ptr<Tongyinzibiao> tyzb; // the history keeps syllabaries alive
+
+    Item() = default;
+    Item(Word *w) : kind(Kind::Word), word(w) {}
+    Item(Num *n) : kind(Kind::Num), num(n) {}
+    Item(Morpheme *m) : kind(Kind::Morpheme), morpheme(m) {}
+    Item(Syllable *s) : kind(Kind::Syllable), syllable(s) {}
+    Item(std::shared_ptr<Tongyinzibiao> t) : kind(Kind::Tyzb), tyzb(std::move(t)) {}
+
+    bool isNone() const { return kind == Kind::None; }
+    const void *object() const;
+    bool operator==(const Item &o) const { return kind == o.kind && object() == o.object(); }
+
+    // The type tag: "word", "num", "morpheme", "syllable", "tyzb".
+    QString tp() const;
+    // How failure reports name the item: a number's text, otherwise the tag,
+    // the item's text and its address.
+    QString describe() const;
+};

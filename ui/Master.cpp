@@ -1,0 +1,259 @@
+#include "ui/Master.h"
+
+#include "analysis/Tongyinzibiao.h"
+#include "model/Prompter.h"
+#include "model/Wordlist.h"
+#include "ui/Basics.h"
+#include "ui/Failure.h"
+
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QPushButton>
+#include <QVBoxLayout>
+#include <QVariant>
+#include <stdexcept>
+
+
+
+namespace {
+QWidget *placeholder(const QString &text) {
+    auto *label = new QLabel(text);
+    label->setFont(basics::st(12));
+    label->setAlignment(Qt::AlignCenter);
+    label->setMinimumSize(basics::width(600), basics::height(400));
+    return label;
+}
+} // namespace
+
+PageBuilders PageBuilders::defaults() {
+    PageBuilders b;
+    b.word = [](Master &, Word *w) { return placeholder(QStringLiteral("%1 %2").arg(w->num->num, w->gloss)); };
+    b.num = [](Master &, Num *n) { return placeholder(n->num); };
+    b.morpheme = [](Master &, Morpheme *m) { return placeholder(m->name); };
+    b.syllable = [](Master &, Syllable *s) { return placeholder(s->phoneme); };
+    b.tyzb = [](Master &, Tongyinzibiao &) { return placeholder(QStringLiteral("同音字表")); };
+    b.bottom = [](Master &, const Item &, Num *, Memo) { return new QWidget; };
+    b.search = [](Master &) {
+        auto *w = new QWidget;
+        return w;
+    };
+    b.research = [](QWidget *) {};
+    return b;
+}
+
+Master::Master(Wordlist *wl, PageBuilders b, QWidget *parent)
+    : QFrame(parent), wordlist(wl), builders(std::move(b)) {
+    wordlist->master = [this] { refresh(); };
+    lyt = new QHBoxLayout(this);
+    lyt->setSpacing(0);
+    right = builders.search(*this);
+    right->setMaximumSize(200, basics::height(630));
+    leftWidget = new QWidget;
+    new QVBoxLayout(leftWidget);
+    lyt->addWidget(leftWidget, 0, Qt::AlignTop);
+    lyt->addWidget(right, 0, Qt::AlignTop);
+}
+
+Master::~Master() {
+    if (wordlist) wordlist->master = nullptr;
+}
+
+QString Master::cacheKey(const Item &it) const {
+    const auto address = [](const void *p) { return QString::number(quintptr(p), 16); };
+    switch (it.kind) {
+    case Item::Kind::Word: return QStringLiteral("w:") + address(it.word->num);
+    case Item::Kind::Num: return QStringLiteral("n:") + address(it.num);
+    case Item::Kind::Morpheme:
+        return QStringLiteral("m:%1").arg(wordlist->morphemes.indexOf(it.morpheme));
+    case Item::Kind::Tyzb:
+        return QStringLiteral("t:%1:%2:").arg(int(it.tyzb->dense)).arg(int(it.tyzb->ym)) +
+               it.tyzb->show_part().join(QChar(0x1F));
+    case Item::Kind::Syllable:
+    case Item::Kind::None: break;
+    }
+    return QString();
+}
+
+void Master::set_left(Command command) {
+    switch (command) {
+    case Command::Rewind:
+        if (index <= 0) return;
+        --index;
+        show_item(items[index], std::nullopt, QStringLiteral("rewind"));
+        break;
+    case Command::Redo:
+        if (index + 1 >= items.size()) return;
+        ++index;
+        show_item(items[index], std::nullopt, QStringLiteral("redo"));
+        break;
+    case Command::Refresh:
+        show_item(item, std::nullopt, QStringLiteral("refresh"));
+        break;
+    }
+}
+
+void Master::set_left(const Item &it, std::optional<int> page) {
+    ++index;
+    items.resize(index);
+    items.push_back(it);
+    show_item(it, page, it.tp());
+}
+
+void Master::show_item(Item it, std::optional<int> page, const QString &place) {
+    try {
+        // Follow redirections to whatever now stands in the item's place.
+        if (!it.isNone() && it.kind != Item::Kind::Syllable && it.kind != Item::Kind::Tyzb) {
+            bool nowhere = false;
+            for (int steps = 0;; ++steps) {
+                if (steps > 100000) throw std::runtime_error("redirection loop");
+                const Point p = it.kind == Item::Kind::Word  ? it.word->point
+                                : it.kind == Item::Kind::Num ? it.num->point
+                                                             : it.morpheme->point;
+                if (p.isPair()) page = p.page;
+                Item next;
+                switch (p.kind) {
+                case Point::Kind::Word: next = Item(p.word); break;
+                case Point::Kind::Num: next = Item(p.num); break;
+                case Point::Kind::Morpheme: next = Item(p.morpheme); break;
+                case Point::Kind::None: break;
+                }
+                if (next.isNone()) {
+                    nowhere = true;
+                    break;
+                }
+                if (next == it) break;
+                it = next;
+            }
+            if (nowhere) it = Item();
+            else if (index >= 0 && index < items.size()) items[index] = it;
+        }
+
+        // Page and bottom bar.
+        const bool fresh = it.kind == Item::Kind::Word && page.has_value();
+        if (fresh) it.word->page = *page;
+        const QString key = cacheKey(it);
+        QWidget *area = nullptr;
+        if (!key.isEmpty() && !fresh) {
+            QObject *cached = wordlist->last.pages.value(key);
+            if (cached && !cached->property("doomed").toBool()) area = qobject_cast<QWidget *>(cached);
+        }
+        if (!area) {
+            area = build_area(it);
+            if (!key.isEmpty()) {
+                if (QObject *old = wordlist->last.pages.value(key); old && old != area && old != leftWidget)
+                    old->deleteLater();
+                wordlist->last.pages.insert(key, area);
+            }
+        }
+        display(area);
+        item = it;
+        place_history_buttons(area);
+        refresh_right();
+    } catch (...) {
+        const QString where = place + item.describe();
+        wordlist->add_log(describe_failure(std::current_exception()), where, false);
+        // A page scheduled for destruction by the last save is never kept.
+        if (leftWidget && leftWidget->property("doomed").toBool()) {
+            QWidget *empty = build_area(Item());
+            display(empty);
+            item = Item();
+            place_history_buttons(empty);
+        }
+        if (wordlist->prompter)
+            wordlist->prompter->tell(Prompter::Icon::Critical, Prompter::Parent::Frame,
+                                     QStringLiteral("警告"), send_log_msg());
+    }
+}
+
+QWidget *Master::build_area(const Item &it) {
+    QWidget *page = nullptr;
+    QWidget *bar = nullptr;
+    using Memo = PageBuilders::Memo;
+    switch (it.kind) {
+    case Item::Kind::None:
+        page = new QLabel;
+        bar = builders.bottom(*this, it, nullptr, Memo::None);
+        break;
+    case Item::Kind::Word:
+        page = builders.word(*this, it.word);
+        bar = builders.bottom(*this, it, it.word->num, Memo::Editable);
+        break;
+    case Item::Kind::Num:
+        if (wordlist->words.contains(it.num))
+            throw std::logic_error("a number with an entry shown as a new number");
+        page = builders.num(*this, it.num);
+        bar = builders.bottom(*this, it, it.num, Memo::Disabled);
+        break;
+    case Item::Kind::Morpheme:
+        page = builders.morpheme(*this, it.morpheme);
+        bar = builders.bottom(*this, it, nullptr, Memo::Editable);
+        break;
+    case Item::Kind::Syllable:
+        page = builders.syllable(*this, it.syllable);
+        bar = builders.bottom(*this, it, nullptr, Memo::None);
+        break;
+    case Item::Kind::Tyzb: {
+        QWidget *tabs = builders.tyzb(*this, *it.tyzb);
+        page = new QWidget;
+        auto *h = new QHBoxLayout(page);
+        h->setContentsMargins(100, 0, 0, 0);
+        h->addWidget(tabs);
+        break;
+    }
+    }
+    auto *area = new QWidget;
+    auto *v = new QVBoxLayout(area);
+    v->addWidget(page, 132);
+    if (bar) {
+        bar->setMaximumHeight(115);
+        v->addWidget(bar, 0, Qt::AlignHCenter);
+    }
+    return area;
+}
+
+bool Master::isCached(QWidget *area) const {
+    for (const QPointer<QObject> &p : wordlist->last.pages)
+        if (p == area) return true;
+    return false;
+}
+
+void Master::display(QWidget *area) {
+    area->setMinimumHeight(basics::height(620, false));
+    if (area != leftWidget) {
+        QWidget *old = leftWidget;
+        const int at = lyt->indexOf(old);
+        lyt->removeWidget(old);
+        lyt->insertWidget(at < 0 ? 0 : at, area, 0, Qt::AlignTop);
+        old->hide();
+        if (!isCached(old) && !old->property("doomed").toBool()) old->deleteLater();
+        leftWidget = area;
+    }
+    area->show();
+}
+
+void Master::place_history_buttons(QWidget *area) {
+    if (!back) {
+        back = new QPushButton(QStringLiteral("◀ 返回"));
+        connect(back, &QPushButton::clicked, this, [this] { set_left(Command::Rewind); });
+    }
+    if (!forward) {
+        forward = new QPushButton(QStringLiteral("▶ 前进"));
+        connect(forward, &QPushButton::clicked, this, [this] { set_left(Command::Redo); });
+    }
+    for (auto [button, y] : {std::pair<QPushButton *, int>{back, 0}, {forward, 30}}) {
+        button->setParent(area);
+        button->setFont(basics::st(12));
+        button->setGeometry(0, y, 60, 30);
+        button->raise();
+        button->show();
+    }
+    back->setEnabled(index >= 1);
+    forward->setEnabled(index + 1 < items.size());
+}
+
+void Master::refresh_right() { builders.research(right); }
+
+void Master::hide_show_right() {
+    show_right = !show_right;
+    right->setVisible(show_right);
+}
