@@ -1,5 +1,6 @@
 #include "app/Application.h"
 
+#include "model/Wordlist.h"
 #include "ui/Failure.h"
 
 #include <QMessageBox>
@@ -11,6 +12,15 @@ bool Application::notify(QObject *receiver, QEvent *event) {
     QString failure;
     try {
         return QApplication::notify(receiver, event);
+    } catch (const SaveError &e) {
+        // A save that did not reach the file is never passed off as done: the
+        // user is told that the changes are not saved, and why.
+        std::fprintf(stderr, "%s\n", e.what());
+        std::fflush(stderr);
+        QMessageBox::critical(QApplication::activeWindow(), QStringLiteral("警告"),
+                              QStringLiteral("保存失败：无法写入%1（%2）。本次修改尚未保存。")
+                                  .arg(e.path, e.reason));
+        return true;
     } catch (...) {
         failure = describe_failure(std::current_exception());
     }

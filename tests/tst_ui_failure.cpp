@@ -1,3 +1,4 @@
+#include "Fixtures.h"
 #include "app/Application.h"
 #include "support/ModalDriver.h"
 #include "ui/Basics.h"
@@ -149,6 +150,38 @@ private slots:
         again.on<QMessageBox>([&](QMessageBox *box) { boxes.answer(box); });
         QTest::mouseClick(&label, Qt::LeftButton);
         QCOMPARE(boxes.seen, QStringList({errorBox, errorBox}));
+    }
+
+    // A save that cannot write the file is told as such, never as success,
+    // and the project in memory keeps the change.
+    void failedSaveIsReported() {
+        TestProject p;
+        QFile blocker(p.dir.filePath(QStringLiteral("blocker")));
+        QVERIFY(blocker.open(QIODevice::WriteOnly));
+        blocker.close();
+        p.wl->path = p.dir.filePath(QStringLiteral("blocker/list.cb")); // a parent that is a file
+        ClickLabel label(QStringLiteral("保存"));
+        label.show();
+        connect(&label, &ClickLabel::clicked, [&] {
+            p.wl->see_mp = true;
+            p.wl->dump();
+        });
+        QStringList seen;
+        ModalDriver driver;
+        driver.on<QMessageBox>([&](QMessageBox *box) {
+            seen << box->windowTitle() + QLatin1Char('|') + box->text();
+            QCOMPARE(box->icon(), QMessageBox::Critical);
+            box->accept();
+        });
+        StderrCapture err;
+        QTest::mouseClick(&label, Qt::LeftButton);
+        QVERIFY(driver.finished());
+        QCOMPARE(seen.size(), 1);
+        QVERIFY(seen[0].startsWith(QStringLiteral("警告|保存失败：无法写入") + p.wl->path + QStringLiteral("（")));
+        QVERIFY(seen[0].endsWith(QStringLiteral("）。本次修改尚未保存。")));
+        QVERIFY(p.wl->save_failed);
+        QVERIFY(p.wl->see_mp);
+        QVERIFY(err.text().contains(QStringLiteral("cannot write")));
     }
 
     void apologyNamesTheSupportAddress() {
