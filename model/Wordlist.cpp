@@ -6,6 +6,7 @@
 
 #include <QDateTime>
 #include <QFileInfo>
+#include <QVariant>
 #include <algorithm>
 #include <cstdio>
 
