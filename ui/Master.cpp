@@ -27,7 +27,9 @@ QWidget *placeholder(const QString &text) {
 
 PageBuilders PageBuilders::defaults() {
     PageBuilders b;
-    b.word = [](Master &, Word *w) { return placeholder(QStringLiteral("%1 %2").arg(w->num->num, w->gloss)); };
+    b.word = [](Master &, Word *w) {
+        return placeholder(QStringLiteral("%1 %2 %3").arg(w->num->num, w->gloss, w->one_line()));
+    };
     b.num = [](Master &, Num *n) { return placeholder(n->num); };
     b.morpheme = [](Master &, Morpheme *m) { return placeholder(m->name); };
     b.syllable = [](Master &, Syllable *s) { return placeholder(s->phoneme); };
