@@ -30,7 +30,7 @@ public:
     static constexpr int version = 1;
     // Larger files are refused before they are read: a real word list is a
     // few megabytes, and parsing a huge file would exhaust memory first.
-    static constexpr qint64 maxFileSize = qint64(256) << 20;
+    static constexpr qint64 maxFileSize = qint64(128) << 20;
 
     // What the upgrade after reading needs to know about the file.
     struct LoadInfo {

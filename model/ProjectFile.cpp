@@ -1,0 +1,989 @@
+#include "model/ProjectFile.h"
+
+#include "model/Morpheme.h"
+#include "model/Num.h"
+#include "model/Syllable.h"
+#include "model/Text.h"
+#include "model/Word.h"
+#include "model/Wordlist.h"
+
+#include <QFile>
+#include <QFileInfo>
+#include <QHash>
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QJsonObject>
+#include <QJsonParseError>
+#include <QJsonValue>
+#include <QSaveFile>
+#include <QSet>
+#include <cmath>
+#include <climits>
+#include <deque>
+#include <stdexcept>
+
+const QString ProjectFile::formatName = QStringLiteral("jiyin-wordlist");
+
+// ================================================================= writing
+
+namespace {
+
+// Ids carry the kind of object they name, so that a reader of the file sees
+// at once what a reference points to, and a reference of the wrong kind is
+// caught on reading.
+enum class Kind { Num, Word, Syllable, Morpheme };
+
+const char *kindName(Kind k) {
+    switch (k) {
+    case Kind::Num: return "num";
+    case Kind::Word: return "word";
+    case Kind::Syllable: return "syllable";
+    case Kind::Morpheme: return "morpheme";
+    }
+    return "?";
+}
+
+// Every object reachable from the project, numbered in the order the walk
+// meets them: filed entries first, in the order of `words`, then the
+// morphemes, then whatever only redirections and back-references reach.
+class Graph {
+public:
+    explicit Graph(const Wordlist &wl) {
+        numIds.reserve(wl.words.size() + 16);
+        wordIds.reserve(wl.words.size() + 16);
+        syllableIds.reserve(4 * wl.words.size() + 16);
+        morphemeIds.reserve(wl.morphemes.size() + 16);
+        for (const auto &item : wl.words) {
+            if (!item.first || !item.second)
+                throw std::logic_error("the word list files a null entry or number");
+            add(item.first);
+            add(item.second);
+        }
+        for (const Morpheme *m : wl.morphemes) {
+            if (!m) throw std::logic_error("the word list holds a null morpheme");
+            add(m);
+        }
+        // Breadth-first over the four tables until nothing new turns up.
+        size_t n = 0, w = 0, s = 0, m = 0;
+        while (n < nums.size() || w < words.size() || s < syllables.size() ||
+               m < morphemes.size()) {
+            for (; w < words.size(); ++w) {
+                const Word *word = words[w];
+                add(word->num);
+                add(word->point);
+                for (const Variant &v : word->ipalist)
+                    for (const Syllable *syl : v.syllables) {
+                        if (!syl) throw std::logic_error("an entry holds a null syllable");
+                        add(syl);
+                    }
+            }
+            for (; s < syllables.size(); ++s) {
+                add(syllables[s]->wordij.word);
+                add(syllables[s]->morpheme);
+            }
+            for (; m < morphemes.size(); ++m) {
+                const Morpheme *mo = morphemes[m];
+                add(mo->ipa);
+                for (const SyllableRef &r : mo->syllables) add(r.num);
+                add(mo->point);
+            }
+            for (; n < nums.size(); ++n) add(nums[n]->point);
+        }
+    }
+
+    // An id as written: the kind's letter and a serial number; 0 for none.
+    struct Id {
+        char prefix;
+        int serial;
+    };
+    Id id(const Num *p) const { return {'n', numIds.value(p)}; }
+    Id id(const Word *p) const { return {'w', wordIds.value(p)}; }
+    Id id(const Syllable *p) const { return {'s', syllableIds.value(p)}; }
+    Id id(const Morpheme *p) const { return {'m', morphemeIds.value(p)}; }
+
+    std::vector<const Num *> nums;
+    std::vector<const Word *> words;
+    std::vector<const Syllable *> syllables;
+    std::vector<const Morpheme *> morphemes;
+
+private:
+    template <class T>
+    static void addTo(const T *p, std::vector<const T *> &list, QHash<const void *, int> &ids) {
+        if (!p || ids.contains(p)) return;
+        ids.insert(p, int(list.size()) + 1);
+        list.push_back(p);
+    }
+    void add(const Num *p) { addTo(p, nums, numIds); }
+    void add(const Word *p) { addTo(p, words, wordIds); }
+    void add(const Syllable *p) { addTo(p, syllables, syllableIds); }
+    void add(const Morpheme *p) { addTo(p, morphemes, morphemeIds); }
+    void add(const Point &p) {
+        add(p.word);
+        add(p.num);
+        add(p.morpheme);
+    }
+
+    QHash<const void *, int> numIds, wordIds, syllableIds, morphemeIds;
+};
+
+// A compact JSON writer that keeps keys in the order written (QJsonObject
+// sorts them), so that each record reads id first, as documented.
+class Out {
+public:
+    QByteArray bytes;
+
+    void raw(const char *s) { bytes += s; }
+    void str(const QString &s) {
+        bytes += '"';
+        const QChar *p = s.constData();
+        const int n = s.size();
+        for (int k = 0; k < n; ++k) {
+            const ushort c = p[k].unicode();
+            if (c == '"') bytes += "\\\"";
+            else if (c == '\\') bytes += "\\\\";
+            else if (c < 0x20) {
+                switch (c) {
+                case '\n': bytes += "\\n"; break;
+                case '\r': bytes += "\\r"; break;
+                case '\t': bytes += "\\t"; break;
+                default: hex(c);
+                }
+            } else if (c < 0x80) {
+                bytes += char(c);
+            } else if (QChar::isHighSurrogate(c) && k + 1 < n && QChar::isLowSurrogate(p[k + 1].unicode())) {
+                utf8(QChar::surrogateToUcs4(c, p[k + 1].unicode()));
+                ++k;
+            } else if (QChar::isSurrogate(c)) {
+                hex(c); // a lone surrogate has no UTF-8 form; keep it as an escape
+            } else {
+                utf8(c);
+            }
+        }
+        bytes += '"';
+    }
+    void id(Graph::Id id) {
+        if (id.serial <= 0) {
+            bytes += "null";
+            return;
+        }
+        char buf[16];
+        char *end = buf + sizeof buf;
+        char *p = end;
+        *--p = '"';
+        for (unsigned v = unsigned(id.serial); v; v /= 10) *--p = char('0' + v % 10);
+        *--p = id.prefix;
+        *--p = '"';
+        bytes.append(p, int(end - p));
+    }
+    void num(qint64 v) { bytes += QByteArray::number(v); }
+    void boolean(bool b) { bytes += b ? "true" : "false"; }
+    // The next key or item starts a new line.
+    void breakLine() { break_ = true; }
+    void key(const char *k) {
+        separate();
+        bytes += '"';
+        bytes += k;
+        bytes += "\":";
+    }
+    void open(char c) {
+        bytes += c;
+        first_ = true;
+    }
+    void close(char c) {
+        bytes += c;
+        first_ = false;
+    }
+    void item() { separate(); }
+    void strings(const QStringList &list) {
+        open('[');
+        for (const QString &s : list) {
+            item();
+            str(s);
+        }
+        close(']');
+    }
+
+private:
+    void hex(ushort c) {
+        static const char digits[] = "0123456789abcdef";
+        bytes += "\\u";
+        for (int shift = 12; shift >= 0; shift -= 4) bytes += digits[(c >> shift) & 0xF];
+    }
+    void utf8(uint cp) {
+        if (cp < 0x800) {
+            bytes += char(0xC0 | (cp >> 6));
+            bytes += char(0x80 | (cp & 0x3F));
+        } else if (cp < 0x10000) {
+            bytes += char(0xE0 | (cp >> 12));
+            bytes += char(0x80 | ((cp >> 6) & 0x3F));
+            bytes += char(0x80 | (cp & 0x3F));
+        } else {
+            bytes += char(0xF0 | (cp >> 18));
+            bytes += char(0x80 | ((cp >> 12) & 0x3F));
+            bytes += char(0x80 | ((cp >> 6) & 0x3F));
+            bytes += char(0x80 | (cp & 0x3F));
+        }
+    }
+    void separate() {
+        if (!first_) bytes += ',';
+        first_ = false;
+        if (break_) bytes += '\n';
+        break_ = false;
+    }
+    bool first_ = true;
+    bool break_ = false;
+};
+
+void writePoint(Out &o, const Graph &g, const Point &p) {
+    if (p.kind == Point::Kind::None) {
+        o.raw("null");
+        return;
+    }
+    o.open('{');
+    o.key("kind");
+    switch (p.kind) {
+    case Point::Kind::Word:
+        o.raw("\"word\"");
+        o.key("to");
+        o.id(g.id(p.word));
+        break;
+    case Point::Kind::Num:
+        o.raw("\"num\"");
+        o.key("to");
+        o.id(g.id(p.num));
+        break;
+    case Point::Kind::Morpheme:
+        o.raw("\"morpheme\"");
+        o.key("to");
+        o.id(g.id(p.morpheme));
+        break;
+    case Point::Kind::None: break;
+    }
+    if (p.page >= 0) {
+        o.key("page");
+        o.num(p.page);
+    }
+    o.close('}');
+}
+
+void writeProject(Out &o, const Graph &g, const Wordlist &wl) {
+    o.open('{');
+    o.key("name"); o.str(wl.name);
+    o.key("path"); o.str(wl.path);
+    o.key("sep"); o.str(wl.sep);
+    o.key("sepmode"); o.str(wl.sepmode);
+    o.key("cutmode"); o.str(wl.cutmode);
+    o.key("as_vowels"); o.str(wl.as_vowels);
+    o.key("yw_vowels"); o.str(wl.yw_vowels);
+    o.key("variants");
+    o.open('[');
+    for (const auto &entry : wl.variants) {
+        o.item();
+        o.open('[');
+        o.item(); o.str(entry.first);
+        o.item(); o.strings(entry.second);
+        o.close(']');
+    }
+    o.close(']');
+    o.key("consonants"); o.str(wl.consonants.text());
+    o.key("vowels"); o.str(wl.vowels.text());
+    o.key("diacritics"); o.str(wl.diacritics.text());
+    o.key("tones"); o.str(wl.tones.text());
+    o.key("not_ipa"); o.str(wl.not_ipa.text());
+    o.key("see_mp"); o.boolean(wl.see_mp);
+    o.key("ask");
+    if (wl.ask) o.boolean(*wl.ask);
+    else o.raw("null");
+    o.key("last_saved_time"); o.str(wl.last_saved_time);
+    o.key("sm"); o.strings(wl.sm);
+    o.key("ym"); o.strings(wl.ym);
+    o.key("sd"); o.strings(wl.sd);
+    o.key("words");
+    o.open('[');
+    for (const auto &item : wl.words) {
+        o.item();
+        o.open('[');
+        o.item(); o.id(g.id(item.first));
+        o.item(); o.id(g.id(item.second));
+        o.close(']');
+    }
+    o.close(']');
+    o.key("morphemes");
+    o.open('[');
+    for (const Morpheme *m : wl.morphemes) {
+        o.item();
+        o.id(g.id(m));
+    }
+    o.close(']');
+    o.key("log"); o.str(wl.log);
+    o.close('}');
+}
+
+// Each record on a line of its own: the file stays compact, yet a text
+// editor or a line-oriented diff shows one object per line.
+template <class T, class F>
+void writeTable(Out &o, const char *name, const std::vector<const T *> &list, F record) {
+    o.key(name);
+    o.open('[');
+    for (const T *p : list) {
+        o.breakLine();
+        o.item();
+        record(p);
+    }
+    if (!list.empty()) o.raw("\n");
+    o.close(']');
+    o.breakLine();
+}
+
+} // namespace
+
+QByteArray ProjectFile::serialize(const Wordlist &wl) {
+    const Graph g(wl);
+    Out o;
+    o.bytes.reserve(int(64 * (g.nums.size() + g.words.size()) + 220 * g.syllables.size() +
+                        120 * g.morphemes.size()) +
+                    wl.log.size() * 2 + 4096);
+    o.open('{');
+    o.key("format"); o.str(formatName);
+    o.key("version"); o.num(version);
+    o.breakLine();
+    o.key("project");
+    writeProject(o, g, wl);
+    o.breakLine();
+    writeTable(o, "nums", g.nums, [&](const Num *n) {
+        o.open('{');
+        o.key("id"); o.id(g.id(n));
+        o.key("num"); o.str(n->num);
+        o.key("point"); writePoint(o, g, n->point);
+        o.close('}');
+    });
+    writeTable(o, "words", g.words, [&](const Word *w) {
+        o.open('{');
+        o.key("id"); o.id(g.id(w));
+        o.key("num"); o.id(g.id(w->num));
+        o.key("gloss"); o.str(w->gloss);
+        o.key("memo"); o.str(w->memo);
+        o.key("page"); o.num(w->page);
+        o.key("point"); writePoint(o, g, w->point);
+        o.key("ipalist");
+        o.open('[');
+        for (const Variant &v : w->ipalist) {
+            o.item();
+            o.open('{');
+            o.key("name"); o.str(v.name);
+            o.key("syllables");
+            o.open('[');
+            for (const Syllable *s : v.syllables) {
+                o.item();
+                o.id(g.id(s));
+            }
+            o.close(']');
+            o.close('}');
+        }
+        o.close(']');
+        o.close('}');
+    });
+    writeTable(o, "syllables", g.syllables, [&](const Syllable *s) {
+        o.open('{');
+        o.key("id"); o.id(g.id(s));
+        o.key("syllable"); o.str(s->syllable);
+        o.key("manual"); o.boolean(s->manual);
+        if (s->hasCut) {
+            o.key("cut");
+            o.open('[');
+            for (int c : s->cut) {
+                o.item();
+                o.num(c);
+            }
+            o.close(']');
+        }
+        o.key("sm"); o.str(s->sm);
+        o.key("ym"); o.str(s->ym);
+        o.key("sd"); o.str(s->sd);
+        o.key("yf"); o.str(s->yf);
+        o.key("yw"); o.str(s->yw);
+        o.key("smym"); o.str(s->smym);
+        o.key("phoneme"); o.str(s->phoneme);
+        o.key("wordij");
+        if (s->wordij.word) {
+            o.open('[');
+            o.item(); o.id(g.id(s->wordij.word));
+            o.item(); o.num(s->wordij.i);
+            o.item(); o.num(s->wordij.j);
+            o.close(']');
+        } else {
+            o.raw("null");
+        }
+        o.key("morpheme"); o.id(g.id(s->morpheme));
+        o.close('}');
+    });
+    writeTable(o, "morphemes", g.morphemes, [&](const Morpheme *m) {
+        o.open('{');
+        o.key("id"); o.id(g.id(m));
+        o.key("name"); o.str(m->name);
+        o.key("init"); o.boolean(m->init);
+        o.key("deleted"); o.boolean(m->deleted);
+        o.key("memo"); o.str(m->memo);
+        o.key("ipa"); o.id(g.id(m->ipa));
+        o.key("syllables");
+        o.open('[');
+        for (const SyllableRef &r : m->syllables) {
+            o.item();
+            o.open('[');
+            o.item(); o.id(g.id(r.num));
+            o.item(); o.num(r.i);
+            o.item(); o.num(r.j);
+            o.close(']');
+        }
+        o.close(']');
+        o.key("point"); writePoint(o, g, m->point);
+        o.close('}');
+    });
+    o.close('}');
+    o.raw("\n");
+    return o.bytes;
+}
+
+void ProjectFile::save(const Wordlist &wl, const QString &path) {
+    const QByteArray data = serialize(wl);
+    QSaveFile file(path);
+    // Never fall back to writing the file in place: a failure half-way would
+    // leave neither the old nor the new project.
+    file.setDirectWriteFallback(false);
+    // Unbuffered, so that a short write (the disk filling up) is seen here:
+    // through the write buffer Qt drops the rest of the data on a partial
+    // write and would still commit the truncated file.
+    if (!file.open(QIODevice::WriteOnly | QIODevice::Unbuffered))
+        throw SaveError(path, file.errorString());
+    qint64 done = 0;
+    while (done < data.size()) {
+        const qint64 n = file.write(data.constData() + done, data.size() - done);
+        if (n <= 0) {
+            // The retry after a short write is what reports the cause.
+            const QString reason = file.errorString();
+            file.cancelWriting();
+            throw SaveError(path, reason);
+        }
+        done += n;
+    }
+    if (!file.commit()) throw SaveError(path, file.errorString());
+}
+
+// ================================================================= reading
+
+namespace {
+
+// Where in the file a value sits, kept as a chain of stack objects and only
+// spelt out ("words[3].ipalist[0].syllables[1]") when something is wrong:
+// formatting it for every value would cost more than the reading itself.
+struct Where {
+    const Where *parent = nullptr;
+    const char *key = nullptr; // a field name, or none for an array index
+    int index = -1;
+
+    Where operator[](const char *k) const { return {this, k, -1}; }
+    Where operator[](int i) const { return {this, nullptr, i}; }
+
+    QString text() const {
+        QString out;
+        for (const Where *w = this; w; w = w->parent) {
+            if (w->key)
+                out.prepend((w->parent ? QStringLiteral(".") : QString()) + QLatin1String(w->key));
+            else if (w->index >= 0)
+                out.prepend(QStringLiteral("[%1]").arg(w->index));
+        }
+        return out;
+    }
+};
+
+// Reads one file's JSON into a new word list, checking every field and
+// reference on the way. Any failure throws; the half-built word list is then
+// destroyed with everything it made.
+class Reader {
+public:
+    Reader(const QString &path, Wordlist &wl) : path_(path), wl_(wl) {}
+
+    void read(const QByteArray &data, ProjectFile::LoadInfo *info);
+
+private:
+    struct Target {
+        Kind kind;
+        int index;
+    };
+
+    [[noreturn]] void fail(const QString &where, const QString &what) const {
+        throw ProjectFileError(path_, where.isEmpty() ? what : where + QStringLiteral(": ") + what);
+    }
+    [[noreturn]] void fail(const Where &where, const QString &what) const { fail(where.text(), what); }
+
+    static QString typeName(const QJsonValue &v) {
+        switch (v.type()) {
+        case QJsonValue::Null: return QStringLiteral("null");
+        case QJsonValue::Bool: return QStringLiteral("a boolean");
+        case QJsonValue::Double: return QStringLiteral("a number");
+        case QJsonValue::String: return QStringLiteral("a string");
+        case QJsonValue::Array: return QStringLiteral("an array");
+        case QJsonValue::Object: return QStringLiteral("an object");
+        case QJsonValue::Undefined: break;
+        }
+        return QStringLiteral("missing");
+    }
+
+    QJsonValue need(const QJsonObject &o, const char *key, const Where &where) const {
+        const QJsonValue v = o.value(QLatin1String(key));
+        if (v.isUndefined())
+            fail(where, QStringLiteral("required field \"%1\" is missing").arg(QLatin1String(key)));
+        return v;
+    }
+    QString asString(const QJsonValue &v, const Where &where) const {
+        if (!v.isString()) fail(where, QStringLiteral("expected a string, found %1").arg(typeName(v)));
+        return v.toString();
+    }
+    bool asBool(const QJsonValue &v, const Where &where) const {
+        if (!v.isBool()) fail(where, QStringLiteral("expected true or false, found %1").arg(typeName(v)));
+        return v.toBool();
+    }
+    QJsonArray asArray(const QJsonValue &v, const Where &where) const {
+        if (!v.isArray()) fail(where, QStringLiteral("expected an array, found %1").arg(typeName(v)));
+        return v.toArray();
+    }
+    QJsonObject asObject(const QJsonValue &v, const Where &where) const {
+        if (!v.isObject()) fail(where, QStringLiteral("expected an object, found %1").arg(typeName(v)));
+        return v.toObject();
+    }
+    // Indexes and counts: whole numbers from 0 to INT_MAX.
+    int asIndex(const QJsonValue &v, const Where &where) const {
+        if (!v.isDouble())
+            fail(where, QStringLiteral("expected a whole number, found %1").arg(typeName(v)));
+        const double d = v.toDouble();
+        if (!std::isfinite(d) || d != std::floor(d))
+            fail(where, QStringLiteral("expected a whole number, found %1").arg(d));
+        if (d < 0) fail(where, QStringLiteral("negative index %1").arg(d));
+        if (d > double(INT_MAX)) fail(where, QStringLiteral("index %1 is out of range").arg(d));
+        return int(d);
+    }
+    QStringList asStrings(const QJsonValue &v, const Where &where) const {
+        const QJsonArray a = asArray(v, where);
+        QStringList out;
+        out.reserve(a.size());
+        for (int k = 0; k < a.size(); ++k) out << asString(a[k], where[k]);
+        return out;
+    }
+    // A fixed-length array such as [entry, variant index, syllable index].
+    QJsonArray tuple(const QJsonValue &v, int size, const char *form, const Where &where) const {
+        const QJsonArray a = asArray(v, where);
+        if (a.size() != size)
+            fail(where, QStringLiteral("expected %1, found %2 elements").arg(QLatin1String(form)).arg(a.size()));
+        return a;
+    }
+    QString string(const QJsonObject &o, const char *key, const Where &where) const {
+        return asString(need(o, key, where), where[key]);
+    }
+    std::optional<QString> optString(const QJsonObject &o, const char *key, const Where &where) const {
+        const QJsonValue v = o.value(QLatin1String(key));
+        if (v.isUndefined()) return std::nullopt;
+        return asString(v, where[key]);
+    }
+
+    // A reference: an id of the given kind, or (when allowed) null.
+    int resolve(const QJsonValue &v, Kind kind, const Where &where, bool nullable) const {
+        if (v.isNull() && nullable) return -1;
+        if (!v.isString())
+            fail(where, QStringLiteral("expected the id of a %1%2, found %3")
+                            .arg(QLatin1String(kindName(kind)),
+                                 nullable ? QStringLiteral(" or null") : QString(), typeName(v)));
+        const QString id = v.toString();
+        const auto it = ids_.constFind(id);
+        if (it == ids_.cend()) fail(where, QStringLiteral("unknown id \"%1\"").arg(id));
+        if (it->kind != kind)
+            fail(where, QStringLiteral("\"%1\" is a %2 where a %3 is expected")
+                            .arg(id, QLatin1String(kindName(it->kind)), QLatin1String(kindName(kind))));
+        return it->index;
+    }
+    Num *numRef(const QJsonValue &v, const Where &where, bool nullable = false) const {
+        const int k = resolve(v, Kind::Num, where, nullable);
+        return k < 0 ? nullptr : nums_[size_t(k)];
+    }
+    Word *wordRef(const QJsonValue &v, const Where &where, bool nullable = false) const {
+        const int k = resolve(v, Kind::Word, where, nullable);
+        return k < 0 ? nullptr : words_[size_t(k)];
+    }
+    Syllable *syllableRef(const QJsonValue &v, const Where &where, bool nullable = false) const {
+        const int k = resolve(v, Kind::Syllable, where, nullable);
+        return k < 0 ? nullptr : syllables_[size_t(k)];
+    }
+    Morpheme *morphemeRef(const QJsonValue &v, const Where &where, bool nullable = false) const {
+        const int k = resolve(v, Kind::Morpheme, where, nullable);
+        return k < 0 ? nullptr : morphemes_[size_t(k)];
+    }
+
+    QJsonArray table(const QJsonObject &root, const char *name, Kind kind);
+    Point point(const QJsonValue &v, const Where &where) const;
+    void readNum(Num *n, const QJsonObject &o, const Where &where) const;
+    void readWord(Word *w, const QJsonObject &o, const Where &where) const;
+    void readSyllable(Syllable *s, const QJsonObject &o, const Where &where) const;
+    void readMorpheme(Morpheme *m, const QJsonObject &o, const Where &where) const;
+    void readProject(const QJsonObject &o, ProjectFile::LoadInfo *info) const;
+    void checkSyllablePlaces() const;
+    void checkLiveMorphemes() const;
+
+    QString path_;
+    Wordlist &wl_;
+    QHash<QString, Target> ids_;
+    std::vector<Num *> nums_;
+    std::vector<Word *> words_;
+    std::vector<Syllable *> syllables_;
+    std::vector<Morpheme *> morphemes_;
+};
+
+// Registers the ids of one table; the objects are made afterwards, once every
+// id of every table is known, so that references may point forwards.
+QJsonArray Reader::table(const QJsonObject &root, const char *name, Kind kind) {
+    const Where where{nullptr, name, -1};
+    const QJsonArray a = asArray(need(root, name, Where{}), where);
+    for (int k = 0; k < a.size(); ++k) {
+        const Where w = where[k];
+        const QJsonObject o = asObject(a[k], w);
+        const QString id = string(o, "id", w);
+        if (id.isEmpty()) fail(w["id"], QStringLiteral("empty id"));
+        if (ids_.contains(id)) fail(w["id"], QStringLiteral("duplicate id \"%1\"").arg(id));
+        ids_.insert(id, {kind, k});
+    }
+    return a;
+}
+
+Point Reader::point(const QJsonValue &v, const Where &where) const {
+    if (v.isNull()) return Point::none();
+    const QJsonObject o = asObject(v, where);
+    const QString kind = string(o, "kind", where);
+    const QJsonValue to = need(o, "to", where);
+    Point p;
+    if (kind == QLatin1String("word")) {
+        p.kind = Point::Kind::Word;
+        p.word = wordRef(to, where["to"], true);
+    } else if (kind == QLatin1String("num")) {
+        p.kind = Point::Kind::Num;
+        p.num = numRef(to, where["to"], true);
+    } else if (kind == QLatin1String("morpheme")) {
+        p.kind = Point::Kind::Morpheme;
+        p.morpheme = morphemeRef(to, where["to"], true);
+    } else {
+        fail(where["kind"], QStringLiteral("unknown kind \"%1\"").arg(kind));
+    }
+    const QJsonValue page = o.value(QLatin1String("page"));
+    if (!page.isUndefined()) p.page = asIndex(page, where["page"]);
+    return p;
+}
+
+void Reader::readNum(Num *n, const QJsonObject &o, const Where &where) const {
+    n->point = point(need(o, "point", where), where["point"]);
+}
+
+void Reader::readWord(Word *w, const QJsonObject &o, const Where &where) const {
+    w->wordlist = &wl_;
+    w->num = numRef(need(o, "num", where), where["num"]);
+    w->gloss = string(o, "gloss", where);
+    w->memo = string(o, "memo", where);
+    w->page = asIndex(need(o, "page", where), where["page"]);
+    w->point = point(need(o, "point", where), where["point"]);
+    const Where lw = where["ipalist"];
+    const QJsonArray list = asArray(need(o, "ipalist", where), lw);
+    w->ipalist.reserve(list.size());
+    for (int i = 0; i < list.size(); ++i) {
+        const Where vw = lw[i];
+        const QJsonObject vo = asObject(list[i], vw);
+        Variant v;
+        v.name = string(vo, "name", vw);
+        const Where sw = vw["syllables"];
+        const QJsonArray syls = asArray(need(vo, "syllables", vw), sw);
+        // A variant is cut from a non-empty transcription: it always has a
+        // syllable, and the pages that show it rely on that.
+        if (syls.isEmpty()) fail(sw, QStringLiteral("a variant without syllables"));
+        v.syllables.reserve(syls.size());
+        for (int j = 0; j < syls.size(); ++j) v.syllables << syllableRef(syls[j], sw[j]);
+        w->ipalist << v;
+    }
+}
+
+void Reader::readSyllable(Syllable *s, const QJsonObject &o, const Where &where) const {
+    s->wordlist = &wl_;
+    s->syllable = string(o, "syllable", where);
+    const int length = text::length(s->syllable);
+    if (length == 0) fail(where["syllable"], QStringLiteral("empty syllable text"));
+    const QJsonValue manual = o.value(QLatin1String("manual"));
+    s->manual = manual.isUndefined() ? false : asBool(manual, where["manual"]);
+    const QJsonValue cut = o.value(QLatin1String("cut"));
+    s->hasCut = !cut.isUndefined();
+    if (s->hasCut) {
+        const Where cw = where["cut"];
+        const QJsonArray c = asArray(cut, cw);
+        if (c.size() != 3) fail(cw, QStringLiteral("expected 3 cut points, found %1").arg(c.size()));
+        for (int k = 0; k < 3; ++k) {
+            const int v = asIndex(c[k], cw[k]);
+            if (v > length)
+                fail(cw[k], QStringLiteral("cut point %1 lies outside the text of %2 characters")
+                                .arg(v).arg(length));
+            s->cut[k] = v;
+        }
+    }
+    s->sm = string(o, "sm", where);
+    s->ym = string(o, "ym", where);
+    s->sd = string(o, "sd", where);
+    s->yf = string(o, "yf", where);
+    s->yw = string(o, "yw", where);
+    s->smym = string(o, "smym", where);
+    s->phoneme = string(o, "phoneme", where);
+    const QJsonValue wij = need(o, "wordij", where);
+    if (wij.isNull()) {
+        s->wordij = {};
+    } else {
+        const Where ww = where["wordij"];
+        const QJsonArray a = tuple(wij, 3, "[entry, variant index, syllable index]", ww);
+        s->wordij.word = wordRef(a[0], ww[0]);
+        s->wordij.i = asIndex(a[1], ww[1]);
+        s->wordij.j = asIndex(a[2], ww[2]);
+    }
+    s->morpheme = morphemeRef(need(o, "morpheme", where), where["morpheme"], true);
+}
+
+void Reader::readMorpheme(Morpheme *m, const QJsonObject &o, const Where &where) const {
+    m->wordlist = &wl_;
+    m->name = string(o, "name", where);
+    m->init = asBool(need(o, "init", where), where["init"]);
+    m->deleted = asBool(need(o, "deleted", where), where["deleted"]);
+    m->memo = string(o, "memo", where);
+    m->ipa = syllableRef(need(o, "ipa", where), where["ipa"], true);
+    const Where lw = where["syllables"];
+    const QJsonArray list = asArray(need(o, "syllables", where), lw);
+    m->syllables.reserve(list.size());
+    for (int k = 0; k < list.size(); ++k) {
+        const Where rw = lw[k];
+        const QJsonArray r = tuple(list[k], 3, "[number, variant index, syllable index]", rw);
+        SyllableRef ref;
+        ref.num = numRef(r[0], rw[0]);
+        ref.i = asIndex(r[1], rw[1]);
+        ref.j = asIndex(r[2], rw[2]);
+        m->syllables << ref;
+    }
+    m->point = point(need(o, "point", where), where["point"]);
+}
+
+void Reader::readProject(const QJsonObject &o, ProjectFile::LoadInfo *info) const {
+    const Where where{nullptr, "project", -1};
+    Wordlist &wl = wl_;
+    // Set again from the path by whoever opens the file; read when present.
+    if (auto v = optString(o, "name", where)) wl.name = *v;
+    if (auto v = optString(o, "path", where)) wl.path = *v;
+    wl.sep = string(o, "sep", where);
+    wl.sepmode = string(o, "sepmode", where);
+    wl.cutmode = string(o, "cutmode", where);
+    wl.as_vowels = string(o, "as_vowels", where);
+    if (auto v = optString(o, "yw_vowels", where)) wl.yw_vowels = *v;
+
+    const Where vw = where["variants"];
+    const QJsonArray variants = asArray(need(o, "variants", where), vw);
+    wl.variants.clear();
+    for (int k = 0; k < variants.size(); ++k) {
+        const QJsonArray e = tuple(variants[k], 2, "[key, [segments]]", vw[k]);
+        wl.variants.push_back({asString(e[0], vw[k][0]), asStrings(e[1], vw[k][1])});
+    }
+
+    // Files from before `not_ipa` existed get their classes derived again
+    // by the upgrade; what they hold of them is then only read if present.
+    const std::optional<QString> notIpa = optString(o, "not_ipa", where);
+    if (info) info->hadNotIpa = notIpa.has_value();
+    auto charSet = [&](const char *key, CharSet &set) {
+        const std::optional<QString> v =
+            notIpa ? std::optional<QString>(string(o, key, where)) : optString(o, key, where);
+        if (v) set.set(*v);
+    };
+    charSet("consonants", wl.consonants);
+    charSet("vowels", wl.vowels);
+    charSet("diacritics", wl.diacritics);
+    charSet("tones", wl.tones);
+    wl.not_ipa.set(notIpa.value_or(QString()));
+
+    wl.see_mp = asBool(need(o, "see_mp", where), where["see_mp"]);
+    const QJsonValue ask = need(o, "ask", where);
+    if (ask.isNull()) wl.ask.reset();
+    else wl.ask = asBool(ask, where["ask"]);
+    wl.log = optString(o, "log", where).value_or(QString());
+    wl.last_saved_time = string(o, "last_saved_time", where);
+    // The inventories are recomputed by the first save; keep what is stored
+    // until then.
+    for (auto [key, list] : {std::pair<const char *, QStringList *>{"sm", &wl.sm},
+                             {"ym", &wl.ym}, {"sd", &wl.sd}}) {
+        const QJsonValue v = o.value(QLatin1String(key));
+        if (!v.isUndefined()) *list = asStrings(v, where[key]);
+    }
+
+    const Where ww = where["words"];
+    const QJsonArray words = asArray(need(o, "words", where), ww);
+    for (int k = 0; k < words.size(); ++k) {
+        const QJsonArray e = tuple(words[k], 2, "[number, entry]", ww[k]);
+        Num *num = numRef(e[0], ww[k][0]);
+        Word *word = wordRef(e[1], ww[k][1]);
+        if (wl.words.contains(num))
+            fail(ww[k][0], QStringLiteral("number \"%1\" files two entries").arg(num->num));
+        wl.words.insert(num, word);
+    }
+
+    const Where mw = where["morphemes"];
+    const QJsonArray morphemes = asArray(need(o, "morphemes", where), mw);
+    QSet<const Morpheme *> seen;
+    for (int k = 0; k < morphemes.size(); ++k) {
+        Morpheme *m = morphemeRef(morphemes[k], mw[k]);
+        if (seen.contains(m)) fail(mw[k], QStringLiteral("morpheme listed twice"));
+        seen.insert(m);
+        wl.morphemes << m;
+    }
+}
+
+// A back-reference names the place of its syllable, or nothing once the
+// syllable has left its entry. The place must exist: pages look it up.
+void Reader::checkSyllablePlaces() const {
+    for (size_t k = 0; k < syllables_.size(); ++k) {
+        const Syllable *s = syllables_[k];
+        const Word *w = s->wordij.word;
+        if (!w) continue;
+        const Where table{nullptr, "syllables", -1};
+        const Where record = table[int(k)];
+        const Where where = record["wordij"];
+        if (s->wordij.i >= w->ipalist.size())
+            fail(where, QStringLiteral("variant index %1 but the entry has %2 variants")
+                            .arg(s->wordij.i).arg(w->ipalist.size()));
+        if (s->wordij.j >= w->ipalist[s->wordij.i].syllables.size())
+            fail(where, QStringLiteral("syllable index %1 but the variant has %2 syllables")
+                            .arg(s->wordij.j).arg(w->ipalist[s->wordij.i].syllables.size()));
+    }
+}
+
+// A morpheme filed in the word list is live: each member names a syllable of
+// a filed entry, and that syllable names the morpheme back. Merged-away and
+// dissolved morphemes keep member lists that may no longer resolve, so only
+// the filed ones are held to this.
+void Reader::checkLiveMorphemes() const {
+    for (int k = 0; k < wl_.morphemes.size(); ++k) {
+        const Morpheme *m = wl_.morphemes[k];
+        auto where = [&](int member = -1) {
+            QString w = QStringLiteral("morpheme \"%1\" (project.morphemes[%2])").arg(m->name).arg(k);
+            if (member >= 0) w += QStringLiteral(" member %1").arg(member);
+            return w;
+        };
+        if (m->syllables.isEmpty()) fail(where(), QStringLiteral("a filed morpheme without members"));
+        if (!m->ipa) fail(where(), QStringLiteral("a filed morpheme without pronunciation (ipa)"));
+        for (int r = 0; r < m->syllables.size(); ++r) {
+            const SyllableRef &ref = m->syllables[r];
+            if (!wl_.words.contains(ref.num))
+                fail(where(r), QStringLiteral("number \"%1\" files no entry").arg(ref.num->num));
+            const Syllable *s = wl_.get_syl(ref);
+            if (!s)
+                fail(where(r), QStringLiteral("entry \"%1\" has no syllable %2 in variant %3")
+                                   .arg(ref.num->num).arg(ref.j).arg(ref.i));
+            if (s->morpheme != m)
+                fail(where(r), QStringLiteral("the syllable there does not belong to this morpheme"));
+        }
+    }
+}
+
+void Reader::read(const QByteArray &data, ProjectFile::LoadInfo *info) {
+    QJsonParseError error;
+    const QJsonDocument doc = QJsonDocument::fromJson(data, &error);
+    if (error.error != QJsonParseError::NoError)
+        fail(QString(), QStringLiteral("not a readable JSON document (%1 at byte %2)")
+                            .arg(error.errorString()).arg(error.offset));
+    if (!doc.isObject())
+        fail(QString(), QStringLiteral("not a jiyin project file: the top level is not an object"));
+    const QJsonObject root = doc.object();
+    const Where top;
+
+    if (root.value(QLatin1String("format")).toString() != ProjectFile::formatName)
+        fail(QString(), QStringLiteral("not a jiyin project file: \"format\" is not \"%1\"")
+                            .arg(ProjectFile::formatName));
+    const int version = asIndex(need(root, "version", top), top["version"]);
+    if (version < 1) fail(top["version"], QStringLiteral("unknown format version %1").arg(version));
+    if (version > ProjectFile::version)
+        fail(QString(), QStringLiteral("written by a newer version of jiyin (format version %1; this "
+                                       "program reads up to version %2)")
+                            .arg(version).arg(ProjectFile::version));
+
+    const QJsonObject project = asObject(need(root, "project", top), top["project"]);
+    const QJsonArray nums = table(root, "nums", Kind::Num);
+    const QJsonArray words = table(root, "words", Kind::Word);
+    const QJsonArray syllables = table(root, "syllables", Kind::Syllable);
+    const QJsonArray morphemes = table(root, "morphemes", Kind::Morpheme);
+
+    // Make every object first, then fill them in, so that references in any
+    // direction resolve to the objects of this word list.
+    const Where numsAt = top["nums"];
+    nums_.reserve(size_t(nums.size()));
+    for (int k = 0; k < nums.size(); ++k) {
+        const QString text = string(nums[k].toObject(), "num", numsAt[k]);
+        const std::optional<Num> n = Num::make(text);
+        if (!n) fail(numsAt[k]["num"], QStringLiteral("\"%1\" is not an entry number").arg(text));
+        nums_.push_back(wl_.adopt_num(*n));
+    }
+    words_.reserve(size_t(words.size()));
+    for (int k = 0; k < words.size(); ++k) words_.push_back(wl_.new_word());
+    syllables_.reserve(size_t(syllables.size()));
+    for (int k = 0; k < syllables.size(); ++k) syllables_.push_back(wl_.new_syllable());
+    morphemes_.reserve(size_t(morphemes.size()));
+    for (int k = 0; k < morphemes.size(); ++k) morphemes_.push_back(wl_.new_morpheme());
+
+    for (int k = 0; k < nums.size(); ++k) readNum(nums_[size_t(k)], nums[k].toObject(), numsAt[k]);
+    const Where wordsAt = top["words"];
+    for (int k = 0; k < words.size(); ++k) readWord(words_[size_t(k)], words[k].toObject(), wordsAt[k]);
+    const Where syllablesAt = top["syllables"];
+    for (int k = 0; k < syllables.size(); ++k)
+        readSyllable(syllables_[size_t(k)], syllables[k].toObject(), syllablesAt[k]);
+    const Where morphemesAt = top["morphemes"];
+    for (int k = 0; k < morphemes.size(); ++k)
+        readMorpheme(morphemes_[size_t(k)], morphemes[k].toObject(), morphemesAt[k]);
+    readProject(project, info);
+
+    checkSyllablePlaces();
+    checkLiveMorphemes();
+}
+
+} // namespace
+
+std::unique_ptr<Wordlist> ProjectFile::parse(const QByteArray &data, LoadInfo *info,
+                                             const QString &path) {
+    if (data.size() > maxFileSize)
+        throw ProjectFileError(path, QStringLiteral("file of %1 bytes is larger than the limit of %2 bytes")
+                                         .arg(data.size()).arg(maxFileSize));
+    auto wl = std::make_unique<Wordlist>();
+    LoadInfo local;
+    Reader(path, *wl).read(data, &local);
+    if (info) *info = local;
+    return wl;
+}
+
+std::unique_ptr<Wordlist> ProjectFile::load(const QString &path, LoadInfo *info) {
+    const QFileInfo fileInfo(path);
+    if (fileInfo.exists() && !fileInfo.isFile())
+        throw ProjectFileError(path, QStringLiteral("not a regular file"));
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly))
+        throw ProjectFileError(path, QStringLiteral("cannot read the file: %1").arg(file.errorString()));
+    // Checked before reading: a file this large is no word list, and reading
+    // it whole would exhaust memory.
+    const qint64 size = file.size();
+    if (size > maxFileSize)
+        throw ProjectFileError(path, QStringLiteral("file of %1 bytes is larger than the limit of %2 bytes")
+                                         .arg(size).arg(maxFileSize));
+    // Read in pieces up to the limit, in case the file grows meanwhile.
+    QByteArray data;
+    data.reserve(int(size));
+    for (;;) {
+        const QByteArray piece = file.read(1 << 20);
+        if (file.error() != QFileDevice::NoError)
+            throw ProjectFileError(path, QStringLiteral("cannot read the file: %1").arg(file.errorString()));
+        if (piece.isEmpty()) break;
+        if (data.size() + qint64(piece.size()) > maxFileSize)
+            throw ProjectFileError(path, QStringLiteral("file is larger than the limit of %1 bytes")
+                                             .arg(maxFileSize));
+        data += piece;
+    }
+    return parse(data, info, path);
+}

@@ -1,0 +1,841 @@
+#include "model/Morpheme.h"
+#include "model/Num.h"
+#include "model/ProjectFile.h"
+#include "model/Syllable.h"
+#include "model/Word.h"
+#include "model/Wordlist.h"
+#include "support/ScriptedPrompter.h"
+
+#include <QDir>
+#include <QFile>
+#include <QJsonDocument>
+#include <QJsonObject>
+#include <QRandomGenerator>
+#include <QRegularExpression>
+#include <QTemporaryDir>
+#include <QtTest>
+
+#include <csignal>
+#include <sys/resource.h>
+
+namespace {
+
+QByteArray readAll(const QString &path) {
+    QFile f(path);
+    if (!f.open(QIODevice::ReadOnly)) return QByteArray();
+    return f.readAll();
+}
+
+bool writeAll(const QString &path, const QByteArray &data) {
+    QFile f(path);
+    return f.open(QIODevice::WriteOnly) && f.write(data) == data.size();
+}
+
+QByteArray smallFile() { return readAll(QStringLiteral(JIYIN_TEST_DATA "/projectfile/small.cb")); }
+
+// Replaces the first occurrence of `find`, which must be there.
+QByteArray edit(const QByteArray &base, const QByteArray &find, const QByteArray &replace) {
+    const int at = base.indexOf(find);
+    if (at < 0) throw std::logic_error("fixture text not found: " + find.toStdString());
+    QByteArray out = base;
+    out.replace(at, find.size(), replace);
+    return out;
+}
+
+Word *addEntry(Wordlist &wl, const QString &num, const QString &gloss, const RawVariants &variants,
+               const QString &memo = QString()) {
+    Word *w = wl.add_word(wl.make_num(num), gloss, variants, memo);
+    if (!w) throw std::logic_error("entry not added");
+    return w;
+}
+
+// What the entry page does on "删除项目": the syllables leave the entry, the
+// morphemes drop the occurrences (the syllables keep their own link), the
+// entry leaves the word list and redirects to a fresh number.
+void deleteEntry(Wordlist &wl, Word *w) {
+    for (int i = 0; i < w->ipalist.size(); ++i)
+        for (int j = 0; j < w->ipalist[i].syllables.size(); ++j) {
+            Syllable *s = w->ipalist[i].syllables[j];
+            s->wordij = {};
+            if (s->morpheme) s->morpheme->delete_(SyllableRef{w->num, i, j}, true);
+        }
+    wl.words.remove(w->num);
+    w->point = Point::to(wl.make_num(w->num->num));
+}
+
+// Objects of the fixture that the checks look at after reopening.
+struct Fixture {
+    std::unique_ptr<Wordlist> wl;
+    Morpheme *water = nullptr;      // 水: live, members in three entries
+    Morpheme *fire = nullptr;       // 火: live, absorbed 火二
+    Morpheme *hand = nullptr;       // 手: live, built from two morphemes, ipa left its entry
+    Morpheme *handOld = nullptr;    // merged into 手, reachable through the stale ipa's link
+    Num *oldNum11 = nullptr;        // the number 11 before renumbering
+};
+
+Fixture buildFixture(ScriptedPrompter &prompter, const QString &path) {
+    Fixture f;
+    f.wl = std::make_unique<Wordlist>();
+    Wordlist &wl = *f.wl;
+    wl.prompter = &prompter;
+    wl.path = path;
+    wl.name = Wordlist::nameFromPath(path);
+    wl.new_version_init(false);
+    wl.see_mp = true;
+    wl.not_ipa.append('#');
+    wl.tones.append(0x02E5);
+    wl.variants.push_back({QStringLiteral("ts"), {QStringLiteral("ts"), QStringLiteral("\u02A6")}});
+    wl.add_log(QStringLiteral("导入 10 行"), QStringLiteral("import"), false);
+
+    addEntry(wl, "1", "水", {{"", "ɕy21"}}, QStringLiteral("常用 \"引号\" \\ 反斜杠\n第二行\t制表\u0001"));
+    Word *w2 = addEntry(wl, "2", "喝水", {{"", "xo55ɕy21"}, {"老", "ho55ɕy21"}});
+    addEntry(wl, "3", "冷水", {{"", "lən21ɕy21"}});
+    Word *w10 = addEntry(wl, "10", "手", {{"", "ɕiu21"}});
+    addEntry(wl, "11", "手心", {{"", "ɕiu21ɕin55"}});
+    addEntry(wl, "12", "手掌", {{"", "ɕiu21tsaŋ21"}});
+    addEntry(wl, "20", "火", {{"", "xo21"}});
+    addEntry(wl, "21", "大火", {{"", "ta55xo21"}, {"新", "tai55xo21"}});
+    Word *w30 = addEntry(wl, "30", QString::fromUcs4(U"\U00020000天"), {{"", "tʰiau55"}});
+    Word *w40 = addEntry(wl, "40", "吃", {{"", "tɕʰi55"}, {"", "tɕʰiʔ5"}});
+    w2->page = 1;
+
+    auto num = [&](const char *t) { return wl.get_word(QString::fromUtf8(t))->num; };
+    f.water = Morpheme::create(&wl, QStringLiteral("水"),
+                               {{num("1"), 0, 0}, {num("2"), 0, 1}, {num("2"), 1, 1}, {num("3"), 0, 1}});
+    f.water->memo = QStringLiteral("名词");
+
+    f.fire = Morpheme::create(&wl, QStringLiteral("火"), {{num("20"), 0, 0}});
+    Morpheme *fire2 = Morpheme::create(&wl, QStringLiteral("火二"), {{num("21"), 0, 1}, {num("21"), 1, 1}});
+    f.fire->merge(fire2);
+
+    // A morpheme whose first member's entry is deleted keeps that syllable
+    // as its pronunciation; merged into a new one, it passes it on.
+    f.handOld = Morpheme::create(&wl, QStringLiteral("手"), {{num("10"), 0, 0}, {num("11"), 0, 0}});
+    deleteEntry(wl, w10);
+    Morpheme *hand2 = Morpheme::create(&wl, QStringLiteral("手二"), {{num("12"), 0, 0}});
+    f.hand = Morpheme::create(&wl, QStringLiteral("手"), {}, {f.handOld, hand2});
+
+    // Renumbering leaves the old number only in the merged-away member list.
+    f.oldNum11 = num("11");
+    Word *w11 = wl.get_word(QStringLiteral("11"));
+    w11->change_num(QStringLiteral("11a"));
+
+    // Overwriting entry 3 keeps 水 on the equal syllable at the same place.
+    wl.ask = true;
+    addEntry(wl, "3", "凉水", {{"", "liaŋ21ɕy21"}});
+    wl.ask = false;
+
+    // A manual cut, and a morpheme dissolved again.
+    w30->ipalist[0].syllables[0]->manual_set(2, 4);
+    Morpheme *eat = Morpheme::create(&wl, QStringLiteral("吃"), {{w40->num, 0, 0}});
+    eat->break_();
+
+    wl.compute_inventories();
+    wl.last_saved_time = QStringLiteral("2024-05-01 10:00:00");
+    return f;
+}
+
+// Pairs the objects of two graphs as they are met and fails when one object
+// of either graph would have to stand for two of the other.
+class Pairing {
+public:
+    bool pair(const void *a, const void *b) {
+        if (!a || !b) return a == b;
+        if (fwd_.contains(a)) return fwd_.value(a) == b;
+        if (back_.contains(b)) return false;
+        fwd_.insert(a, b);
+        back_.insert(b, a);
+        return true;
+    }
+    template <class T> T *image(T *a) const { return static_cast<T *>(const_cast<void *>(fwd_.value(a))); }
+
+private:
+    QHash<const void *, const void *> fwd_, back_;
+};
+
+} // namespace
+
+class TestProjectFile : public QObject {
+    Q_OBJECT
+
+private:
+    QTemporaryDir dir_;
+    QString path(const QString &name) const { return dir_.filePath(name); }
+
+    void comparePoint(Pairing &p, const Point &a, const Point &b) {
+        QCOMPARE(int(a.kind), int(b.kind));
+        QCOMPARE(a.page, b.page);
+        QVERIFY(p.pair(a.word, b.word));
+        QVERIFY(p.pair(a.num, b.num));
+        QVERIFY(p.pair(a.morpheme, b.morpheme));
+    }
+
+    // Walks both word lists side by side and compares every reachable object
+    // field by field; sharing must come back as sharing.
+    void compareGraphs(const Wordlist &a, const Wordlist &b) {
+        QCOMPARE(b.name, a.name);
+        QCOMPARE(b.path, a.path);
+        QCOMPARE(b.sep, a.sep);
+        QCOMPARE(b.sepmode, a.sepmode);
+        QCOMPARE(b.cutmode, a.cutmode);
+        QCOMPARE(b.as_vowels, a.as_vowels);
+        QCOMPARE(b.yw_vowels, a.yw_vowels);
+        QCOMPARE(b.variants, a.variants);
+        QCOMPARE(b.consonants.text(), a.consonants.text());
+        QCOMPARE(b.vowels.text(), a.vowels.text());
+        QCOMPARE(b.diacritics.text(), a.diacritics.text());
+        QCOMPARE(b.tones.text(), a.tones.text());
+        QCOMPARE(b.not_ipa.text(), a.not_ipa.text());
+        QCOMPARE(b.see_mp, a.see_mp);
+        QCOMPARE(b.ask, a.ask);
+        QCOMPARE(b.log, a.log);
+        QCOMPARE(b.last_saved_time, a.last_saved_time);
+        QCOMPARE(b.sm, a.sm);
+        QCOMPARE(b.ym, a.ym);
+        QCOMPARE(b.sd, a.sd);
+        QVERIFY(b.last.pages.isEmpty());
+        QVERIFY(!b.master);
+
+        Pairing p;
+        QVector<const Word *> words;
+        QVector<const Num *> nums;
+        QVector<const Syllable *> syls;
+        QVector<const Morpheme *> morphs;
+        QCOMPARE(b.words.size(), a.words.size());
+        for (int k = 0; k < a.words.size(); ++k) {
+            QVERIFY(p.pair(a.words.at(k).first, b.words.at(k).first));
+            QVERIFY(p.pair(a.words.at(k).second, b.words.at(k).second));
+            nums << a.words.at(k).first;
+            words << a.words.at(k).second;
+        }
+        QCOMPARE(b.morphemes.size(), a.morphemes.size());
+        for (int k = 0; k < a.morphemes.size(); ++k) {
+            QVERIFY(p.pair(a.morphemes[k], b.morphemes[k]));
+            morphs << a.morphemes[k];
+        }
+        QSet<const void *> seen;
+        auto visit = [&](auto *x, auto &list) {
+            if (x && !seen.contains(x)) {
+                seen.insert(x);
+                list << x;
+            }
+        };
+        auto visitPoint = [&](const Point &pt) {
+            visit(pt.word, words);
+            visit(pt.num, nums);
+            visit(pt.morpheme, morphs);
+        };
+        for (const auto *x : qAsConst(words)) seen.insert(x);
+        for (const auto *x : qAsConst(nums)) seen.insert(x);
+        for (const auto *x : qAsConst(morphs)) seen.insert(x);
+        for (int w = 0, n = 0, s = 0, m = 0;
+             w < words.size() || n < nums.size() || s < syls.size() || m < morphs.size();) {
+            for (; w < words.size(); ++w) {
+                const Word *x = words[w];
+                const Word *y = p.image(x);
+                QVERIFY(y);
+                QVERIFY(p.pair(x->num, y->num));
+                visit(x->num, nums);
+                QCOMPARE(y->gloss, x->gloss);
+                QCOMPARE(y->memo, x->memo);
+                QCOMPARE(y->page, x->page);
+                QCOMPARE(y->wordlist, &b);
+                QVERIFY(!y->cb);
+                comparePoint(p, x->point, y->point);
+                visitPoint(x->point);
+                QCOMPARE(y->ipalist.size(), x->ipalist.size());
+                for (int i = 0; i < x->ipalist.size(); ++i) {
+                    QCOMPARE(y->ipalist[i].name, x->ipalist[i].name);
+                    QCOMPARE(y->ipalist[i].syllables.size(), x->ipalist[i].syllables.size());
+                    for (int j = 0; j < x->ipalist[i].syllables.size(); ++j) {
+                        QVERIFY(p.pair(x->ipalist[i].syllables[j], y->ipalist[i].syllables[j]));
+                        visit(x->ipalist[i].syllables[j], syls);
+                    }
+                }
+            }
+            for (; n < nums.size(); ++n) {
+                const Num *x = nums[n];
+                const Num *y = p.image(x);
+                QVERIFY(y);
+                QCOMPARE(y->num, x->num);
+                QCOMPARE(y->digits, x->digits);
+                QCOMPARE(y->m, x->m);
+                QCOMPARE(y->infinite, x->infinite);
+                comparePoint(p, x->point, y->point);
+                visitPoint(x->point);
+            }
+            for (; s < syls.size(); ++s) {
+                const Syllable *x = syls[s];
+                const Syllable *y = p.image(x);
+                QVERIFY(y);
+                QCOMPARE(y->syllable, x->syllable);
+                QCOMPARE(y->manual, x->manual);
+                QCOMPARE(y->hasCut, x->hasCut);
+                if (x->hasCut)
+                    for (int k = 0; k < 3; ++k) QCOMPARE(y->cut[k], x->cut[k]);
+                QCOMPARE(y->sm, x->sm);
+                QCOMPARE(y->ym, x->ym);
+                QCOMPARE(y->sd, x->sd);
+                QCOMPARE(y->yf, x->yf);
+                QCOMPARE(y->yw, x->yw);
+                QCOMPARE(y->smym, x->smym);
+                QCOMPARE(y->phoneme, x->phoneme);
+                QCOMPARE(y->wordlist, &b);
+                QVERIFY(p.pair(x->wordij.word, y->wordij.word));
+                visit(x->wordij.word, words);
+                if (x->wordij.word) {
+                    QCOMPARE(y->wordij.i, x->wordij.i);
+                    QCOMPARE(y->wordij.j, x->wordij.j);
+                }
+                QVERIFY(p.pair(x->morpheme, y->morpheme));
+                visit(x->morpheme, morphs);
+            }
+            for (; m < morphs.size(); ++m) {
+                const Morpheme *x = morphs[m];
+                const Morpheme *y = p.image(x);
+                QVERIFY(y);
+                QCOMPARE(y->name, x->name);
+                QCOMPARE(y->init, x->init);
+                QCOMPARE(y->deleted, x->deleted);
+                QCOMPARE(y->memo, x->memo);
+                QCOMPARE(y->wordlist, &b);
+                QVERIFY(!y->cb);
+                QVERIFY(p.pair(x->ipa, y->ipa));
+                visit(x->ipa, syls);
+                QCOMPARE(y->syllables.size(), x->syllables.size());
+                for (int k = 0; k < x->syllables.size(); ++k) {
+                    QVERIFY(p.pair(x->syllables[k].num, y->syllables[k].num));
+                    visit(x->syllables[k].num, nums);
+                    QCOMPARE(y->syllables[k].i, x->syllables[k].i);
+                    QCOMPARE(y->syllables[k].j, x->syllables[k].j);
+                }
+                comparePoint(p, x->point, y->point);
+                visitPoint(x->point);
+            }
+        }
+    }
+
+private slots:
+    void initTestCase() { QVERIFY(dir_.isValid()); }
+
+    void fixtureIsWhatItClaims() {
+        ScriptedPrompter prompter;
+        Fixture f = buildFixture(prompter, path("claims.cb"));
+        const Wordlist &wl = *f.wl;
+        QCOMPARE(wl.morphemes.size(), 3);
+        QVERIFY(wl.morphemes.contains(f.water) && wl.morphemes.contains(f.fire) &&
+                wl.morphemes.contains(f.hand));
+        QVERIFY(!f.hand->ipa->inEntry());
+        QCOMPARE(f.hand->ipa->morpheme, f.handOld);
+        QCOMPARE(f.handOld->point.morpheme, f.hand);
+        QVERIFY(!wl.words.contains(f.oldNum11));
+        QCOMPARE(f.handOld->syllables.first().num, f.oldNum11);
+        QVERIFY(wl.get_word(QStringLiteral("11a")));
+        QVERIFY(!wl.get_word(QStringLiteral("10")));
+        QCOMPARE(wl.get_word(QStringLiteral("3"))->gloss, QStringLiteral("凉水"));
+        QCOMPARE(wl.get_word(QStringLiteral("3"))->ipalist[0].syllables[1]->morpheme, f.water);
+        QVERIFY(wl.get_word(QStringLiteral("30"))->ipalist[0].syllables[0]->manual);
+        QVERIFY(prompter.asked.isEmpty());
+    }
+
+    void roundTrip() {
+        ScriptedPrompter prompter;
+        const QString file = path("roundtrip.cb");
+        Fixture f = buildFixture(prompter, file);
+        ProjectFile::save(*f.wl, file);
+
+        const QByteArray bytes = readAll(file);
+        QVERIFY(bytes.startsWith("{\"format\":\"jiyin-wordlist\",\"version\":1,"));
+        QVERIFY(QJsonDocument::fromJson(bytes).isObject());
+
+        ProjectFile::LoadInfo info;
+        info.hadNotIpa = false;
+        std::unique_ptr<Wordlist> back = ProjectFile::load(file, &info);
+        QVERIFY(info.hadNotIpa);
+        QVERIFY(back->tones.contains(0x02E5));
+        compareGraphs(*f.wl, *back);
+        if (QTest::currentTestFailed()) return;
+        // Written again, the reopened project gives the very same file.
+        QCOMPARE(ProjectFile::serialize(*back), bytes);
+
+        // The sharing the analyses rely on.
+        const Wordlist &b = *back;
+        for (const Morpheme *m : b.morphemes) {
+            QCOMPARE(m->wordlist, &b);
+            for (const SyllableRef &r : m->syllables) {
+                QVERIFY(b.words.contains(r.num)); // the key object itself
+                QCOMPARE(b.words.value(r.num)->num, r.num);
+                QCOMPARE(b.get_syl(r)->morpheme, m);
+            }
+        }
+        for (const auto &item : b.words) {
+            QCOMPARE(item.second->num, item.first);
+            for (int i = 0; i < item.second->ipalist.size(); ++i)
+                for (int j = 0; j < item.second->ipalist[i].syllables.size(); ++j) {
+                    const Syllable *s = item.second->ipalist[i].syllables[j];
+                    QCOMPARE(s->wordij.word, item.second);
+                    QCOMPARE(s->wordij.i, i);
+                    QCOMPARE(s->wordij.j, j);
+                    QVERIFY(!s->morpheme || s->morpheme->wordlist == &b);
+                }
+        }
+        const Word *water = b.get_word(QStringLiteral("1"));
+        const Morpheme *waterM = water->ipalist[0].syllables[0]->morpheme;
+        QVERIFY(b.morphemes.contains(const_cast<Morpheme *>(waterM)));
+        QCOMPARE(waterM->ipa, water->ipalist[0].syllables[0]);
+        QCOMPARE(waterM->memo, QStringLiteral("名词"));
+        QCOMPARE(water->memo, f.wl->get_word(QStringLiteral("1"))->memo);
+
+        // 手: its pronunciation is the syllable of the deleted entry, whose
+        // link leads to the merged-away morpheme, which redirects back.
+        const Morpheme *hand = b.morphemes[2];
+        QCOMPARE(hand->name, QStringLiteral("手"));
+        QVERIFY(!hand->ipa->inEntry());
+        const Morpheme *handOld = hand->ipa->morpheme;
+        QVERIFY(handOld && handOld != hand);
+        QVERIFY(!b.morphemes.contains(const_cast<Morpheme *>(handOld)));
+        QCOMPARE(int(handOld->point.kind), int(Point::Kind::Morpheme));
+        QCOMPARE(handOld->point.morpheme, hand);
+        // Its stale member keeps the number from before renumbering: an
+        // object of its own, no longer filed.
+        const Num *old11 = handOld->syllables.first().num;
+        QCOMPARE(old11->num, QStringLiteral("11"));
+        QVERIFY(!b.words.contains(old11));
+        const Word *w11 = b.get_word(QStringLiteral("11a"));
+        QCOMPARE(w11->num->point.word, w11);
+        QVERIFY(hand->syllables.contains(SyllableRef{w11->num, 0, 0}));
+
+        // The manual cut survives as stored.
+        const Syllable *tian = b.get_word(QStringLiteral("30"))->ipalist[0].syllables[0];
+        QVERIFY(tian->manual);
+        QCOMPARE(tian->yf, QStringLiteral("ia"));
+        QCOMPARE(tian->yw, QStringLiteral("u"));
+    }
+
+    // Objects that only redirections reach: a dissolved morpheme leading to
+    // a deleted entry, which leads to a fresh number; a syllable made from
+    // segments; a redirection pair whose entry is gone.
+    void unfiledObjectsReachedThroughRedirections() {
+        Wordlist wl;
+        wl.path = path("unfiled.cb");
+        Word *kept = wl.add_word(wl.make_num("5"), "好", {{"", "xau35"}}, QString());
+        Word *gone = wl.new_word();
+        gone->num = wl.make_num("6");
+        gone->gloss = QStringLiteral("坏");
+        gone->point = Point::to(wl.make_num("6"));
+        Morpheme *dissolved = wl.new_morpheme();
+        dissolved->name = QStringLiteral("坏");
+        dissolved->init = true;
+        dissolved->deleted = true;
+        dissolved->syllables = {{gone->num, 0, 0}, {wl.make_num("99"), 3, 7}};
+        dissolved->point = Point::to(gone, 0);
+        dissolved->ipa = wl.syllable_from_segments(QStringLiteral("h"), QStringLiteral("uai"), QStringLiteral("51"));
+        Morpheme *nowhere = wl.new_morpheme();
+        nowhere->init = true;
+        nowhere->deleted = true;
+        nowhere->point = Point::to(static_cast<Word *>(nullptr), 1);
+        dissolved->ipa->morpheme = nowhere;
+        kept->num->point = Point::to(dissolved);
+        kept->point = Point::none();
+
+        const QByteArray bytes = ProjectFile::serialize(wl);
+        std::unique_ptr<Wordlist> back = ProjectFile::parse(bytes);
+        compareGraphs(wl, *back);
+        if (QTest::currentTestFailed()) return;
+        QCOMPARE(ProjectFile::serialize(*back), bytes);
+        const Morpheme *d = back->get_word("5")->num->point.morpheme;
+        QVERIFY(d && d->deleted);
+        QVERIFY(!d->ipa->hasCut);
+        QCOMPARE(d->ipa->phoneme, QStringLiteral("huai51"));
+        QCOMPARE(d->point.page, 0);
+        QCOMPARE(d->point.word->gloss, QStringLiteral("坏"));
+        QCOMPARE(d->point.word->point.num->num, QStringLiteral("6"));
+        QVERIFY(d->point.word->point.num != d->point.word->num);
+        QCOMPARE(int(back->get_word("5")->point.kind), int(Point::Kind::None));
+        const Point &np = d->ipa->morpheme->point;
+        QCOMPARE(int(np.kind), int(Point::Kind::Word));
+        QVERIFY(!np.word);
+        QCOMPARE(np.page, 1);
+    }
+
+    void unicodeAndControlCharactersRoundTrip() {
+        Wordlist wl;
+        wl.name = QStringLiteral("名\"\\/\b\f\n\r\t") + QChar(0) + QChar(0x1F) + QChar(0x7F) +
+                  QChar(0x2028) + QChar(0x2029) + QString::fromUcs4(U"\U0002A6D6\U0001F600") +
+                  QChar(0xD800) + QStringLiteral("x") + QChar(0xDC00); // lone surrogates stay as they are
+        wl.log = QString(100000, QChar(0x6C34));
+        const QByteArray bytes = ProjectFile::serialize(wl);
+        QVERIFY(!bytes.contains('\0'));
+        std::unique_ptr<Wordlist> back = ProjectFile::parse(bytes);
+        QCOMPARE(back->name, wl.name);
+        QCOMPARE(back->log, wl.log);
+    }
+
+    void smallFileLoads() {
+        ProjectFile::LoadInfo info;
+        std::unique_ptr<Wordlist> wl = ProjectFile::parse(smallFile(), &info);
+        QVERIFY(info.hadNotIpa);
+        QCOMPARE(wl->words.size(), 2);
+        QCOMPARE(wl->yw_vowels, QStringLiteral("iu"));
+        QCOMPARE(wl->not_ipa.text(), QStringLiteral("@"));
+        QVERIFY(wl->see_mp);
+        QVERIFY(!wl->ask.has_value());
+        QCOMPARE(wl->get_word("2")->ipalist[1].name, QStringLiteral("老"));
+        QVERIFY(wl->get_word("2")->ipalist[1].syllables[0]->manual);
+        QCOMPARE(wl->morphemes.first()->ipa, wl->get_word("1")->ipalist[0].syllables[0]);
+    }
+
+    // Fields that older project files may lack: accepted, the upgrade's
+    // defaults in place, and the caller told whether `not_ipa` was there.
+    void olderFiles_data() {
+        QTest::addColumn<QByteArray>("data");
+        QTest::addColumn<bool>("hadNotIpa");
+        const QByteArray base = smallFile();
+        QTest::newRow("no yw_vowels") << edit(base, "\"yw_vowels\":\"iu\",", "") << true;
+        QTest::newRow("no not_ipa") << edit(base, "\"not_ipa\":\"@\",", "") << false;
+        QByteArray bare = edit(base, "\"not_ipa\":\"@\",", "");
+        for (const char *k : {"\"consonants\":\"ptkxhɕlmns\",", "\"vowels\":\"aeiouyə\",",
+                              "\"diacritics\":\"ʰ\",", "\"tones\":\"0123456789\","})
+            bare = edit(bare, k, "");
+        QTest::newRow("no not_ipa nor classes") << bare << false;
+        QTest::newRow("no log") << edit(base, ",\"log\":\"[2024-05-01 09:59:00] in import\\n导入\\n\\n\"", "") << true;
+        QByteArray noManual = base;
+        noManual.replace("\"manual\":false,", "");
+        noManual.replace("\"manual\":true,", "");
+        QTest::newRow("no manual") << noManual << true;
+        QTest::newRow("no inventories")
+            << edit(base, "\"sm\":[\"h\",\"ɕ\"],\"ym\":[\"o\",\"y\"],\"sd\":[\"21\",\"55\"],", "") << true;
+        QTest::newRow("no name nor path") << edit(base, "\"name\":\"small\",\"path\":\"/tmp/small.cb\",", "") << true;
+    }
+    void olderFiles() {
+        QFETCH(QByteArray, data);
+        QFETCH(bool, hadNotIpa);
+        ProjectFile::LoadInfo info;
+        info.hadNotIpa = !hadNotIpa;
+        std::unique_ptr<Wordlist> wl;
+        try {
+            wl = ProjectFile::parse(data, &info);
+        } catch (const ProjectFileError &e) {
+            QFAIL(e.what());
+        }
+        QCOMPARE(info.hadNotIpa, hadNotIpa);
+        QCOMPARE(wl->words.size(), 2);
+        const QString tag = QString::fromLatin1(QTest::currentDataTag());
+        if (tag == QLatin1String("no yw_vowels")) QCOMPARE(wl->yw_vowels, QStringLiteral("iuy"));
+        if (tag == QLatin1String("no log")) QVERIFY(wl->log.isEmpty());
+        if (tag.startsWith(QLatin1String("no not_ipa"))) QVERIFY(wl->not_ipa.text().isEmpty());
+        if (tag == QLatin1String("no manual"))
+            for (const auto &item : wl->words)
+                for (const Variant &v : item.second->ipalist)
+                    for (const Syllable *s : v.syllables) QVERIFY(!s->manual);
+    }
+
+    // States that operations legitimately leave behind must open.
+    void legitimateStaleStates_data() {
+        QTest::addColumn<QByteArray>("data");
+        const QByteArray base = smallFile();
+        const QByteArray extraNum = ",\n{\"id\":\"n9\",\"num\":\"9\",\"point\":{\"kind\":\"num\",\"to\":\"n9\"}}\n]";
+        QByteArray withNum = edit(base, "\n]", extraNum); // after the last number
+        QTest::newRow("merged-away morpheme with members that no longer resolve")
+            << edit(edit(withNum, "\"morpheme\":null}", "\"morpheme\":\"m2\"}"), "\n]}",
+                    ",\n{\"id\":\"m2\",\"name\":\"冰\",\"init\":true,\"deleted\":false,\"memo\":\"\",\"ipa\":\"s2\","
+                    "\"syllables\":[[\"n9\",4,4],[\"n1\",7,0]],\"point\":{\"kind\":\"morpheme\",\"to\":\"m1\"}}\n]}");
+        QTest::newRow("dissolved morpheme, pair redirection to an entry")
+            << edit(base, "\n]}",
+                    ",\n{\"id\":\"m2\",\"name\":\"冰\",\"init\":true,\"deleted\":true,\"memo\":\"\",\"ipa\":null,"
+                    "\"syllables\":[[\"n2\",9,9]],\"point\":{\"kind\":\"word\",\"to\":\"w2\",\"page\":1}}\n]}");
+        QTest::newRow("pair redirection whose entry is gone")
+            << edit(base, "\"point\":{\"kind\":\"word\",\"to\":\"w1\"}", "\"point\":{\"kind\":\"word\",\"to\":null,\"page\":0}");
+        QTest::newRow("no redirection")
+            << edit(base, "\"point\":{\"kind\":\"num\",\"to\":\"n1\"}", "\"point\":null");
+        QTest::newRow("syllable outside any entry as ipa")
+            << edit(edit(base, "\"ipa\":\"s1\"", "\"ipa\":\"s6\""), "\n],\n\"morphemes\"",
+                    ",\n{\"id\":\"s6\",\"syllable\":\"ɕy21\",\"sm\":\"ɕ\",\"ym\":\"y\",\"sd\":\"21\",\"yf\":\"y\",\"yw\":\"0\","
+                    "\"smym\":\"ɕy\",\"phoneme\":\"ɕy21\",\"wordij\":null,\"morpheme\":\"m1\"}\n],\n\"morphemes\"");
+        QTest::newRow("discarded syllable still linked to a live morpheme")
+            << edit(base, "\"wordij\":[\"w2\",0,0],\"morpheme\":null", "\"wordij\":[\"w2\",0,0],\"morpheme\":\"m1\"");
+        QTest::newRow("page beyond the variants") << edit(base, "\"page\":1", "\"page\":5");
+        QTest::newRow("unreachable extra number") << withNum;
+    }
+    void legitimateStaleStates() {
+        QFETCH(QByteArray, data);
+        try {
+            std::unique_ptr<Wordlist> wl = ProjectFile::parse(data);
+            QVERIFY(!ProjectFile::serialize(*wl).isEmpty());
+        } catch (const ProjectFileError &e) {
+            QFAIL(e.what());
+        }
+    }
+
+    void damaged_data() {
+        QTest::addColumn<QByteArray>("data");
+        QTest::addColumn<QString>("expected"); // a fragment of the description
+        const QByteArray base = smallFile();
+        auto row = [&](const char *name, const QByteArray &find, const QByteArray &replace, const char *expected) {
+            QTest::newRow(name) << edit(base, find, replace) << QString::fromUtf8(expected);
+        };
+        QTest::newRow("empty file") << QByteArray() << "JSON";
+        QTest::newRow("not JSON") << QByteArray("词表\n1\t水\tɕy21\n") << "JSON";
+        QTest::newRow("binary") << QByteArray("\xD0\xCF\x11\xE0\xA1\xB1\x1A\xE1\0\0\0\0", 12) << "JSON";
+        QTest::newRow("truncated") << base.left(base.size() / 2) << "JSON";
+        QTest::newRow("truncated at the end") << base.left(base.size() - 3) << "JSON";
+        QTest::newRow("top level array") << QByteArray("[]") << "top level";
+        QTest::newRow("other JSON") << QByteArray("{\"words\":[]}") << "format";
+        QTest::newRow("deeply nested arrays") << QByteArray(200000, '[') << "JSON";
+        QTest::newRow("deeply nested closed")
+            << QByteArray(5000, '[') + QByteArray(5000, ']') << "JSON";
+        row("deep value inside", "\"memo\":\"常用\"",
+            "\"memo\":" + QByteArray(3000, '[') + QByteArray(3000, ']'), "");
+        row("wrong format", "jiyin-wordlist", "jiyin-wordlist2", "format");
+        row("newer version", "\"version\":1", "\"version\":2", "newer version");
+        row("version zero", "\"version\":1", "\"version\":0", "version");
+        row("version as text", "\"version\":1", "\"version\":\"1\"", "version");
+        row("missing project", "\"project\":", "\"projekt\":", "project");
+        row("missing syllables table", "\"syllables\":[\n", "\"syllablez\":[\n", "syllables");
+        row("table not an array", "\"nums\":[", "\"nums\":{\"a\":[", "");
+        row("record not an object", "{\"id\":\"n1\"", "[\"n1\"],{\"id\":\"n0\"", "object");
+        row("missing id", "{\"id\":\"w1\",", "{", "id");
+        row("empty id", "{\"id\":\"w1\",", "{\"id\":\"\",", "empty id");
+        row("numeric id", "{\"id\":\"w1\",", "{\"id\":1,", "string");
+        row("duplicate id", "{\"id\":\"s2\"", "{\"id\":\"s1\"", "duplicate id");
+        row("duplicate id across tables", "{\"id\":\"m1\"", "{\"id\":\"w1\"", "duplicate id");
+        row("gloss is a number", "\"gloss\":\"水\"", "\"gloss\":5", "string");
+        row("missing gloss", "\"gloss\":\"水\",", "", "gloss");
+        row("missing see_mp", "\"see_mp\":true,", "", "see_mp");
+        row("missing ask", "\"ask\":null,", "", "ask");
+        row("ask as text", "\"ask\":null", "\"ask\":\"yes\"", "true or false");
+        row("manual as number", "\"manual\":true", "\"manual\":1", "true or false");
+        row("variants not pairs", "[\"v\",[\"v\",\"ʋ\"]]", "[\"v\",\"v\",\"ʋ\"]", "key");
+        row("variant segment a number", "[\"v\",[\"v\",\"ʋ\"]]", "[\"v\",[\"v\",3]]", "string");
+        row("inventory of numbers", "\"sd\":[\"21\",\"55\"]", "\"sd\":[21,55]", "string");
+        row("empty number", "\"num\":\"1\"", "\"num\":\"\"", "not an entry number");
+        row("superscript number", "\"num\":\"1\"", "\"num\":\"²3\"", "not an entry number");
+        row("dangling syllable in a variant", "\"syllables\":[\"s1\"]", "\"syllables\":[\"s9\"]", "unknown id");
+        row("variant without syllables", "\"syllables\":[\"s1\"]", "\"syllables\":[]", "without syllables");
+        row("morpheme where a syllable belongs", "\"ipa\":\"s1\"", "\"ipa\":\"m1\"", "is a morpheme where a syllable");
+        row("syllable where a number belongs", "[\"n1\",0,0]", "[\"s1\",0,0]", "is a syllable where a num");
+        row("number where an entry belongs", "\"wordij\":[\"w1\",0,0]", "\"wordij\":[\"n1\",0,0]", "is a num where a word");
+        row("entry as morpheme", "\"morphemes\":[\"m1\"]", "\"morphemes\":[\"w1\"]", "is a word where a morpheme");
+        row("dangling entry in words", "[\"n2\",\"w2\"]", "[\"n2\",\"w7\"]", "unknown id");
+        row("entry without number", "\"num\":\"n1\"", "\"num\":null", "expected the id");
+        row("number filed twice", "[\"n2\",\"w2\"]", "[\"n1\",\"w2\"]", "files two entries");
+        row("morpheme listed twice", "\"morphemes\":[\"m1\"]", "\"morphemes\":[\"m1\",\"m1\"]", "listed twice");
+        row("negative member index", "[\"n2\",0,1]", "[\"n2\",-1,1]", "negative");
+        row("fractional index", "[\"n2\",0,1]", "[\"n2\",0,0.5]", "whole number");
+        row("huge index", "[\"n2\",0,1]", "[\"n2\",0,1e300]", "out of range");
+        row("index beyond int", "[\"n2\",0,1]", "[\"n2\",4294967296,1]", "out of range");
+        row("overflowing number", "[\"n2\",0,1]", "[\"n2\",0,1e999]", "");
+        row("negative page", "\"page\":1", "\"page\":-1", "negative");
+        row("member out of range", "[\"n2\",0,1]", "[\"n2\",5,1]", "no syllable");
+        row("member naming an unknown number", "[[\"n1\",0,0]", "[[\"n3\",0,0]", "unknown id");
+        QTest::newRow("member of an unfiled number")
+            << edit(edit(base, "\n]", ",\n{\"id\":\"n9\",\"num\":\"9\",\"point\":null}\n]"), "[[\"n1\",0,0]",
+                    "[[\"n9\",0,0]")
+            << "files no entry";
+        row("member syllable not linked back", "\"wordij\":[\"w2\",0,1],\"morpheme\":\"m1\"",
+            "\"wordij\":[\"w2\",0,1],\"morpheme\":null", "does not belong");
+        row("live morpheme without members", "\"syllables\":[[\"n1\",0,0],[\"n2\",0,1],[\"n2\",1,1]]",
+            "\"syllables\":[]", "without members");
+        row("live morpheme without ipa", "\"ipa\":\"s1\"", "\"ipa\":null", "without pronunciation");
+        row("member triple too short", "[\"n2\",0,1]", "[\"n2\",0]", "found 2 elements");
+        row("empty syllable text", "\"syllable\":\"xo55\"", "\"syllable\":\"\"", "empty syllable");
+        row("cut outside the text", "\"cut\":[0,2,2]", "\"cut\":[0,9,2]", "outside the text");
+        row("cut of two points", "\"cut\":[0,2,2]", "\"cut\":[0,2]", "3 cut points");
+        row("cut negative", "\"cut\":[0,2,2]", "\"cut\":[-1,2,2]", "negative");
+        row("segment missing", "\"sm\":\"h\",", "", "\"sm\"");
+        row("back-reference out of range", "\"wordij\":[\"w2\",0,0]", "\"wordij\":[\"w2\",2,0]", "variant index");
+        row("back-reference beyond the variant", "\"wordij\":[\"w2\",0,0]", "\"wordij\":[\"w2\",0,2]", "syllable index");
+        row("back-reference malformed", "\"wordij\":[\"w2\",0,0]", "\"wordij\":\"w2\"", "array");
+        row("point of unknown kind", "\"point\":{\"kind\":\"num\",\"to\":\"n1\"}",
+            "\"point\":{\"kind\":\"page\",\"to\":\"n1\"}", "unknown kind");
+        row("point to the wrong kind", "\"point\":{\"kind\":\"word\",\"to\":\"w1\"}",
+            "\"point\":{\"kind\":\"word\",\"to\":\"n1\"}", "is a num where a word");
+        row("point without target", "\"point\":{\"kind\":\"word\",\"to\":\"w1\"}", "\"point\":{\"kind\":\"word\"}", "\"to\"");
+        row("point is text", "\"point\":{\"kind\":\"word\",\"to\":\"w1\"}", "\"point\":\"w1\"", "object");
+    }
+    void damaged() {
+        QFETCH(QByteArray, data);
+        QFETCH(QString, expected);
+        const QString file = path("damaged.cb");
+        QVERIFY(writeAll(file, data));
+        try {
+            ProjectFile::load(file);
+            QFAIL("a damaged file was accepted");
+        } catch (const ProjectFileError &e) {
+            QVERIFY2(e.detail.contains(expected), qPrintable(e.detail));
+            QCOMPARE(e.path, file);
+            QVERIFY(QString::fromUtf8(e.what()).contains(file));
+        }
+    }
+
+    void unreadableFiles_data() {
+        QTest::addColumn<QString>("file");
+        QTest::addColumn<QString>("expected");
+        QTest::newRow("missing") << path("no-such-file.cb") << "cannot read";
+        QTest::newRow("directory") << dir_.path() << "not a regular file";
+        QTest::newRow("device") << QStringLiteral("/dev/zero") << "not a regular file";
+    }
+    void unreadableFiles() {
+        QFETCH(QString, file);
+        QFETCH(QString, expected);
+        try {
+            ProjectFile::load(file);
+            QFAIL("accepted");
+        } catch (const ProjectFileError &e) {
+            QVERIFY2(e.detail.contains(expected), qPrintable(e.detail));
+        }
+    }
+
+    // Refused from its size alone, without reading it (the file is sparse).
+    void hugeFileIsRefused() {
+        const QString file = path("huge.cb");
+        {
+            QFile f(file);
+            QVERIFY(f.open(QIODevice::WriteOnly));
+            QVERIFY(f.write("{\"format\":\"jiyin-wordlist\"") > 0);
+            QVERIFY(f.resize(ProjectFile::maxFileSize + 1));
+        }
+        try {
+            ProjectFile::load(file);
+            QFAIL("accepted");
+        } catch (const ProjectFileError &e) {
+            QVERIFY2(e.detail.contains("larger than the limit"), qPrintable(e.detail));
+        }
+        QFile::remove(file);
+    }
+
+    // Random damage to a real file: every outcome is a project or a
+    // ProjectFileError, never a crash or another exception.
+    void randomDamageNeverCrashes() {
+        ScriptedPrompter prompter;
+        Fixture f = buildFixture(prompter, path("random.cb"));
+        const QByteArray good = ProjectFile::serialize(*f.wl);
+        QRandomGenerator rng(20240501);
+        static const QRegularExpression token(QStringLiteral("\"[nwsm]\\d+\"|-?\\d+|true|false|null"));
+        QVector<QPair<int, int>> tokens;
+        const QString text = QString::fromLatin1(good); // byte offsets: only ASCII tokens matter
+        auto it = token.globalMatch(text);
+        while (it.hasNext()) {
+            const auto m = it.next();
+            tokens << qMakePair(m.capturedStart(), m.capturedLength());
+        }
+        QVERIFY(tokens.size() > 100);
+        static const char *const replacements[] = {"\"n1\"", "\"w1\"", "\"s1\"", "\"m1\"", "\"x\"", "-1", "0", "1",
+                                                   "7", "2147483648", "1e400", "0.5", "null", "true", "[]", "{}",
+                                                   "\"\"", "[[[[[]]]]]"};
+        const int n = int(sizeof replacements / sizeof *replacements);
+        int accepted = 0, refused = 0;
+        for (int round = 0; round < 600; ++round) {
+            QByteArray bad = good;
+            const int edits = 1 + int(rng.bounded(3));
+            for (int e = 0; e < edits; ++e) {
+                if (rng.bounded(4) == 0) {
+                    // a raw byte flip
+                    const int at = int(rng.bounded(bad.size()));
+                    bad[at] = char(rng.bounded(256));
+                } else {
+                    const auto t = tokens[int(rng.bounded(tokens.size()))];
+                    if (t.first + t.second > bad.size()) continue;
+                    bad.replace(t.first, t.second, replacements[rng.bounded(n)]);
+                }
+            }
+            try {
+                std::unique_ptr<Wordlist> wl = ProjectFile::parse(bad);
+                ProjectFile::serialize(*wl);
+                ++accepted;
+            } catch (const ProjectFileError &) {
+                ++refused;
+            }
+        }
+        QVERIFY(refused > 0);
+        qInfo("random damage: %d accepted, %d refused", accepted, refused);
+    }
+
+    void saveReplacesTheFile() {
+        ScriptedPrompter prompter;
+        const QString file = path("replace.cb");
+        QVERIFY(writeAll(file, "old"));
+        Fixture f = buildFixture(prompter, file);
+        ProjectFile::save(*f.wl, file);
+        QCOMPARE(readAll(file), ProjectFile::serialize(*f.wl));
+        // Nothing but the project itself is left in the directory.
+        const QStringList left = QDir(dir_.path()).entryList({QStringLiteral("replace*")}, QDir::Files | QDir::Hidden);
+        QCOMPARE(left, QStringList{QStringLiteral("replace.cb")});
+    }
+
+    // Root ignores permission bits, so the failures here come from the
+    // file system's shape and from a file-size limit standing in for a
+    // full disk.
+    void failedSaveKeepsTheOldFile_data() {
+        QTest::addColumn<QString>("how");
+        QTest::newRow("parent is a regular file") << "parent-file";
+        QTest::newRow("path is a directory") << "directory";
+        QTest::newRow("disk full while writing") << "full";
+    }
+    void failedSaveKeepsTheOldFile() {
+        QFETCH(QString, how);
+        ScriptedPrompter prompter;
+        QTemporaryDir here;
+        QVERIFY(here.isValid());
+        const QString good = here.filePath("good.cb");
+        Wordlist small;
+        small.path = good;
+        ProjectFile::save(small, good);
+        const QByteArray before = readAll(good);
+        QVERIFY(!before.isEmpty());
+
+        Fixture f = buildFixture(prompter, good);
+        QString target = good;
+        if (how == QLatin1String("parent-file")) target = good + QStringLiteral("/inside.cb");
+        if (how == QLatin1String("directory")) {
+            target = here.filePath("folder.cb");
+            QVERIFY(QDir(here.path()).mkdir("folder.cb"));
+        }
+        struct rlimit saved {};
+        void (*oldHandler)(int) = SIG_DFL;
+        if (how == QLatin1String("full")) {
+            // Writes beyond the limit fail with EFBIG, as on a full disk.
+            QVERIFY(getrlimit(RLIMIT_FSIZE, &saved) == 0);
+            oldHandler = std::signal(SIGXFSZ, SIG_IGN);
+            struct rlimit tight = saved;
+            tight.rlim_cur = rlim_t(before.size() + 100);
+            QVERIFY(setrlimit(RLIMIT_FSIZE, &tight) == 0);
+            QVERIFY(ProjectFile::serialize(*f.wl).size() > before.size() + 100);
+        }
+        QString reason;
+        try {
+            ProjectFile::save(*f.wl, target);
+        } catch (const SaveError &e) {
+            reason = e.reason;
+            QCOMPARE(e.path, target);
+        }
+        if (how == QLatin1String("full")) {
+            setrlimit(RLIMIT_FSIZE, &saved);
+            std::signal(SIGXFSZ, oldHandler);
+        }
+        QVERIFY2(!reason.isEmpty(), "the save did not fail with a reason");
+        QCOMPARE(readAll(good), before);
+        if (how == QLatin1String("directory")) QVERIFY(QFileInfo(target).isDir());
+        const QStringList left = QDir(here.path()).entryList(QDir::Files | QDir::Hidden | QDir::NoDotAndDotDot);
+        QCOMPARE(left, QStringList{QStringLiteral("good.cb")});
+    }
+
+    // The way the program opens a file: reading, then the upgrade.
+    void openedThroughTheWordlist() {
+        ScriptedPrompter prompter;
+        const QString file = path("opened.cb");
+        QVERIFY(writeAll(file, edit(smallFile(), "\"not_ipa\":\"@\",", "")));
+        std::unique_ptr<Wordlist> wl = Wordlist::open(file, &prompter);
+        QCOMPARE(wl->path, file);
+        QCOMPARE(wl->name, QStringLiteral("opened"));
+        QVERIFY(wl->not_ipa.text().isEmpty());
+        QVERIFY(wl->consonants.contains('p') && wl->consonants.contains(0x0255));
+        QVERIFY(wl->log.endsWith(QStringLiteral("上次保存时间：2024-05-01 10:00:00。\n\n")));
+        // The hand cut stays; the automatic ones are cut again.
+        QVERIFY(wl->get_word("2")->ipalist[1].syllables[0]->manual);
+        QCOMPARE(wl->get_word("2")->ipalist[1].syllables[0]->sm, QStringLiteral("0"));
+    }
+};
+
+QTEST_GUILESS_MAIN(TestProjectFile)
+#include "tst_projectfile.moc"
