@@ -214,9 +214,10 @@ private slots:
         verifyFirstSheetWithOurReader(book, file);
     }
 
-    void manyAndLongStrings() {
-        // Far more than one record of shared strings: thousands of strings,
-        // long ones of every width, surrogate pairs at every record boundary.
+    void manyStrings() {
+        // Far more than one record of shared strings: thousands of short
+        // ones, and the longest ones our reader can take back (8,221 UTF-16
+        // units, or 16,444 characters of one byte), surrogate pairs included.
         Book book;
         Cells cells;
         for (int i = 0; i < 3000; ++i) {
@@ -229,19 +230,15 @@ private slots:
             }
             cells[{i, 0}] = s;
         }
-        QString cjk, ascii, pairs;
-        for (int i = 0; i < 20000; ++i) {
-            cjk += i % 7 == 3 ? supplementary(0x20100 + uint(i % 50)) : QString(QChar(0x4E00 + i % 5000));
-            ascii += QChar('a' + i % 26);
-        }
-        for (int i = 0; i < 9001; ++i) pairs += supplementary(0x2A000 + uint(i % 1000));
-        cells[{0, 1}] = cjk;
-        cells[{1, 1}] = ascii;
-        cells[{2, 1}] = pairs;
-        cells[{3, 1}] = pairs.mid(2); // starts a unit later than the one before
-        cells[{4, 1}] = QStringLiteral("x") + pairs.left(8000);
-        // The same text twice is stored once and read twice.
-        cells[{5, 1}] = cjk;
+        QString wide, narrow;
+        for (int i = 0; wide.size() < 8220; ++i)
+            wide += i % 7 == 3 ? supplementary(0x20100 + uint(i % 50)) : QString(QChar(0x4E00 + i % 5000));
+        while (wide.size() < 8221) wide += QChar(0x6C34);
+        for (int i = 0; i < 16444; ++i) narrow += QChar('a' + i % 26);
+        cells[{0, 1}] = wide;
+        cells[{1, 1}] = narrow;
+        cells[{2, 1}] = wide.left(5000); // cut where the record ends, wherever it starts
+        cells[{3, 1}] = wide; // the same text twice is stored once and read twice
         book.sheets.append({QStringLiteral("many"), cells});
         Cells more;
         for (int i = 0; i < 300; ++i) more[{i / 10, i % 10}] = QStringLiteral("second sheet %1").arg(i);
@@ -257,6 +254,37 @@ private slots:
         for (int i = 0; i < expected.size(); ++i)
             QVERIFY2(dump->at(i) == expected.at(i), qPrintable(QStringLiteral("line %1 differs").arg(i)));
         verifyFirstSheetWithOurReader(book, file);
+    }
+
+    void longStrings() {
+        // Texts up to the cell limit are written for Excel; our reader
+        // cannot follow them and refuses the workbook rather than misread it.
+        Book book;
+        Cells cells;
+        QString cjk, ascii, pairs;
+        for (int i = 0; i < 20000; ++i) {
+            cjk += i % 7 == 3 ? supplementary(0x20100 + uint(i % 50)) : QString(QChar(0x4E00 + i % 5000));
+            ascii += QChar('a' + i % 26);
+        }
+        for (int i = 0; i < 9001; ++i) pairs += supplementary(0x2A000 + uint(i % 1000));
+        for (int i = 0; i < 50; ++i) cells[{i, 0}] = QStringLiteral("short %1").arg(i);
+        cells[{0, 1}] = cjk;
+        cells[{1, 1}] = ascii;
+        cells[{2, 1}] = pairs;
+        cells[{3, 1}] = pairs.mid(2); // starts a unit later than the one before
+        cells[{4, 1}] = QString(XlsWriter::maxTextLength, QChar(0x00E9));
+        cells[{5, 1}] = QStringLiteral("after the long ones");
+        book.sheets.append({QStringLiteral("long"), cells});
+
+        const QString file = path(QStringLiteral("long.xls"));
+        QString error;
+        QVERIFY2(writeBook(book, file, &error), qPrintable(error));
+        const auto dump = dumpWithParseExcel(file, &error);
+        QVERIFY2(dump, qPrintable(error));
+        QCOMPARE(*dump, expectedDump(book));
+        XlsReader reader;
+        QVERIFY(!reader.open(file));
+        QVERIFY2(reader.errorString().contains(QStringLiteral("longer than")), qPrintable(reader.errorString()));
     }
 
     void laterWriteReplacesCell() {
@@ -529,6 +557,46 @@ private slots:
         QCOMPARE(dateTime.number, 45296.5625);
     }
 
+    void readsStringsCutBetweenRecords() {
+        // The other writer cuts strings wherever a record ends.
+        XlsReader reader;
+        QVERIFY2(reader.open(m_fixtures + QStringLiteral("/strings.xls")), qPrintable(reader.errorString()));
+        QCOMPARE(reader.rowCount(), 3000);
+        const auto column = reader.column(0);
+        QVERIFY(column);
+        for (int r = 0; r < 3000; ++r)
+            QCOMPARE(column->at(r).text, QStringLiteral("词%1 ʂuei˥˩ ").arg(r).repeated(r % 5 + 1));
+    }
+
+    void refusesTextsItCannotFollow() {
+        XlsReader reader;
+        QVERIFY(!reader.open(m_fixtures + QStringLiteral("/longtext.xls")));
+        QVERIFY2(reader.errorString().contains(QStringLiteral("longer than")), qPrintable(reader.errorString()));
+    }
+
+    void readsFormulaResults() {
+        // Numbers made by formulas (=A2+1) are common in elicitation lists.
+        XlsReader reader;
+        QVERIFY2(reader.open(m_fixtures + QStringLiteral("/formulas.xls")), qPrintable(reader.errorString()));
+        QCOMPARE(reader.rowCount(), 5);
+        const auto numbers = reader.column(0);
+        const auto others = reader.column(1);
+        QVERIFY(numbers && others);
+        for (int r = 0; r < 4; ++r) {
+            QCOMPARE(numbers->at(r).kind, XlsValue::Number);
+            QCOMPARE(numbers->at(r).number, double(r + 1));
+        }
+        QVERIFY(numbers->at(4).isEmpty());
+        QCOMPARE(others->at(0).kind, XlsValue::Text);
+        QCOMPARE(others->at(0).text, QStringLiteral("suei214"));
+        QCOMPARE(others->at(1).kind, XlsValue::Number); // a truth value
+        QCOMPARE(others->at(1).number, 1.0);
+        QVERIFY(others->at(2).isEmpty()); // an error
+        QCOMPARE(others->at(3).kind, XlsValue::Text);
+        QVERIFY(others->at(3).text.isEmpty());
+        QCOMPARE(others->at(4).text, QString(300, QChar('x')));
+    }
+
     void readsDatesOf1904() {
         XlsReader reader;
         QVERIFY2(reader.open(m_fixtures + QStringLiteral("/date1904.xls")), qPrintable(reader.errorString()));
@@ -551,7 +619,7 @@ private slots:
             QCOMPARE(numbers->at(r).kind, XlsValue::Number);
             QCOMPARE(numbers->at(r).number, double(r + 1));
             QCOMPARE(glosses->at(r).text, QStringLiteral("词%1").arg(r));
-            QCOMPARE(ipa->at(r).text, QStringLiteral("ka%155").arg(r));
+            QCOMPARE(ipa->at(r).text, QStringLiteral("ka") + QString::number(r) + QStringLiteral("55"));
         }
     }
 

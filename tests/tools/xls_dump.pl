@@ -34,10 +34,11 @@ if (!defined $workbook) {
 for my $sheet ($workbook->worksheets()) {
     print "sheet\t", escape($sheet->get_name()), "\n";
     my ($rmin, $rmax) = $sheet->row_range();
-    my ($cmin, $cmax) = $sheet->col_range();
     for my $r ($rmin .. $rmax) {
-        for my $c ($cmin .. $cmax) {
-            my $cell = $sheet->get_cell($r, $c);
+        # Only the cells that exist: a sheet may reach row 65535, column 255.
+        my $row = $sheet->{Cells}[$r] or next;
+        for my $c (0 .. $#$row) {
+            my $cell = $row->[$c];
             next unless defined $cell;
             print "cell\t$r\t$c\t", escape($cell->type() eq "Text" ? $cell->value() : $cell->unformatted()), "\n";
         }

@@ -8,6 +8,11 @@
 #   empty.xls     an empty first sheet before a filled one
 #   offset.xls    a sheet whose only cell is at row 3, column 2
 #   date1904.xls  a date in the 1904 date system
+#   strings.xls   3,000 texts, enough for the writer to cut some of them
+#                 where its records end
+#   longtext.xls  a text of 9,000 Chinese characters among short ones
+#   formulas.xls  numbers, texts, a truth value, an error and an empty text
+#                 computed by formulas, with their last results stored
 use strict;
 use warnings;
 use utf8;
@@ -85,5 +90,35 @@ sub workbook {
     $wb->set_1904();
     my $ws = $wb->add_worksheet('d');
     $ws->write_date_time(0, 0, '2024-01-05T', $wb->add_format(num_format => 'yyyy-mm-dd'));
+    $wb->close();
+}
+
+{
+    my $wb = workbook('strings.xls');
+    my $ws = $wb->add_worksheet('strings');
+    $ws->write_string($_, 0, "词$_ ʂuei˥˩ " x ($_ % 5 + 1)) for 0 .. 2999;
+    $wb->close();
+}
+
+{
+    my $wb = workbook('longtext.xls');
+    my $ws = $wb->add_worksheet('long');
+    $ws->write_string($_, 0, "short $_") for 0 .. 99;
+    $ws->write_string(0, 1, join('', map { chr(0x4E00 + $_ % 5000) } 0 .. 8999));
+    $ws->write_string(1, 1, 'after');
+    $wb->close();
+}
+
+{
+    my $wb = workbook('formulas.xls');
+    my $ws = $wb->add_worksheet('formulas');
+    $ws->write_number(0, 0, 1);
+    $ws->write_formula($_, 0, '=A' . $_ . '+1', undef, $_ + 1) for 1 .. 3;
+    # (This writer stores text results other than ASCII wrongly.)
+    $ws->write_formula(0, 1, '="su"&"ei214"', undef, 'suei214');
+    $ws->write_formula(1, 1, '=1=1', undef, 'TRUE');
+    $ws->write_formula(2, 1, '=1/0', undef, '#DIV/0!');
+    $ws->write_formula(3, 1, '=""', undef, '');
+    $ws->write_formula(4, 1, '=REPT("x",300)', undef, 'x' x 300);
     $wb->close();
 }
