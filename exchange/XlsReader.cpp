@@ -225,8 +225,10 @@ QHash<quint32, XlsValue> formulaResults(const QByteArray &stream, int offset) {
                 case 3: // an empty text
                     v.kind = XlsValue::Text;
                     break;
-                default: // an error value
-                    continue;
+                default: // an error value, a number as in cells that hold one
+                    v.kind = XlsValue::Number;
+                    v.number = quint8(r.body[8]);
+                    break;
                 }
             }
             results.insert(cellKey(row, column), v);

@@ -11,7 +11,7 @@ struct XlsValue {
     enum Kind {
         Empty,
         Text,
-        Number, // numbers and truth values (1 or 0)
+        Number, // numbers, truth values (1 or 0) and error values (#N/A...)
         Date,   // a number the sheet formats as a date, a time or both
     };
     Kind kind = Empty;
@@ -31,7 +31,7 @@ struct XlsValue {
 // Reads the first sheet of a legacy Excel workbook (.xls, BIFF5 to BIFF8).
 // The sheet is read whole by open(); afterwards nothing can fail except
 // asking for a column the sheet does not have. A formula cell gives the
-// result Excel last computed for it (an error result reads as empty).
+// result last computed for it.
 class XlsReader {
 public:
     // Opens the workbook at path and takes its first sheet. On failure (no
@@ -42,8 +42,8 @@ public:
     QString errorString() const { return m_error; }
 
     QString sheetName() const { return m_sheetName; }
-    // Rows of the sheet, from the first row (row 0) to the last one holding
-    // anything; every column has this many values.
+    // Rows of the sheet, from row 0 to the last row it uses; every column
+    // has this many values.
     int rowCount() const { return m_rows; }
     int columnCount() const { return m_columnCount; }
 

@@ -591,7 +591,7 @@ private slots:
         QCOMPARE(others->at(0).text, QStringLiteral("suei214"));
         QCOMPARE(others->at(1).kind, XlsValue::Number); // a truth value
         QCOMPARE(others->at(1).number, 1.0);
-        QVERIFY(others->at(2).isEmpty()); // an error
+        QCOMPARE(others->at(2).kind, XlsValue::Number); // an error value: not a text, not empty
         QCOMPARE(others->at(3).kind, XlsValue::Text);
         QVERIFY(others->at(3).text.isEmpty());
         QCOMPARE(others->at(4).text, QString(300, QChar('x')));
