@@ -26,7 +26,10 @@ public:
     static constexpr int maxRows = 65536;
     static constexpr int maxColumns = 256;
     static constexpr int maxSheetNameLength = 31; // code points
-    static constexpr int maxTextLength = 32767;   // UTF-16 units, what Excel accepts in a cell
+    // UTF-16 units, what Excel accepts in a cell. XlsReader reads back texts
+    // of up to 8,221 units (16,444 when every character is below U+0100)
+    // and refuses a workbook with longer ones.
+    static constexpr int maxTextLength = 32767;
 
     XlsWriter() = default;
 
