@@ -1,9 +1,15 @@
 #include "app/MainWindow.h"
 
+#include "analysis/Tongyinzibiao.h"
+#include "exchange/Import.h"
+#include "exchange/SyllabaryExport.h"
+#include "exchange/WordlistExport.h"
 #include "model/Wordlist.h"
 #include "ui/Basics.h"
+#include "ui/Failure.h"
 #include "ui/LineDialog.h"
 #include "ui/Master.h"
+#include "ui/NumsDialog.h"
 #include "ui/QtPrompter.h"
 
 #include <QCloseEvent>
@@ -85,6 +91,18 @@ MainWindow::MainWindow(Prompter *p, QWidget *parent) : QMainWindow(parent), prom
     edit_text = [this](const QString &text) -> std::optional<QString> {
         LineDialog d(QString(), text, QString(), this);
         return d.get;
+    };
+
+    nums_dialog = [this](bool offer, bool load) {
+        NumsDialog d(this, offer, load);
+        return d.get;
+    };
+    // Until the options dialog is plugged in: by final, compact, every
+    // final, without IPA.
+    tyzb_options = [](Wordlist *wl, bool saving) {
+        auto t = std::make_unique<Tongyinzibiao>(wl, saving);
+        t->set_options(true, true, false, std::nullopt);
+        return t;
     };
 }
 
@@ -235,9 +253,76 @@ void MainWindow::merge_sy() {
 }
 
 void MainWindow::tyzb_f() {}
-void MainWindow::load_file() {}
-void MainWindow::save_excel() {}
-void MainWindow::save_tyzb() {}
+// The "警告" report of the spreadsheet commands: the apology first, then the
+// description in the change log (saved with the next change).
+void MainWindow::report_failure(const QString &place) {
+    const QString description = describe_failure(std::current_exception());
+    prompter->tell(Prompter::Icon::Critical, Prompter::Parent::MainWindow, QStringLiteral("警告"),
+                   send_log_msg());
+    wordlist->add_log(description, place, false);
+}
+
+void MainWindow::load_file() {
+    const QString path = prompter->openFileName(Prompter::Parent::MainWindow, QStringLiteral("打开文件"),
+                                                QStringLiteral("."), QStringLiteral("Excel文件 (*.xls)"));
+    if (path.isEmpty()) return;
+    try {
+        const std::optional<Columns> columns = nums_dialog(true, true);
+        if (!columns) return;
+        ::load(*wordlist, path, *columns);
+    } catch (const SaveError &) {
+        // The import is complete in memory and its summary shown; a save that
+        // did not reach the file has its own report.
+        throw;
+    } catch (...) {
+        report_failure(QStringLiteral("MainWindow.load_file"));
+    }
+}
+
+void MainWindow::save_excel() {
+    if (wordlist->words.isEmpty()) {
+        prompter->warn(QStringLiteral("没有可以导出的记音。"));
+        return;
+    }
+    const QString path = prompter->saveFileName(Prompter::Parent::MainWindow, QStringLiteral("导出位置"),
+                                                QStringLiteral("."), QStringLiteral("Excel文件 (*.xls)"));
+    if (path.isEmpty()) return;
+    try {
+        const std::optional<Columns> columns = nums_dialog(numbers_may_be_rows(*wordlist), false);
+        if (!columns) return;
+        ::save_excel(*wordlist, path, *columns);
+        prompter->warn(QStringLiteral("导出成功！"), Prompter::Parent::MainWindow);
+    } catch (const ExportAccessDenied &e) {
+        prompter->warn(QStringLiteral("请先关闭%1。").arg(e.path), Prompter::Parent::MainWindow);
+    } catch (const RowNumbersError &e) {
+        prompter->warn(QStringLiteral("以下编号无法作为行号：%1。未导出。").arg(e.nums.join(QStringLiteral("、"))),
+                       Prompter::Parent::MainWindow);
+    } catch (...) {
+        report_failure(QStringLiteral("MainWindow.save_excel"));
+    }
+}
+
+void MainWindow::save_tyzb() {
+    // Without a recorded syllable there is no table, and a workbook needs a
+    // sheet.
+    if (wordlist->ym.isEmpty()) {
+        prompter->warn(QStringLiteral("没有可以导出的记音。"));
+        return;
+    }
+    const QString path = prompter->saveFileName(Prompter::Parent::MainWindow, QStringLiteral("导出位置"),
+                                                QStringLiteral("."), QStringLiteral("Excel文件 (*.xls)"));
+    if (path.isEmpty()) return;
+    try {
+        const std::unique_ptr<Tongyinzibiao> t = tyzb_options(wordlist.get(), true);
+        if (!t) return;
+        ::save_excel(*t, path);
+        prompter->warn(QStringLiteral("保存成功！"), Prompter::Parent::MainWindow);
+    } catch (const ExportAccessDenied &e) {
+        prompter->warn(QStringLiteral("请先关闭%1。").arg(e.path), Prompter::Parent::MainWindow);
+    } catch (...) {
+        report_failure(QStringLiteral("MainWindow.save_tyzb"));
+    }
+}
 
 void MainWindow::show_text(const QString &text, bool toEnd) {
     QDialog d;

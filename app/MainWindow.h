@@ -1,5 +1,7 @@
 #pragma once
 
+#include "exchange/Columns.h"
+
 #include <QMainWindow>
 #include <functional>
 #include <memory>
@@ -9,6 +11,7 @@ class QAction;
 class QMenu;
 class Master;
 class Prompter;
+class Tongyinzibiao;
 class Wordlist;
 
 // The one main window: menus for every feature, and once a word list is set,
@@ -28,6 +31,16 @@ public:
     // Edits a settings text; none when the user discarded it. The IPA
     // keyboard in free-text mode with normalisation.
     std::function<std::optional<QString>(const QString &)> edit_text;
+
+    // The column dialog of the spreadsheet commands (NumsDialog): whether to
+    // offer the row-number option, and whether it serves the import. None
+    // when the user closed it.
+    std::function<std::optional<Columns>(bool offer, bool load)> nums_dialog;
+
+    // A syllabary for the word list with its options confirmed by the user
+    // (`saving`: for the export, which also offers "显示IPA"); null when the
+    // user cancelled.
+    std::function<std::unique_ptr<Tongyinzibiao>(Wordlist *wordlist, bool saving)> tyzb_options;
 
     void new_wordlist();
     void open_wordlist();
@@ -65,6 +78,7 @@ protected:
 
 private:
     void show_text(const QString &text, bool toEnd);
+    void report_failure(const QString &place);
     void show_extreme(bool recordedFilter, bool wantRecorded, bool last, const QString &none);
     Prompter *prompter;
 };

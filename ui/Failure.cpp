@@ -1,23 +1,5 @@
 #include "ui/Failure.h"
 
-#include <cxxabi.h>
-#include <cstdlib>
-#include <memory>
-#include <typeinfo>
-
-namespace {
-
-QString typeName(const std::type_info *type) {
-    if (!type)
-        return QStringLiteral("unknown exception");
-    int status = 0;
-    std::unique_ptr<char, void (*)(void *)> demangled(
-        abi::__cxa_demangle(type->name(), nullptr, nullptr, &status), std::free);
-    return QString::fromUtf8(status == 0 && demangled ? demangled.get() : type->name());
-}
-
-} // namespace
-
 QString send_log_msg() {
     return QStringLiteral("抱歉，发生了错误。您可以将日志复制粘贴到文本文档或截图，发送至邮箱") +
            QStringLiteral(JIYIN_SUPPORT_EMAIL) +
@@ -25,16 +7,4 @@ QString send_log_msg() {
                           "为您造成的不便请您谅解。您可以退出程序重新导入词表 (.cb) 文件，"
                           "然后导出为Excel文件。如果上述操作无法正常完成，请将词表 (.cb) "
                           "文件通过邮件发送至上述邮箱，我们会尽可能地帮助您提取您的记音。");
-}
-
-QString describe_failure(std::exception_ptr failure) {
-    if (!failure)
-        return QStringLiteral("no failure");
-    try {
-        std::rethrow_exception(failure);
-    } catch (const std::exception &e) {
-        return typeName(&typeid(e)) + QStringLiteral(": ") + QString::fromUtf8(e.what());
-    } catch (...) {
-        return typeName(abi::__cxa_current_exception_type()) + QStringLiteral(" (no message)");
-    }
 }

@@ -1,0 +1,27 @@
+#pragma once
+
+#include <QString>
+#include <QStringList>
+#include <stdexcept>
+
+class XlsWriter;
+
+// A spreadsheet export that could not be written: a refused sheet name or
+// cell, or a file that could not be saved.
+class ExportError : public std::runtime_error {
+public:
+    explicit ExportError(const QString &message) : std::runtime_error(message.toStdString()) {}
+};
+
+// The file may not be written, typically because another program holds it
+// open: the user can close it and try again.
+class ExportAccessDenied : public ExportError {
+public:
+    ExportAccessDenied(const QString &path, const QString &message) : ExportError(message), path(path) {}
+    QString path;
+};
+
+// The writer's refusals, as failures of the export.
+int add_sheet(XlsWriter &writer, const QString &name);
+void write_text(XlsWriter &writer, int sheet, int row, int column, const QString &text);
+void save_workbook(XlsWriter &writer, const QString &path);

@@ -1,0 +1,94 @@
+#include "exchange/WordlistExport.h"
+
+#include "exchange/XlsWriter.h"
+#include "model/Morpheme.h"
+#include "model/Num.h"
+#include "model/Syllable.h"
+#include "model/Text.h"
+#include "model/Word.h"
+#include "model/Wordlist.h"
+
+#include <QHash>
+
+namespace {
+
+// The row an entry's number names (number 1 on row 0); no value when it names
+// none by itself.
+std::optional<int> ownRow(const Num &num) {
+    if (num.infinite || !num.m.isEmpty()) return std::nullopt;
+    const std::optional<qint64> n = num.value();
+    if (!n || *n < 1 || *n > XlsWriter::maxRows) return std::nullopt;
+    return int(*n - 1);
+}
+
+} // namespace
+
+QString memo_cell(const Word &word) {
+    QStringList links, notes;
+    for (const Variant &v : word.ipalist)
+        for (const Syllable *s : v.syllables) {
+            const Morpheme *m = s->morpheme;
+            if (!m) continue;
+            links << s->syllable + QStringLiteral("\uFF1A") + m->name;
+            if (!m->memo.isEmpty())
+                notes << m->name + (m->ipa ? m->ipa->syllable : QString()) + QStringLiteral("\uFF1A") + m->memo;
+        }
+    QStringList lines;
+    for (const QString &part : {word.memo, links.join(QStringLiteral("\uFF0C")), notes.join(QStringLiteral("\uFF0C"))})
+        if (!part.isEmpty()) lines << part;
+    return lines.join(QLatin1Char('\n'));
+}
+
+QString sheet_name(const QString &wordlistName) {
+    static const QString forbidden = QStringLiteral("[]:*?/\\");
+    text::CodePoints cps = text::codePoints(wordlistName);
+    for (uint &cp : cps)
+        if (cp < 0x80 && forbidden.contains(QChar(ushort(cp)))) cp = '_';
+    if (cps.size() > XlsWriter::maxSheetNameLength) cps.resize(XlsWriter::maxSheetNameLength);
+    // Sheet names cannot begin or end with an apostrophe either.
+    if (!cps.isEmpty() && cps.first() == '\'') cps.first() = '_';
+    if (!cps.isEmpty() && cps.last() == '\'') cps.last() = '_';
+    if (cps.isEmpty()) return QStringLiteral("词表");
+    return text::fromCodePoints(cps);
+}
+
+bool numbers_may_be_rows(const Wordlist &wl) {
+    for (const auto &item : wl.words)
+        if (!item.first->m.isEmpty()) return false;
+    return true;
+}
+
+QStringList unplaceable_numbers(const Wordlist &wl) {
+    const QVector<WordMap::Item> sorted = wl.sort();
+    QHash<int, int> onRow; // row -> entries that name it
+    for (const auto &item : sorted)
+        if (const std::optional<int> row = ownRow(*item.first)) ++onRow[*row];
+    QStringList out;
+    for (const auto &item : sorted) {
+        const std::optional<int> row = ownRow(*item.first);
+        if (!row || onRow.value(*row) > 1) out << item.first->num;
+    }
+    return out;
+}
+
+void save_excel(const Wordlist &wl, const QString &path, const Columns &columns) {
+    const bool numbersAreRows = columns[NumColumn] == -1;
+    // Rather than drop an entry, or let two entries share a row, nothing is
+    // written when some number names no row of its own.
+    if (numbersAreRows) {
+        const QStringList bad = unplaceable_numbers(wl);
+        if (!bad.isEmpty()) throw RowNumbersError(bad);
+    }
+    XlsWriter writer;
+    const int sheet = add_sheet(writer, sheet_name(wl.name));
+    int next = 0;
+    for (const auto &item : wl.sort()) {
+        const Word &w = *item.second;
+        const int row = numbersAreRows ? *ownRow(*item.first) : next++;
+        if (!numbersAreRows) write_text(writer, sheet, row, columns[NumColumn], item.first->num);
+        write_text(writer, sheet, row, columns[GlossColumn], w.gloss);
+        write_text(writer, sheet, row, columns[IpaColumn], w.one_line());
+        write_text(writer, sheet, row, columns[MemoColumn], memo_cell(w));
+    }
+    save_workbook(writer, path);
+}

@@ -1,0 +1,47 @@
+#pragma once
+
+#include "exchange/Columns.h"
+#include "exchange/Export.h"
+
+#include <QString>
+#include <QStringList>
+
+class Word;
+class Wordlist;
+
+// The numbers cannot give the rows of the sheet without losing or moving an
+// entry; nothing was written.
+class RowNumbersError : public ExportError {
+public:
+    explicit RowNumbersError(const QStringList &nums)
+        : ExportError(QStringLiteral("numbers that cannot be rows: ") + nums.join(QStringLiteral(", "))),
+          nums(nums) {}
+    QStringList nums;
+};
+
+// Writes the whole word list to a legacy Excel workbook at `path`, replacing
+// the file: one sheet named after the word list, one row per entry in number
+// order, every cell text. A number column of -1 writes no numbers and puts
+// each entry on the row its number names (1 on the first row).
+//
+// Throws RowNumbersError (before anything is written) when some number cannot
+// name a row, ExportAccessDenied when the file may not be written, and
+// ExportError for any other refusal.
+void save_excel(const Wordlist &wl, const QString &path, const Columns &columns = defaultColumns);
+
+// The memo cell of an entry: its memo, the morphemes of its syllables and the
+// memos of those morphemes, each on a line of its own when not empty.
+QString memo_cell(const Word &word);
+
+// The sheet name for a word list: the characters a sheet name may not hold
+// become "_", and the name is cut to what a sheet name may hold.
+QString sheet_name(const QString &wordlistName);
+
+// Whether the column dialog may offer to use the numbers as rows: no number
+// has a suffix.
+bool numbers_may_be_rows(const Wordlist &wl);
+
+// The numbers, in number order, that cannot give a row: sharing a row with
+// another entry (7 and 07), with a suffix, without numeric prefix, 0, or
+// beyond the last row of the format.
+QStringList unplaceable_numbers(const Wordlist &wl);

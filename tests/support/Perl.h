@@ -1,0 +1,80 @@
+#pragma once
+
+// The independent Perl tools of tests/tools: Spreadsheet::WriteExcel writes
+// the workbooks our reader must read, Spreadsheet::ParseExcel reads back the
+// workbooks we write.
+
+#include <QByteArray>
+#include <QMap>
+#include <QPair>
+#include <QProcess>
+#include <QString>
+#include <QStringList>
+#include <QVector>
+#include <map>
+#include <optional>
+
+namespace perl {
+
+inline QString toolsDir() { return QStringLiteral(JIYIN_SOURCE_DIR "/tests/tools"); }
+
+// Runs a script of tests/tools; its standard output, or no value with the
+// reason in *error.
+inline std::optional<QByteArray> run(const QString &script, const QStringList &args, QString *error) {
+    QProcess p;
+    p.start(QStringLiteral("perl"), QStringList{toolsDir() + QLatin1Char('/') + script} + args);
+    if (!p.waitForFinished(120000)) {
+        *error = QStringLiteral("perl did not finish: ") + p.errorString();
+        p.kill();
+        p.waitForFinished();
+        return std::nullopt;
+    }
+    if (p.exitStatus() != QProcess::NormalExit || p.exitCode() != 0) {
+        *error = QStringLiteral("perl failed: ") + QString::fromUtf8(p.readAllStandardError());
+        return std::nullopt;
+    }
+    return p.readAllStandardOutput();
+}
+
+// A workbook as an independent reader sees it: sheets in order, each a map
+// from (row, column) to the cell's text.
+using Cells = std::map<std::pair<int, int>, QString>;
+struct Sheet {
+    QString name;
+    Cells cells;
+};
+
+inline QString unescape(const QString &s) {
+    QString out;
+    for (int k = 0; k < s.size(); ++k) {
+        if (s[k] != QLatin1Char('\\') || k + 1 == s.size()) {
+            out += s[k];
+            continue;
+        }
+        const QChar c = s[++k];
+        out += c == QLatin1Char('n') ? QChar('\n') : c == QLatin1Char('t') ? QChar('\t')
+             : c == QLatin1Char('r') ? QChar('\r') : c;
+    }
+    return out;
+}
+
+// Reads the workbook with Spreadsheet::ParseExcel (tests/tools/xls_dump.pl).
+inline std::optional<QVector<Sheet>> readWorkbook(const QString &path, QString *error) {
+    const auto out = run(QStringLiteral("xls_dump.pl"), {path}, error);
+    if (!out) return std::nullopt;
+    QVector<Sheet> sheets;
+    for (const QString &line : QString::fromUtf8(*out).split(QLatin1Char('\n'), Qt::SkipEmptyParts)) {
+        const QStringList f = line.split(QLatin1Char('\t'));
+        if (f.value(0) == QLatin1String("sheet")) {
+            sheets.append(Sheet{unescape(f.value(1)), {}});
+        } else if (f.value(0) == QLatin1String("cell") && f.size() == 4 && !sheets.isEmpty()) {
+            sheets.last().cells[{f[1].toInt(), f[2].toInt()}] = unescape(f[3]);
+        } else {
+            *error = QStringLiteral("unexpected dump line: ") + line;
+            return std::nullopt;
+        }
+    }
+    return sheets;
+}
+
+} // namespace perl

@@ -1,0 +1,399 @@
+#include "Fixtures.h"
+#include "Perl.h"
+#include "Unprivileged.h"
+#include "analysis/Homophones.h"
+#include "analysis/Tongyinzibiao.h"
+#include "exchange/Import.h"
+#include "exchange/SyllabaryExport.h"
+#include "exchange/WordlistExport.h"
+#include "model/Morpheme.h"
+#include "model/Syllable.h"
+
+#include <QtTest>
+
+#include <sys/stat.h>
+
+namespace {
+
+Morpheme *morpheme(TestProject &p, const QString &name, const QVector<SyllableRef> &refs) {
+    Morpheme *m = Morpheme::create(p.wl.get(), name, refs);
+    if (!m->init) throw std::logic_error("fixture morpheme was refused");
+    return m;
+}
+
+// A workbook as "sheet:row:column=text" lines, blank cells left out.
+QStringList cellLines(const QVector<perl::Sheet> &sheets) {
+    QStringList out;
+    for (const perl::Sheet &s : sheets) {
+        out << QStringLiteral("sheet ") + s.name;
+        for (const auto &cell : s.cells)
+            if (!cell.second.isEmpty())
+                out << QStringLiteral("%1:%2:%3=%4").arg(s.name).arg(cell.first.first).arg(cell.first.second).arg(cell.second);
+    }
+    return out;
+}
+
+// The sheets of the workbook at path as the independent reader sees them.
+QStringList readBack(const QString &path) {
+    QString error;
+    const auto sheets = perl::readWorkbook(path, &error);
+    if (!sheets) {
+        qWarning("%s", qPrintable(error));
+        return {QStringLiteral("<unreadable>")};
+    }
+    return cellLines(*sheets);
+}
+
+QByteArray fileBytes(const QString &path) {
+    QFile f(path);
+    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
+}
+
+QString entryText(const Word &w) { return QStringList{w.num->num, w.gloss, w.one_line(), w.memo}.join('|'); }
+
+QStringList entries(const Wordlist &wl) {
+    QStringList out;
+    for (const auto &item : wl.sort()) out << entryText(*item.second);
+    return out;
+}
+
+// The syllabary's small word list: a morpheme 水, a free 谁, a two-syllable
+// 水果 whose first syllable shares their cell, and 八 apart.
+void syllabaryWords(TestProject &p) {
+    Word *shui = p.add("1", "水", "ʂuei214");
+    p.add("2", "谁", "ʂuei214");
+    p.add("3", "水果", "ʂuei214kuo214");
+    p.add("4", "八", "pa55");
+    morpheme(p, "水", {p.ref(shui, 0, 0)});
+    p.wl->compute_inventories();
+}
+
+} // namespace
+
+class TestExport : public QObject {
+    Q_OBJECT
+
+    QTemporaryDir m_dir;
+    QString fixture(const QString &name) const { return m_dir.filePath(QStringLiteral("fixtures/") + name); }
+    QString out(const QString &name) const { return m_dir.filePath(name); }
+
+private slots:
+    void initTestCase() {
+        QVERIFY(m_dir.isValid());
+        // Tests that drop root privileges still need to reach their files.
+        QCOMPARE(::chmod(QFile::encodeName(m_dir.path()).constData(), 0755), 0);
+        QVERIFY(QDir().mkpath(m_dir.filePath(QStringLiteral("fixtures"))));
+        QString error;
+        QVERIFY2(perl::run(QStringLiteral("wordlist_fixtures.pl"), {m_dir.filePath(QStringLiteral("fixtures"))},
+                           &error),
+                 qPrintable(error));
+    }
+
+    // --- Word list ---
+
+    // A sheet written by another program, imported, exported, and read by
+    // another program again; then read back by our own import.
+    void roundTrip() {
+        TestProject p;
+        p.prompter.answers << QStringLiteral("否") << QStringLiteral("不是");
+        QVERIFY(load(*p.wl, fixture(QStringLiteral("words.xls"))));
+        const QString file = out(QStringLiteral("roundtrip.xls"));
+        save_excel(*p.wl, file);
+
+        const QStringList expected{
+            "sheet test",
+            "test:0:0=1", "test:0:1=水", "test:0:2=ʂuei214；ʂui214（文）",
+            "test:1:0=2", "test:1:1=天", "test:1:2=tʰi55xa33；tʰian55", "test:1:3=常用",
+            "test:2:0=3", "test:2:1=地", "test:2:2=ti51",
+            "test:3:0=6", "test:3:1=山", "test:3:2=san55",
+            "test:4:0=7a", "test:4:1=七", "test:4:2=tɕʰi55", "test:4:3=12.0",
+            "test:5:0=8", "test:5:1=100.0", "test:5:2=pa55", "test:5:3=八\x01\tb\x7F",
+            "test:6:0=9", "test:6:1=九", "test:6:2=tɕiou214", "test:6:3=\x07",
+            "test:7:0=12", "test:7:1=鼻子", "test:7:2=pi35", "test:7:3=口语",
+        };
+        QCOMPARE(readBack(file), expected);
+
+        TestProject again;
+        QVERIFY(load(*again.wl, file));
+        QCOMPARE(entries(*again.wl), entries(*p.wl));
+        QCOMPARE(p.wl->words.size(), 8);
+    }
+
+    void roundTripWithRowNumbers() {
+        TestProject p;
+        QVERIFY(load(*p.wl, fixture(QStringLiteral("rows.xls")), Columns{-1, 0, 1, 2}));
+        QVERIFY(numbers_may_be_rows(*p.wl));
+        const QString file = out(QStringLiteral("rows-out.xls"));
+        save_excel(*p.wl, file, Columns{-1, 0, 1, 2});
+        QCOMPARE(readBack(file), (QStringList{"sheet test", "test:0:0=汉语", "test:0:2=备注", "test:1:0=水",
+                                              "test:1:1=ʂuei214", "test:1:2=口语", "test:2:0=火",
+                                              "test:2:1=xuo214", "test:4:0=风", "test:4:1=fəŋ55"}));
+    }
+
+    void rowsAndMemoCells() {
+        TestProject p;
+        p.add("12", "水", "ʂuei214；ʂui214（文）");
+        Word *w = p.add("5", "水", "ʂuei214", "口语");
+        Word *two = p.add("6", "水水", "ʂuei214ʂuei214");
+        Morpheme *m = morpheme(p, "水", {p.ref(w, 0, 0), p.ref(two, 0, 0), p.ref(two, 0, 1)});
+        m->memo = QStringLiteral("常用");
+        p.add("10", "十", "ʂʅ35");
+        p.add("9b", "九乙", "tɕiou214");
+        p.add("9", "九", "tɕiou214");
+        QCOMPARE(memo_cell(*w), QStringLiteral("口语\nʂuei214：水\n水ʂuei214：常用"));
+        // Noted once per occurrence.
+        QCOMPARE(memo_cell(*two), QStringLiteral("ʂuei214：水，ʂuei214：水\n水ʂuei214：常用，水ʂuei214：常用"));
+
+        const QString file = out(QStringLiteral("cells.xls"));
+        save_excel(*p.wl, file, Columns{3, 0, 1, 5}); // columns in any order, with gaps
+        QCOMPARE(readBack(file),
+                 (QStringList{"sheet test",
+                              "test:0:0=水", "test:0:1=ʂuei214", "test:0:3=5",
+                              "test:0:5=口语\nʂuei214：水\n水ʂuei214：常用",
+                              "test:1:0=水水", "test:1:1=ʂuei214ʂuei214", "test:1:3=6",
+                              "test:1:5=ʂuei214：水，ʂuei214：水\n水ʂuei214：常用，水ʂuei214：常用",
+                              "test:2:0=九", "test:2:1=tɕiou214", "test:2:3=9",
+                              "test:3:0=九乙", "test:3:1=tɕiou214", "test:3:3=9b",
+                              "test:4:0=十", "test:4:1=ʂʅ35", "test:4:3=10",
+                              "test:5:0=水", "test:5:1=ʂuei214；ʂui214（文）", "test:5:3=12"}));
+        QVERIFY(!numbers_may_be_rows(*p.wl));
+    }
+
+    void numbersAsRows() {
+        TestProject p;
+        p.add("5", "五", "u214");
+        p.add("1", "一", "i55");
+        p.add("2", "二");
+        const QString file = out(QStringLiteral("numrows.xls"));
+        save_excel(*p.wl, file, Columns{-1, 0, 1, 2});
+        QCOMPARE(readBack(file),
+                 (QStringList{"sheet test", "test:0:0=一", "test:0:1=i55", "test:1:0=二", "test:4:0=五", "test:4:1=u214"}));
+    }
+
+    // Rather than drop or misplace an entry, nothing is written.
+    void numbersThatCannotBeRows_data() {
+        QTest::addColumn<QStringList>("numbers");
+        QTest::addColumn<QStringList>("refused");
+        QTest::newRow("all fit") << QStringList{"1", "3", "65536"} << QStringList{};
+        QTest::newRow("same row") << QStringList{"1", "07", "7"} << QStringList{"07", "7"};
+        QTest::newRow("suffix") << QStringList{"12a", "12"} << QStringList{"12a"};
+        QTest::newRow("no numeric prefix") << QStringList{"甲", "1"} << QStringList{"甲"};
+        QTest::newRow("zero") << QStringList{"0", "1"} << QStringList{"0"};
+        QTest::newRow("past the last row") << QStringList{"65537", "2"} << QStringList{"65537"};
+        QTest::newRow("too large for any row") << QStringList{"123456789012345678901234567890"}
+                                               << QStringList{"123456789012345678901234567890"};
+    }
+    void numbersThatCannotBeRows() {
+        QFETCH(QStringList, numbers);
+        QFETCH(QStringList, refused);
+        TestProject p;
+        for (const QString &n : numbers) p.add(n, QStringLiteral("词") + n);
+        QCOMPARE(unplaceable_numbers(*p.wl), refused);
+        const QString file = out(QStringLiteral("refused-%1.xls").arg(QTest::currentDataTag()));
+        if (refused.isEmpty()) {
+            save_excel(*p.wl, file, Columns{-1, 0, 1, 2});
+            QVERIFY(readBack(file).contains(QStringLiteral("test:65535:0=词65536")));
+            return;
+        }
+        {
+            QFile previous(file);
+            QVERIFY(previous.open(QIODevice::WriteOnly));
+            previous.write("previous");
+        }
+        try {
+            save_excel(*p.wl, file, Columns{-1, 0, 1, 2});
+            QFAIL("exported");
+        } catch (const RowNumbersError &e) {
+            QCOMPARE(e.nums, refused);
+        }
+        QCOMPARE(fileBytes(file), QByteArray("previous"));
+        // With a number column the same entries export.
+        save_excel(*p.wl, file);
+        QCOMPARE(readBack(file).size(), 1 + 2 * numbers.size());
+    }
+
+    void sheetName_data() {
+        QTest::addColumn<QString>("name");
+        QTest::addColumn<QString>("sheet");
+        QTest::newRow("plain") << "方言词表" << "方言词表";
+        QTest::newRow("forbidden characters") << "a[b]c:d*e?f/g\\h" << "a_b_c_d_e_f_g_h";
+        QTest::newRow("long") << QString(40, QChar(0x6C34)) << QString(31, QChar(0x6C34));
+        const QString ext = QString::fromUcs4(U"\U00020000");
+        QTest::newRow("long, beyond the BMP") << ext.repeated(35) << ext.repeated(31);
+        QTest::newRow("apostrophes") << "'quoted'" << "_quoted_";
+        QTest::newRow("empty") << "" << "词表";
+    }
+    void sheetName() {
+        QFETCH(QString, name);
+        QFETCH(QString, sheet);
+        QCOMPARE(sheet_name(name), sheet);
+        TestProject p;
+        p.wl->name = name;
+        p.add("1", "水", "ʂuei214");
+        const QString file = out(QStringLiteral("named-%1.xls").arg(QTest::currentDataTag()));
+        save_excel(*p.wl, file);
+        QCOMPARE(readBack(file).value(0), QStringLiteral("sheet ") + sheet);
+    }
+
+    void refusedCell() {
+        TestProject p;
+        p.add("1", "水", "ʂuei214");
+        QVERIFY_EXCEPTION_THROWN(save_excel(*p.wl, out(QStringLiteral("wide.xls")), Columns{0, 1, 2, 300}),
+                                 ExportError);
+        QVERIFY(!QFile::exists(out(QStringLiteral("wide.xls"))));
+    }
+
+    void accessDenied_data() {
+        QTest::addColumn<bool>("syllabary");
+        QTest::newRow("word list") << false;
+        QTest::newRow("syllabary") << true;
+    }
+    void accessDenied() {
+        QFETCH(bool, syllabary);
+        TestProject p;
+        syllabaryWords(p);
+        Tongyinzibiao t(p.wl.get(), true);
+        t.set_options(true, true, false, std::nullopt);
+        const QString dir = out(QStringLiteral("locked-%1").arg(QTest::currentDataTag()));
+        QVERIFY(QDir().mkpath(dir));
+        const QString file = dir + QStringLiteral("/out.xls");
+        const QByteArray dirName = QFile::encodeName(dir);
+        QCOMPARE(::chmod(dirName.constData(), 0555), 0);
+        bool denied = false, other = false;
+        {
+            // Root writes wherever it likes; an ordinary user does not.
+            Unprivileged user;
+            if (!user.ok()) {
+                ::chmod(dirName.constData(), 0755);
+                QSKIP("running as root without the right to become an ordinary user");
+            }
+            try {
+                if (syllabary) save_excel(t, file);
+                else save_excel(*p.wl, file);
+            } catch (const ExportAccessDenied &e) {
+                denied = e.path == file;
+            } catch (const ExportError &) {
+                other = true;
+            }
+        }
+        QCOMPARE(::chmod(dirName.constData(), 0755), 0);
+        QVERIFY(denied);
+        QVERIFY(!other);
+        QVERIFY(!QFile::exists(file));
+    }
+
+    // --- Syllabary ---
+
+    void syllabaryCells_data() {
+        QTest::addColumn<QString>("num"); // the cell of the first syllable of this entry's variant
+        QTest::addColumn<int>("variant");
+        QTest::addColumn<int>("syllable");
+        QTest::addColumn<QString>("withIpa");
+        QTest::addColumn<QString>("withoutIpa");
+        QTest::newRow("worked example") << "1" << 0 << 0 << "水、谁\n水果：～kuo214" << "[水][谁][水果1]";
+        QTest::newRow("entries in number order") << "10" << 0 << 0 << "过、果\n水果：ʂuei214～"
+                                                 << "[水果2][过][果]";
+        QTest::newRow("both syllables in one cell") << "4" << 0 << 0 << "谢谢：～～" << "[谢谢1][谢谢2]";
+        QTest::newRow("named variants") << "5" << 0 << 0 << "他、他（老）" << "[他-A][他-老]";
+        QTest::newRow("morpheme only") << "6" << 0 << 0 << "好" << "[好]";
+    }
+    void syllabaryCells() {
+        QFETCH(QString, num);
+        QFETCH(int, variant);
+        QFETCH(int, syllable);
+        QFETCH(QString, withIpa);
+        QFETCH(QString, withoutIpa);
+        TestProject p;
+        Word *shui = p.add("1", "水", "ʂuei214");
+        p.add("2", "谁", "ʂuei214");
+        p.add("3", "水果", "ʂuei214 kuo214");
+        p.add("4", "谢谢", "ɕie51ɕie51");
+        p.add("5", "他", "tʰa55；tʰa55（老）");
+        Word *hao = p.add("6", "好", "xau214");
+        p.add("10", "果", "kuo214");
+        p.add("9", "过", "kuo214"); // added after 10, listed before it
+        morpheme(p, "水", {p.ref(shui, 0, 0)});
+        morpheme(p, "好", {p.ref(hao, 0, 0)});
+        p.wl->compute_inventories();
+        const Syllable *s = p.wl->get_word(num)->get_syl(variant, syllable);
+        for (bool ymMain : {true, false}) {
+            const HomophoneIndex index = tyzb(*p.wl, ymMain);
+            const ResultSet &cell = index.syllable(s->sm, s->ym, s->sd);
+            QCOMPARE(syllabary_cell(*p.wl, cell, true), withIpa);
+            QCOMPARE(syllabary_cell(*p.wl, cell, false), withoutIpa);
+        }
+    }
+
+    void syllabaryWorkbook_data() {
+        QTest::addColumn<bool>("dense");
+        QTest::addColumn<bool>("ym");
+        QTest::addColumn<bool>("showIpa");
+        QTest::addColumn<QStringList>("chosen");
+        QTest::addColumn<QStringList>("cells");
+        QTest::newRow("by final, compact")
+            << true << true << false << QStringList{}
+            << QStringList{"sheet a", "a:0:0=a", "a:0:1=214", "a:0:2=55", "a:1:0=p", "a:1:2=[八]",
+                           "sheet uei", "uei:0:0=uei", "uei:0:1=214", "uei:0:2=55", "uei:1:0=ʂ",
+                           "uei:1:1=[水][谁][水果1]",
+                           "sheet uo", "uo:0:0=uo", "uo:0:1=214", "uo:0:2=55", "uo:1:0=k", "uo:1:1=[水果2]"};
+        QTest::newRow("by final, complete")
+            << false << true << false << QStringList{}
+            << QStringList{"sheet a", "a:0:0=a", "a:0:1=214", "a:0:2=55", "a:1:0=k", "a:2:0=p", "a:2:2=[八]",
+                           "a:3:0=ʂ",
+                           "sheet uei", "uei:0:0=uei", "uei:0:1=214", "uei:0:2=55", "uei:1:0=k", "uei:2:0=p",
+                           "uei:3:0=ʂ", "uei:3:1=[水][谁][水果1]",
+                           "sheet uo", "uo:0:0=uo", "uo:0:1=214", "uo:0:2=55", "uo:1:0=k", "uo:1:1=[水果2]",
+                           "uo:2:0=p", "uo:3:0=ʂ"};
+        QTest::newRow("by initial, compact, IPA")
+            << true << false << true << QStringList{}
+            << QStringList{"sheet k", "k:0:0=k", "k:0:1=214", "k:0:2=55", "k:1:0=uo", "k:1:1=水果：ʂuei214～",
+                           "sheet p", "p:0:0=p", "p:0:1=214", "p:0:2=55", "p:1:0=a", "p:1:2=八",
+                           "sheet ʂ", "ʂ:0:0=ʂ", "ʂ:0:1=214", "ʂ:0:2=55", "ʂ:1:0=uei", "ʂ:1:1=水、谁\n水果：～kuo214"};
+        QTest::newRow("chosen finals only")
+            << true << true << true << QStringList{"a", "uo"}
+            << QStringList{"sheet a", "a:0:0=a", "a:0:1=214", "a:0:2=55", "a:1:0=p", "a:1:2=八",
+                           "sheet uo", "uo:0:0=uo", "uo:0:1=214", "uo:0:2=55", "uo:1:0=k", "uo:1:1=水果：ʂuei214～"};
+    }
+    void syllabaryWorkbook() {
+        QFETCH(bool, dense);
+        QFETCH(bool, ym);
+        QFETCH(bool, showIpa);
+        QFETCH(QStringList, chosen);
+        QFETCH(QStringList, cells);
+        TestProject p;
+        syllabaryWords(p);
+        QCOMPARE(p.wl->sm, (QStringList{"k", "p", "ʂ"}));
+        QCOMPARE(p.wl->ym, (QStringList{"a", "uei", "uo"}));
+        Tongyinzibiao t(p.wl.get(), true);
+        t.set_options(dense, ym, showIpa, chosen.isEmpty() ? std::nullopt : std::optional<QStringList>(chosen));
+        const QString file = out(QStringLiteral("tyzb-%1.xls").arg(QTest::currentDataTag()));
+        save_excel(t, file);
+        QCOMPARE(readBack(file), cells);
+    }
+
+    // A final the format cannot take as a sheet name ends the export with a
+    // failure; nothing is written.
+    void impossibleSheetName() {
+        TestProject p;
+        p.add("1", "啊", "ka:55");
+        p.wl->compute_inventories();
+        Tongyinzibiao t(p.wl.get(), true);
+        t.set_options(true, true, false, std::nullopt);
+        QVERIFY2(t.show_part().join(QString()).contains(QLatin1Char(':')), qPrintable(t.show_part().join(' ')));
+        const QString file = out(QStringLiteral("colon.xls"));
+        QVERIFY_EXCEPTION_THROWN(save_excel(t, file), ExportError);
+        QVERIFY(!QFile::exists(file));
+    }
+
+    void nothingToWrite() {
+        TestProject p;
+        p.add("1", "空");
+        p.wl->compute_inventories();
+        Tongyinzibiao t(p.wl.get(), true);
+        t.set_options(true, true, false, std::nullopt);
+        QVERIFY_EXCEPTION_THROWN(save_excel(t, out(QStringLiteral("none.xls"))), ExportError);
+    }
+};
+
+QTEST_GUILESS_MAIN(TestExport)
+#include "tst_export.moc"
