@@ -11,6 +11,7 @@
 #include "ui/Master.h"
 #include "ui/NumsDialog.h"
 #include "ui/QtPrompter.h"
+#include "ui/TyzbDialog.h"
 
 #include <QCloseEvent>
 #include <QDialog>
@@ -97,13 +98,7 @@ MainWindow::MainWindow(Prompter *p, QWidget *parent) : QMainWindow(parent), prom
         NumsDialog d(this, offer, load);
         return d.get;
     };
-    // Until the options dialog is plugged in: by final, compact, every
-    // final, without IPA.
-    tyzb_options = [](Wordlist *wl, bool saving) {
-        auto t = std::make_unique<Tongyinzibiao>(wl, saving);
-        t->set_options(true, true, false, std::nullopt);
-        return t;
-    };
+    tyzb_options = [this](Wordlist *wl, bool saving) { return ask_tyzb(wl, saving, this); };
 }
 
 MainWindow::~MainWindow() {
@@ -252,7 +247,12 @@ void MainWindow::merge_sy() {
     }
 }
 
-void MainWindow::tyzb_f() {}
+void MainWindow::tyzb_f() {
+    std::unique_ptr<Tongyinzibiao> t = tyzb_options(wordlist.get(), false);
+    if (!t) return;
+    master->set_left(Item(std::shared_ptr<Tongyinzibiao>(std::move(t))));
+}
+
 // The "警告" report of the spreadsheet commands: the apology first, then the
 // description in the change log (saved with the next change).
 void MainWindow::report_failure(const QString &place) {

@@ -5,6 +5,7 @@
 #include "model/Wordlist.h"
 #include "ui/Basics.h"
 #include "ui/Failure.h"
+#include "ui/TyzbPage.h"
 
 #include <QHBoxLayout>
 #include <QLabel>
@@ -33,7 +34,7 @@ PageBuilders PageBuilders::defaults() {
     b.num = [](Master &, Num *n) { return placeholder(n->num); };
     b.morpheme = [](Master &, Morpheme *m) { return placeholder(m->name); };
     b.syllable = [](Master &, Syllable *s) { return placeholder(s->phoneme); };
-    b.tyzb = [](Master &, Tongyinzibiao &) { return placeholder(QStringLiteral("同音字表")); };
+    b.tyzb = [](Master &m, Tongyinzibiao &t) -> QWidget * { return tyzb_page::show_left(m, t); };
     b.bottom = [](Master &, const Item &, Num *, Memo) { return new QWidget; };
     b.search = [](Master &) {
         auto *w = new QWidget;

@@ -1,0 +1,23 @@
+#pragma once
+
+#include <QString>
+#include <QTabWidget>
+
+class Master;
+class Tongyinzibiao;
+
+// The on-screen syllabary: one tab per shown final (or initial), each a grid
+// of initials (or finals) against tones whose cells name the syllable and how
+// many items it has; a cell opens the page of its syllable.
+namespace tyzb_page {
+
+// Recounts and builds the tabs, the remembered tab current.
+QTabWidget *show_left(Master &master, Tongyinzibiao &tyzb);
+
+// The table of one final (or initial) inside its scroll area.
+QWidget *show_tab(Master &master, const Tongyinzibiao &tyzb, const QString &item);
+
+// Shows the syllable page of the triple, always initial, final, tone.
+void to_syl(Master &master, const QString &sm, const QString &ym, const QString &sd);
+
+} // namespace tyzb_page
