@@ -7,6 +7,7 @@
 #include "model/Wordlist.h"
 #include "ui/Basics.h"
 #include "ui/Failure.h"
+#include "ui/Keyboard.h"
 #include "ui/LineDialog.h"
 #include "ui/Master.h"
 #include "ui/NumsDialog.h"
@@ -90,8 +91,9 @@ MainWindow::MainWindow(Prompter *p, QWidget *parent) : QMainWindow(parent), prom
     }
 
     edit_text = [this](const QString &text) -> std::optional<QString> {
-        LineDialog d(QString(), text, QString(), this);
-        return d.get;
+        Keyboard keyboard(wordlist.get(), text, false, this, true);
+        if (!keyboard.new_) return std::nullopt;
+        return keyboard.new_->text;
     };
 
     nums_dialog = [this](bool offer, bool load) {

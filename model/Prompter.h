@@ -13,8 +13,9 @@ public:
     enum class Icon { Information, Warning, Critical, Question };
 
     // Whose child the box is. The UI maps these to its windows; "None" is a
-    // top-level box without parent.
-    enum class Parent { None, Frame, MainWindow };
+    // top-level box without parent; "Dialog" is the modal dialog that asks
+    // (such as the IPA keyboard asking before it closes).
+    enum class Parent { None, Frame, MainWindow, Dialog };
 
     enum class Role { Yes, No, Accept, Reject };
 

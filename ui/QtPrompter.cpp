@@ -2,6 +2,7 @@
 
 #include "ui/LineDialog.h"
 
+#include <QApplication>
 #include <QCloseEvent>
 #include <QFileDialog>
 #include <QKeyEvent>
@@ -100,6 +101,7 @@ QWidget *QtPrompter::parentWidget(Parent parent) const {
         if (frame) return frame;
         return mainWindow;
     case Parent::MainWindow: return mainWindow;
+    case Parent::Dialog: return QApplication::activeModalWidget();
     }
     return nullptr;
 }
