@@ -227,17 +227,17 @@ void MainWindow::merge_sy() {
         }
         text = *edited;
         try {
-            const std::optional<bool> result = wordlist->change_variants(text);
-            if (!result) {
+            const std::optional<VariantMap> read = Wordlist::parse_variants(text);
+            if (!read) {
                 std::fprintf(stderr, "not a variant mapping: %s\n", text.toUtf8().constData());
                 prompter->warn(QStringLiteral("错误！"));
                 continue;
             }
-            if (!*result) {
+            if (*read == wordlist->variants) return; // unchanged: nothing to save
+            if (!wordlist->change_variants(text).value_or(false)) {
                 prompter->warn(QStringLiteral("有相同音值的片段并入了不同的声韵母（或有空片段）！"));
                 continue;
             }
-            if (wordlist->variants == remembered) return; // equal: nothing to save
             wordlist->dump();
             return;
         } catch (const SaveError &) {

@@ -254,6 +254,19 @@ private slots:
         // Back to the keyboard with the user's own text each time.
         QCOMPARE(shown, (QStringList{before, "'h'：['h']", "'h': ['h', 'x'], 'k': ['k', 'x']"}));
         QCOMPARE(Wordlist::variants_text(w.wordlist->variants), before);
+
+        // Written differently but normalising to the mapping in use: applied
+        // and saved; exactly the mapping in use: nothing saved.
+        int saves = 0;
+        const auto refresh = w.wordlist->master;
+        w.wordlist->master = [&] { ++saves; refresh(); };
+        edits = QStringList{"'v': ['ʋ'], 's': ['s', 'sʲ'], 'h': ['h', 'x', 'χ']"};
+        w.merge_sy();
+        QCOMPARE(saves, 1);
+        QCOMPARE(Wordlist::variants_text(w.wordlist->variants), before);
+        edits = QStringList{before};
+        w.merge_sy();
+        QCOMPARE(saves, 1);
     }
 };
 
