@@ -40,13 +40,18 @@ private slots:
         for (int round = 0; round < 25; ++round) {
             QProcess child;
             child.setProcessChannelMode(QProcess::ForwardedErrorChannel);
-            child.setStandardOutputFile(QProcess::nullDevice());
             child.start(QCoreApplication::applicationFilePath(), {QStringLiteral("--child"), path});
             QVERIFY(child.waitForStarted());
-            QThread::msleep(20 + QRandomGenerator::global()->bounded(120));
+            // Let the child reach its saving loop (it prints "saved" after
+            // every save; start-up is slow under sanitizers), then kill it at
+            // a random moment of a later save.
+            QDeadlineTimer started(60000);
+            while (!child.canReadLine() && !started.hasExpired() && child.state() == QProcess::Running)
+                child.waitForReadyRead(100);
+            QVERIFY(child.canReadLine());
+            QThread::usleep(QRandomGenerator::global()->bounded(100000));
             ::kill(pid_t(child.processId()), SIGKILL);
             QVERIFY(child.waitForFinished());
-            if (!QFile::exists(path)) continue; // killed before the first save
             std::unique_ptr<Wordlist> wl;
             try {
                 wl = ProjectFile::load(path);

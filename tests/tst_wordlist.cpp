@@ -58,6 +58,28 @@ private slots:
         QCOMPARE(wl->get_word("1")->get_syl(0, 0)->sm, QStringLiteral("tʰ"));
     }
 
+    // What a file says about where it lives is never followed: the project
+    // is saved where it was opened from.
+    void storedPathIsNotFollowed() {
+        TestProject p;
+        p.add("1", "天", "ka55");
+        p.wl->dump();
+        QFile original(p.wl->path);
+        QVERIFY(original.open(QIODevice::ReadOnly));
+        const QByteArray before = original.readAll();
+        original.close();
+        const QString copy = p.dir.filePath(QStringLiteral("copy.cb"));
+        QVERIFY(QFile::copy(p.wl->path, copy));
+        ScriptedPrompter prompter;
+        auto wl = Wordlist::open(copy, &prompter);
+        QCOMPARE(wl->path, copy);
+        QCOMPARE(wl->name, QStringLiteral("copy"));
+        wl->see_mp = true;
+        wl->dump();
+        QVERIFY(original.open(QIODevice::ReadOnly));
+        QCOMPARE(original.readAll(), before);
+    }
+
     void addLogFormat() {
         TestProject p;
         p.wl->add_log(QStringList{"a", "1"}, QString(), false);
