@@ -487,8 +487,16 @@ QString readFirstSheet(const QString &path, Sheet *sheet) {
     default: return QStringLiteral("the workbook is damaged (reading it failed)");
     }
     sheet->name = QString::fromUtf8(bytes());
-    sheet->rows = int(u32());
-    sheet->columns = int(u32());
+    const quint32 rows = u32();
+    const quint32 columns = u32();
+    // FreeXL takes the size from the sheet's own record. Cells are filed by
+    // row * 256 + column: a sheet said to be larger than a workbook can be
+    // is damaged, and its cells beyond the 256th column would overwrite
+    // those at the start of the next row.
+    if (ok && (rows > 65536 || columns > 256))
+        return QStringLiteral("the workbook is damaged (its sheet is larger than a workbook can be)");
+    sheet->rows = int(rows);
+    sheet->columns = int(columns);
     sheet->dateMode = u32() == FREEXL_BIFF_DATEMODE_1904 ? 1904 : 1900;
     while (ok) {
         const quint8 tag = u8();

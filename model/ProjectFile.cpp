@@ -825,6 +825,11 @@ void Reader::readProject(const QJsonObject &o, ProjectFile::LoadInfo *info) cons
         Word *word = wordRef(e[1], ww[k][1]);
         if (wl.words.contains(num))
             fail(ww[k][0], QStringLiteral("number \"%1\" files two entries").arg(num->num));
+        // Occurrences are addressed by the entry's own number object
+        // (SyllableRef), which must therefore be the key it is filed under.
+        if (word->num != num)
+            fail(ww[k][1], QStringLiteral("the entry's number \"%1\" is not the number \"%2\" it is filed under")
+                               .arg(word->num->num, num->num));
         wl.words.insert(num, word);
     }
 
@@ -840,7 +845,10 @@ void Reader::readProject(const QJsonObject &o, ProjectFile::LoadInfo *info) cons
 }
 
 // A back-reference names the place of its syllable, or nothing once the
-// syllable has left its entry. The place must exist: pages look it up.
+// syllable has left its entry. The place must exist and hold that syllable:
+// pages look it up, and a back-reference to another syllable's place would
+// outlive that place when the other entry is recorded again, and the next
+// save would then not open.
 void Reader::checkSyllablePlaces() const {
     for (size_t k = 0; k < syllables_.size(); ++k) {
         const Syllable *s = syllables_[k];
@@ -855,6 +863,8 @@ void Reader::checkSyllablePlaces() const {
         if (s->wordij.j >= w->ipalist[s->wordij.i].syllables.size())
             fail(where, QStringLiteral("syllable index %1 but the variant has %2 syllables")
                             .arg(s->wordij.j).arg(w->ipalist[s->wordij.i].syllables.size()));
+        if (w->ipalist[s->wordij.i].syllables[s->wordij.j] != s)
+            fail(where, QStringLiteral("the place holds another syllable"));
     }
 }
 

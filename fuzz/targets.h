@@ -1,0 +1,54 @@
+#pragma once
+
+// The bodies of the fuzz targets. The libFuzzer programs of this directory
+// and the normal test suite (tests/tst_fuzz_regressions.cpp, which replays
+// the committed corpus and every input that ever failed) run the very same
+// code, so a fixed fault stays fixed in every build.
+//
+// A target returns normally for every input the program handles soundly:
+// refused files and rejected texts are sound. It throws fuzz::Broken when a
+// promise of the code is broken (a loaded project that does not load again,
+// a syllable cut outside its text, an unforeseen failure during an import),
+// and lets any other exception escape, which is a fault as well: the inputs
+// are all things a user can hand the program.
+
+#include <QString>
+#include <cstddef>
+#include <cstdint>
+#include <stdexcept>
+
+namespace fuzz {
+
+class Broken : public std::logic_error {
+public:
+    explicit Broken(const QString &what) : std::logic_error(what.toStdString()) {}
+};
+
+using Target = void (*)(const uint8_t *data, size_t size);
+
+// Bytes of a project file (.cb): read; when that succeeds, upgrade, analyse,
+// write and read the result again.
+void projectFile(const uint8_t *data, size_t size);
+
+// A transcription cell as typed or imported: UTF-8 text, or UTF-16LE after
+// the byte-order mark FF FE (so that lone surrogates get in too). Parsed in
+// every mode and made into entries.
+void transcription(const uint8_t *data, size_t size);
+
+// A legacy Excel workbook: the whole file when it starts with the compound
+// document signature, otherwise the workbook stream put into a compound
+// document. Read with XlsReader, then imported into a fresh word list.
+void xls(const uint8_t *data, size_t size);
+
+// Names as used by the directories fuzz/corpus/<name> and
+// fuzz/regressions/<name>; null for an unknown name.
+Target byName(const QString &name);
+
+// What an escaping exception was, for a report.
+QString describe(std::exception_ptr failure);
+
+// The libFuzzer entry: runs the target and turns any failure into an abort
+// with its description, which libFuzzer records as a crash.
+int runOrAbort(Target target, const uint8_t *data, size_t size);
+
+} // namespace fuzz

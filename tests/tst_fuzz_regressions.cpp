@@ -1,0 +1,108 @@
+// Replays through the bodies of the fuzz targets (fuzz/targets.h) every
+// input that ever made one fail (fuzz/regressions/<target>/) and the seed
+// corpus (fuzz/corpus/<target>/), so that the normal suite keeps what the
+// fuzzers found fixed.
+
+#include "exchange/CompoundFile.h"
+#include "exchange/XlsReader.h"
+#include "fuzz/targets.h"
+#include "model/ProjectFile.h"
+#include "model/Wordlist.h"
+
+#include <QtTest>
+
+namespace {
+
+const QString fuzzDir = QStringLiteral(JIYIN_SOURCE_DIR "/fuzz");
+const QStringList targets{QStringLiteral("projectfile"), QStringLiteral("transcription"), QStringLiteral("xls")};
+
+} // namespace
+
+class TestFuzzRegressions : public QObject {
+    Q_OBJECT
+
+private slots:
+    void everyTargetHasSeeds_data() {
+        QTest::addColumn<QString>("target");
+        for (const QString &t : targets) QTest::newRow(qPrintable(t)) << t;
+    }
+    void everyTargetHasSeeds() {
+        QFETCH(QString, target);
+        QVERIFY(fuzz::byName(target));
+        const QDir seeds(fuzzDir + QStringLiteral("/corpus/") + target);
+        QVERIFY2(!seeds.entryList(QDir::Files).isEmpty(), qPrintable(seeds.path()));
+    }
+
+    // Project files the fuzzer made that the reader once took, though the
+    // word list they build breaks its own links: refused now, with a reason.
+    void refusedProjectFiles_data() {
+        QTest::addColumn<QString>("file");
+        QTest::addColumn<QString>("reason");
+        QTest::newRow("back-reference to another syllable's place")
+            << "wordij-another-place.cb" << "syllables[11].wordij: the place holds another syllable";
+        QTest::newRow("entry filed under a number not its own")
+            << "entry-filed-under-another-number.cb"
+            << "project.words[2][1]: the entry's number \"1\" is not the number \"3\" it is filed under";
+    }
+    void refusedProjectFiles() {
+        QFETCH(QString, file);
+        QFETCH(QString, reason);
+        try {
+            ProjectFile::load(fuzzDir + QStringLiteral("/regressions/projectfile/") + file);
+            QFAIL("the file was read");
+        } catch (const ProjectFileError &e) {
+            QCOMPARE(e.detail, reason);
+        }
+    }
+
+    // A workbook whose sheet claims 257 columns: its cells in the 257th
+    // column were filed over those of the first column of the next row.
+    void workbookLargerThanTheFormat() {
+        QFile file(fuzzDir + QStringLiteral("/regressions/xls/columns-beyond-the-format.biff"));
+        QVERIFY(file.open(QIODevice::ReadOnly));
+        QString error;
+        const QByteArray book = compound::build(QStringLiteral("Workbook"), file.readAll(), &error);
+        QVERIFY2(!book.isEmpty(), qPrintable(error));
+        QTemporaryDir dir;
+        const QString path = dir.filePath(QStringLiteral("wide.xls"));
+        QFile out(path);
+        QVERIFY(out.open(QIODevice::WriteOnly) && out.write(book) == book.size());
+        out.close();
+        XlsReader reader;
+        QVERIFY(!reader.open(path));
+        QVERIFY2(reader.errorString().endsWith(QStringLiteral(
+                     "the workbook is damaged (its sheet is larger than a workbook can be).")),
+                 qPrintable(reader.errorString()));
+    }
+
+    void replay_data() {
+        QTest::addColumn<QString>("target");
+        QTest::addColumn<QString>("path");
+        for (const QString &kind : {QStringLiteral("regressions"), QStringLiteral("corpus")}) {
+            const QDir dir(fuzzDir + QLatin1Char('/') + kind);
+            for (const QString &target : dir.entryList(QDir::Dirs | QDir::NoDotAndDotDot, QDir::Name)) {
+                const QDir inputs(dir.filePath(target));
+                for (const QFileInfo &f : inputs.entryInfoList(QDir::Files, QDir::Name))
+                    QTest::newRow(qPrintable(kind + QLatin1Char('/') + target + QLatin1Char('/') + f.fileName()))
+                        << target << f.filePath();
+            }
+        }
+    }
+    void replay() {
+        QFETCH(QString, target);
+        QFETCH(QString, path);
+        const fuzz::Target run = fuzz::byName(target);
+        QVERIFY2(run, qPrintable(QStringLiteral("no fuzz target is named ") + target));
+        QFile file(path);
+        QVERIFY2(file.open(QIODevice::ReadOnly), qPrintable(file.errorString()));
+        const QByteArray bytes = file.readAll();
+        try {
+            run(reinterpret_cast<const uint8_t *>(bytes.constData()), size_t(bytes.size()));
+        } catch (...) {
+            QFAIL(qPrintable(fuzz::describe(std::current_exception())));
+        }
+    }
+};
+
+QTEST_GUILESS_MAIN(TestFuzzRegressions)
+#include "tst_fuzz_regressions.moc"
