@@ -1,25 +1,126 @@
 #pragma once
 
+#include <QString>
+#include <QStringList>
+#include <QVector>
+
+#include <algorithm>
 #include <cstdio>
 #include <ctime>
+#include <sys/resource.h>
 
-// Runs `f` `runs` times and prints the mean time of one run: processor time
-// of this thread (what the code costs, even on a busy machine) and wall time.
-template <typename F>
-double bench_mean_ms(const char *what, int runs, F &&f) {
-    auto now = [](clockid_t clock) {
-        timespec ts;
-        clock_gettime(clock, &ts);
-        return double(ts.tv_sec) * 1e3 + double(ts.tv_nsec) / 1e6;
-    };
-    const double cpu0 = now(CLOCK_THREAD_CPUTIME_ID);
-    const double wall0 = now(CLOCK_MONOTONIC);
-    for (int k = 0; k < runs; ++k) f();
-    const double cpu = (now(CLOCK_THREAD_CPUTIME_ID) - cpu0) / runs;
-    const double wall = (now(CLOCK_MONOTONIC) - wall0) / runs;
-    std::printf("%-40s %9.3f ms cpu %9.3f ms wall\n", what, cpu, wall);
-    return cpu;
+class Wordlist;
+
+namespace bench {
+
+// Every figure goes to this stream, one line each: name, value, unit. The
+// model's own chatter ("saved ...", log lines of the import) goes to
+// standard output; main() moves that elsewhere so the figures stay readable
+// by a script.
+extern FILE *figures;
+
+inline void figure(const char *name, double value, const char *unit) {
+    std::fprintf(figures, "%-32s %12.3f %s\n", name, value, unit);
+    std::fflush(figures);
+}
+inline void figure(const QString &name, double value, const char *unit) {
+    figure(name.toUtf8().constData(), value, unit);
+}
+inline void count(const char *name, double value, const char *unit) {
+    std::fprintf(figures, "%-32s %12.0f %s\n", name, value, unit);
+    std::fflush(figures);
 }
 
-// The benchmark groups; each prints its own lines.
-void bench_analysis();
+// Processor time of the process and of the children it has waited for (the
+// spreadsheet reader parses in a child process), and wall time. Processor
+// time is what the code costs even while colleagues compile on the machine;
+// wall time is what the user waits, disk syncs included.
+struct Clock {
+    double cpu = 0, wall = 0;
+
+    static double ms(const timespec &ts) { return double(ts.tv_sec) * 1e3 + double(ts.tv_nsec) / 1e6; }
+    static Clock now() {
+        timespec ts;
+        Clock c;
+        clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &ts);
+        c.cpu = ms(ts);
+        rusage ru;
+        getrusage(RUSAGE_CHILDREN, &ru);
+        c.cpu += double(ru.ru_utime.tv_sec + ru.ru_stime.tv_sec) * 1e3 +
+                 double(ru.ru_utime.tv_usec + ru.ru_stime.tv_usec) / 1e3;
+        clock_gettime(CLOCK_MONOTONIC, &ts);
+        c.wall = ms(ts);
+        return c;
+    }
+};
+
+// Medians of repeated runs: one slow run (a colleague's compiler taking the
+// core) does not move them.
+struct Timing {
+    double cpu = 0, wall = 0;
+    int runs = 0;
+};
+
+inline double median(QVector<double> v) {
+    if (v.isEmpty()) return 0;
+    std::sort(v.begin(), v.end());
+    const int n = v.size();
+    return n % 2 ? v[n / 2] : (v[n / 2 - 1] + v[n / 2]) / 2;
+}
+
+// Runs `setup` (not timed) then `f` (timed), `runs` times.
+template <typename Setup, typename F>
+Timing measure(int runs, Setup &&setup, F &&f) {
+    QVector<double> cpu, wall;
+    for (int k = 0; k < runs; ++k) {
+        setup();
+        const Clock a = Clock::now();
+        f();
+        const Clock b = Clock::now();
+        cpu << b.cpu - a.cpu;
+        wall << b.wall - a.wall;
+    }
+    return {median(cpu), median(wall), runs};
+}
+
+template <typename F>
+Timing measure(int runs, F &&f) {
+    return measure(runs, [] {}, std::forward<F>(f));
+}
+
+// Prints "<name>.wall" and "<name>.cpu" in milliseconds.
+inline void report(const char *name, const Timing &t) {
+    figure(QStringLiteral("%1.wall").arg(QLatin1String(name)), t.wall, "ms");
+    figure(QStringLiteral("%1.cpu").arg(QLatin1String(name)), t.cpu, "ms");
+}
+
+// The largest resident set of this process so far, in megabytes.
+inline double peak_rss_mb() {
+    rusage ru;
+    getrusage(RUSAGE_SELF, &ru);
+    return double(ru.ru_maxrss) / 1024.0;
+}
+
+struct Options {
+    int entries = 5000;
+    int runs = 7;        // for the slow figures (open, import, exports)
+    int fastRuns = 31;   // for the figures of a few milliseconds
+    bool keep = false;   // keep the generated files
+    QString dir;         // where they go; a temporary directory when empty
+    // The groups to measure ("import", "project", "analysis", "export");
+    // all when empty. For profiling one of them.
+    QStringList only;
+    bool wants(const char *group) const { return only.isEmpty() || only.contains(QLatin1String(group)); }
+};
+
+// The benchmark of one word-list size; prints its figures.
+int run_benchmark(const Options &options);
+
+// The headless importer (see importer.cpp for its arguments).
+int run_importer(const QStringList &args);
+
+// Figures of the analyses for the word list (same, contrasts, homophone
+// index, syllabary, search).
+void bench_analysis(const Wordlist &wl, const Options &options);
+
+} // namespace bench

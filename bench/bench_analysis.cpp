@@ -6,83 +6,100 @@
 #include "analysis/Tongyinzibiao.h"
 #include "model/Morpheme.h"
 #include "model/Syllable.h"
+#include "model/Text.h"
 #include "model/Wordlist.h"
 
-#include <QStringList>
-#include <random>
+#include <QHash>
+
+namespace bench {
 
 namespace {
 
-// A word list of the size of a large survey: 5,000 entries, about 16,000
-// syllables, 800 morphemes.
-void fill(Wordlist &wl) {
-    const QStringList initials{"", "p", "pʰ", "m", "f", "t", "tʰ", "n", "l", "ts", "tsʰ", "s",
-                               "tɕ", "tɕʰ", "ɕ", "k", "kʰ", "ŋ", "x", "ʂ"};
-    const QStringList finals{"a", "o", "e", "i", "u", "y", "ai", "au", "an", "aŋ", "on", "oŋ", "ia",
-                             "iau", "ian", "iaŋ", "ua", "uai", "uan", "uaŋ", "ɤ", "ɿ", "ən", "əŋ"};
-    const QStringList tones{"55", "35", "21", "214", "51", "33"};
-    std::mt19937 rng(12345);
-    auto pick = [&rng](const QStringList &l) { return l[int(rng() % unsigned(l.size()))]; };
-
-    for (int n = 1; n <= 5000; ++n) {
-        const int variants = (rng() % 5 == 0) ? 2 : 1;
-        QStringList parts;
-        for (int v = 0; v < variants; ++v) {
-            const int syllables = 1 + int(rng() % 4);
-            QStringList syls;
-            for (int k = 0; k < syllables; ++k) syls << pick(initials) + pick(finals) + pick(tones);
-            parts << syls.join(QLatin1Char(' '));
-        }
-        const ParseResult r = wl.cut_sep(parts.join(QStringLiteral("；")));
-        wl.add_word(wl.make_num(QString::number(n)), QStringLiteral("词%1").arg(n), r.variants, QString());
-    }
-    // Morphemes of two or three equal free syllables each.
-    QHash<QString, QVector<SyllableRef>> free;
+// The entry whose word page lists the most homophones: the sum, over its
+// syllables, of the items sharing the syllable's initial and final.
+const Word *busiest_entry(const Wordlist &wl) {
+    QHash<QString, int> items;
     for (const auto &item : wl.words)
-        for (int i = 0; i < item.second->ipalist.size(); ++i)
-            for (int j = 0; j < item.second->ipalist[i].syllables.size(); ++j)
-                free[item.second->ipalist[i].syllables[j]->phoneme].append(SyllableRef{item.first, i, j});
-    int made = 0;
-    for (auto it = free.begin(); it != free.end() && made < 800; ++it) {
-        const QVector<SyllableRef> &refs = it.value();
-        for (int k = 0; k + 1 < refs.size() && made < 800; k += 6) {
-            if (Morpheme::create(&wl, QStringLiteral("语素%1").arg(made), refs.mid(k, 2))->init) ++made;
+        for (const Variant &v : item.second->ipalist)
+            for (const Syllable *s : v.syllables)
+                if (!s->morpheme) ++items[s->sm + QLatin1Char('|') + s->ym];
+    for (const Morpheme *m : wl.morphemes)
+        if (m->ipa) ++items[m->ipa->sm + QLatin1Char('|') + m->ipa->ym];
+    const Word *best = nullptr;
+    long bestSum = -1;
+    for (const auto &item : wl.words) {
+        long sum = 0;
+        for (const Variant &v : item.second->ipalist)
+            for (const Syllable *s : v.syllables) sum += items.value(s->sm + QLatin1Char('|') + s->ym);
+        if (sum > bestSum) {
+            bestSum = sum;
+            best = item.second;
         }
     }
-    wl.compute_inventories();
+    return best;
+}
+
+// The gloss character found in the most glosses: a search with many results.
+QString common_character(const Wordlist &wl) {
+    QHash<uint, int> seen;
+    for (const auto &item : wl.words)
+        for (uint cp : text::codePoints(item.second->gloss)) ++seen[cp];
+    uint best = 0;
+    int most = -1;
+    for (auto it = seen.cbegin(); it != seen.cend(); ++it)
+        if (it.value() > most || (it.value() == most && it.key() < best)) {
+            most = it.value();
+            best = it.key();
+        }
+    return text::fromCodePoint(best);
 }
 
 } // namespace
 
-void bench_analysis() {
-    Wordlist wl;
-    wl.new_version_init(false);
-    fill(wl);
-    int syllables = 0;
-    for (const auto &item : wl.words)
-        for (const Variant &v : item.second->ipalist) syllables += v.syllables.size();
-    std::printf("analysis: %d entries, %d syllables, %d morphemes\n", wl.words.size(), syllables,
-                int(wl.morphemes.size()));
+void bench_analysis(const Wordlist &wl, const Options &o) {
+    const Word *w = busiest_entry(wl);
+    if (!w) return;
+    int syllables = 0, listed = 0, mostListed = 0;
+    for (int i = 0; i < w->ipalist.size(); ++i)
+        for (int j = 0; j < w->ipalist[i].syllables.size(); ++j) {
+            ++syllables;
+            const Same r = ::same(*w, i, j);
+            const int n = r.homophones.occurrences() + r.homophones.morphemes.size();
+            listed += n + r.same_sy.occurrences() + r.same_sy.morphemes.size();
+            mostListed = qMax(mostListed, n);
+        }
+    count("same.entry.syllables", syllables, "syllables");
+    count("same.entry.listed", listed, "items");
+    count("same.entry.homophones.max", mostListed, "items");
 
-    const Word &w = *wl.words.at(2500).second;
+    // What a word page computes: the homophones of every syllable, and with
+    // "查看词时的最小对立" the contrasts of every syllable.
     volatile int sink = 0;
-    bench_mean_ms("same (one syllable)", 2000, [&] { sink = sink + ::same(w, 0, 0).homophones.occurrences(); });
-    bench_mean_ms("minimal pairs (one syllable)", 500,
-                  [&] { sink = sink + dif_sm_yf_yw(w, 0, 0).sm.keys.size(); });
-    bench_mean_ms("homophone index, by final", 50, [&] { sink = sink + int(tyzb(wl).isEmpty()); });
-    bench_mean_ms("homophone index, by initial", 50, [&] { sink = sink + int(tyzb(wl, false).isEmpty()); });
+    report("same.entry", measure(o.fastRuns, [&] {
+               for (int i = 0; i < w->ipalist.size(); ++i)
+                   for (int j = 0; j < w->ipalist[i].syllables.size(); ++j)
+                       sink = sink + ::same(*w, i, j).homophones.entries.size();
+           }));
+    report("contrasts.entry", measure(o.fastRuns, [&] {
+               for (int i = 0; i < w->ipalist.size(); ++i)
+                   for (int j = 0; j < w->ipalist[i].syllables.size(); ++j)
+                       sink = sink + dif_sm_yf_yw(*w, i, j).sm.keys.size();
+           }));
 
-    Tongyinzibiao byFinal(&wl);
+    report("tyzb.by_final", measure(o.fastRuns, [&] { sink = sink + int(tyzb(wl, true).isEmpty()); }));
+    report("tyzb.by_initial", measure(o.fastRuns, [&] { sink = sink + int(tyzb(wl, false).isEmpty()); }));
+
+    Tongyinzibiao byFinal(const_cast<Wordlist *>(&wl));
     byFinal.set_options(true, true, false, std::nullopt);
-    bench_mean_ms("syllabary count, by final", 100, [&] { byFinal.refresh_dic(); });
-    bench_mean_ms("syllabary tabs, by final", 100, [&] {
-        for (const QString &y : byFinal.show_part()) sink = sink + byFinal.tab(y).cells.size();
-    });
-    Tongyinzibiao byInitial(&wl);
-    byInitial.set_options(false, false, false, std::nullopt);
-    bench_mean_ms("syllabary count, by initial", 100, [&] { byInitial.refresh_dic(); });
+    report("syllabary.count", measure(o.fastRuns, [&] { byFinal.refresh_dic(); }));
+    report("syllabary.tabs", measure(o.fastRuns, [&] {
+               for (const QString &y : byFinal.show_part()) sink = sink + byFinal.tab(y).cells.size();
+           }));
 
-    bench_mean_ms("search (common text)", 200, [&] { sink = sink + search(wl, QStringLiteral("词1")).entries.size(); });
-    bench_mean_ms("search (morpheme names)", 200,
-                  [&] { sink = sink + search(wl, QStringLiteral("语素")).morphemes.size(); });
+    const QString text = common_character(wl);
+    const SearchResult found = search(wl, text);
+    count("search.results", found.entries.size() + found.morphemes.size(), "items");
+    report("search", measure(o.fastRuns, [&] { sink = sink + search(wl, text).entries.size(); }));
 }
+
+} // namespace bench

@@ -1,9 +1,122 @@
 #include "Bench.h"
 
 #include <QCoreApplication>
+#include <QMap>
+#include <QProcess>
+
+#include <fcntl.h>
+#include <unistd.h>
+
+// jiyin_bench [--entries N[,N...]] [--runs R] [--fast-runs R] [--only GROUPS] [--dir DIR] [--keep] [--verbose]
+// jiyin_bench --import FILE.xls ...   (the headless importer, see importer.cpp)
+//
+// Several sizes run one after the other, each in a process of its own so
+// that each has its own peak memory; the growth of every figure from the
+// second-largest to the largest size follows.
+
+namespace bench {
+FILE *figures = stdout;
+}
+
+namespace {
+
+int usage(const char *why) {
+    std::fprintf(stderr, "%s\nusage: jiyin_bench [--entries N[,N...]] [--runs R] [--fast-runs R] [--dir DIR] "
+                         "[--only GROUPS] [--keep] [--verbose]\n       jiyin_bench --import FILE.xls ... (see README.md)\n",
+                 why);
+    return 2;
+}
+
+// One process per size; the figures are passed on as they come.
+int run_sizes(const QList<int> &sizes, const QStringList &rest) {
+    QMap<int, QMap<QString, double>> values;
+    for (int n : sizes) {
+        QProcess child;
+        child.setProcessChannelMode(QProcess::ForwardedErrorChannel);
+        child.start(QCoreApplication::applicationFilePath(),
+                    QStringList{QStringLiteral("--entries"), QString::number(n)} + rest);
+        if (!child.waitForStarted()) return usage("cannot start myself");
+        QByteArray pending;
+        while (child.state() != QProcess::NotRunning || child.bytesAvailable()) {
+            child.waitForReadyRead(1000);
+            pending += child.readAllStandardOutput();
+            int nl;
+            while ((nl = pending.indexOf('\n')) >= 0) {
+                const QByteArray line = pending.left(nl + 1);
+                pending.remove(0, nl + 1);
+                std::fputs(line.constData(), bench::figures);
+                std::fflush(bench::figures);
+                const QList<QByteArray> f = line.simplified().split(' ');
+                if (f.size() == 3) values[n][QString::fromUtf8(f[0])] = f[1].toDouble();
+            }
+        }
+        if (child.exitStatus() != QProcess::NormalExit || child.exitCode() != 0) return 1;
+    }
+    if (sizes.size() < 2) return 0;
+    const QMap<QString, double> &small = values[sizes[sizes.size() - 2]];
+    const QMap<QString, double> &large = values[sizes.last()];
+    for (auto it = large.cbegin(); it != large.cend(); ++it)
+        if (small.value(it.key()) > 0)
+            bench::figure(QStringLiteral("growth.") + it.key(), it.value() / small.value(it.key()), "x");
+    return 0;
+}
+
+} // namespace
 
 int main(int argc, char **argv) {
     QCoreApplication app(argc, argv);
-    bench_analysis();
-    return 0;
+    const QStringList args = app.arguments().mid(1);
+    const bool verbose = args.contains(QStringLiteral("--verbose"));
+
+    // Figures on standard output; what the model prints (a line per save,
+    // the import's log lines) to standard error, or nowhere.
+    bench::figures = fdopen(dup(STDOUT_FILENO), "w");
+    const bool importing = args.contains(QStringLiteral("--import"));
+    if (importing || verbose) {
+        dup2(STDERR_FILENO, STDOUT_FILENO);
+    } else {
+        const int null = open("/dev/null", O_WRONLY);
+        dup2(null, STDOUT_FILENO);
+        close(null);
+    }
+    if (importing) return bench::run_importer(args);
+
+    bench::Options o;
+    QList<int> sizes{o.entries};
+    QStringList rest; // passed on to each size's process
+    for (int k = 0; k < args.size(); ++k) {
+        const QString &a = args[k];
+        const bool hasValue = k + 1 < args.size();
+        bool ok = true;
+        if (a == QLatin1String("--entries") && hasValue) {
+            sizes.clear();
+            for (const QString &n : args[++k].split(QLatin1Char(','))) {
+                sizes << n.toInt(&ok);
+                if (!ok || sizes.last() < 1) return usage("--entries takes whole numbers above 0");
+            }
+            continue;
+        } else if (a == QLatin1String("--runs") && hasValue) {
+            o.runs = args[++k].toInt(&ok);
+        } else if (a == QLatin1String("--fast-runs") && hasValue) {
+            o.fastRuns = args[++k].toInt(&ok);
+        } else if (a == QLatin1String("--only") && hasValue) {
+            o.only = args[++k].split(QLatin1Char(','));
+            for (const QString &g : o.only)
+                if (!QStringList{"import", "project", "analysis", "export"}.contains(g))
+                    return usage("--only takes import, project, analysis, export");
+        } else if (a == QLatin1String("--dir") && hasValue) {
+            o.dir = args[++k];
+        } else if (a == QLatin1String("--keep")) {
+            o.keep = true;
+        } else if (a == QLatin1String("--verbose")) {
+        } else {
+            return usage("unknown argument");
+        }
+        if (!ok || o.runs < 1 || o.fastRuns < 1) return usage("--runs and --fast-runs take whole numbers above 0");
+        rest << a;
+        if (a != QLatin1String("--keep") && a != QLatin1String("--verbose")) rest << args[k];
+    }
+    if (sizes.size() > 1) return run_sizes(sizes, rest);
+    o.entries = sizes.first();
+    return bench::run_benchmark(o);
 }

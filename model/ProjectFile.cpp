@@ -19,6 +19,7 @@
 #include <QSet>
 #include <cmath>
 #include <climits>
+#include <cstring>
 #include <deque>
 #include <stdexcept>
 
@@ -43,9 +44,62 @@ const char *kindName(Kind k) {
     return "?";
 }
 
+// Object ids by address: an open-addressing table, since a save looks up
+// every entry, syllable and morpheme several times and a node-based hash
+// spent more time allocating and freeing its nodes than the lookups took.
+class PtrIds {
+public:
+    void reserve(size_t n) {
+        size_t cap = 16;
+        while (cap < n * 2) cap <<= 1;
+        if (cap > slots_.size()) rehash(cap);
+    }
+    // The address's id; `id` when it had none (and then *added is true).
+    int add(const void *p, int id, bool *added) {
+        if ((count_ + 1) * 2 > slots_.size()) rehash(qMax<size_t>(16, slots_.size() * 2));
+        Slot &s = slots_[find(p)];
+        *added = !s.p;
+        if (s.p) return s.id;
+        s = {p, id};
+        ++count_;
+        return id;
+    }
+    // 0 for an address without id (and for null).
+    int value(const void *p) const { return !p || slots_.empty() ? 0 : slots_[find(p)].id; }
+
+private:
+    struct Slot {
+        const void *p = nullptr;
+        int id = 0;
+    };
+    size_t find(const void *p) const {
+        const size_t mask = slots_.size() - 1;
+        quint64 x = quint64(quintptr(p));
+        x ^= x >> 33;
+        x *= 0xff51afd7ed558ccdULL;
+        x ^= x >> 33;
+        size_t i = size_t(x) & mask;
+        while (slots_[i].p && slots_[i].p != p) i = (i + 1) & mask;
+        return i;
+    }
+    void rehash(size_t cap) {
+        std::vector<Slot> old(cap);
+        old.swap(slots_);
+        for (const Slot &s : old)
+            if (s.p) slots_[find(s.p)] = s;
+    }
+    std::vector<Slot> slots_;
+    size_t count_ = 0;
+};
+
 // Every object reachable from the project, numbered in the order the walk
 // meets them: filed entries first, in the order of `words`, then the
 // morphemes, then whatever only redirections and back-references reach.
+//
+// The ids of the references that come by the hundred thousand (an entry's
+// syllables, a syllable's entry and morpheme) are kept as the walk meets
+// them, in the order the writer needs them: looking every one up again by
+// address while writing jumped all over tables larger than the cache.
 class Graph {
 public:
     explicit Graph(const Wordlist &wl) {
@@ -53,6 +107,10 @@ public:
         wordIds.reserve(wl.words.size() + 16);
         syllableIds.reserve(4 * wl.words.size() + 16);
         morphemeIds.reserve(wl.morphemes.size() + 16);
+        wordSyllablesFrom.reserve(size_t(wl.words.size()) + 16);
+        wordSyllables.reserve(4 * size_t(wl.words.size()) + 16);
+        syllableWord.reserve(4 * size_t(wl.words.size()) + 16);
+        syllableMorpheme.reserve(4 * size_t(wl.words.size()) + 16);
         for (const auto &item : wl.words) {
             if (!item.first || !item.second)
                 throw std::logic_error("the word list files a null entry or number");
@@ -71,15 +129,16 @@ public:
                 const Word *word = words[w];
                 add(word->num);
                 add(word->point);
+                wordSyllablesFrom.push_back(wordSyllables.size());
                 for (const Variant &v : word->ipalist)
                     for (const Syllable *syl : v.syllables) {
                         if (!syl) throw std::logic_error("an entry holds a null syllable");
-                        add(syl);
+                        wordSyllables.push_back(add(syl));
                     }
             }
             for (; s < syllables.size(); ++s) {
-                add(syllables[s]->wordij.word);
-                add(syllables[s]->morpheme);
+                syllableWord.push_back(add(syllables[s]->wordij.word));
+                syllableMorpheme.push_back(add(syllables[s]->morpheme));
             }
             for (; m < morphemes.size(); ++m) {
                 const Morpheme *mo = morphemes[m];
@@ -105,65 +164,97 @@ public:
     std::vector<const Word *> words;
     std::vector<const Syllable *> syllables;
     std::vector<const Morpheme *> morphemes;
+    // Serials, in walk order: the syllables of each entry (those of
+    // words[k] from wordSyllablesFrom[k] on), and the entry and morpheme of
+    // each syllable (0 for none).
+    std::vector<int> wordSyllables;
+    std::vector<size_t> wordSyllablesFrom;
+    std::vector<int> syllableWord, syllableMorpheme;
 
 private:
     template <class T>
-    static void addTo(const T *p, std::vector<const T *> &list, QHash<const void *, int> &ids) {
-        if (!p || ids.contains(p)) return;
-        ids.insert(p, int(list.size()) + 1);
-        list.push_back(p);
+    static int addTo(const T *p, std::vector<const T *> &list, PtrIds &ids) {
+        if (!p) return 0;
+        bool added = false;
+        const int serial = ids.add(p, int(list.size()) + 1, &added);
+        if (added) list.push_back(p);
+        return serial;
     }
-    void add(const Num *p) { addTo(p, nums, numIds); }
-    void add(const Word *p) { addTo(p, words, wordIds); }
-    void add(const Syllable *p) { addTo(p, syllables, syllableIds); }
-    void add(const Morpheme *p) { addTo(p, morphemes, morphemeIds); }
+    int add(const Num *p) { return addTo(p, nums, numIds); }
+    int add(const Word *p) { return addTo(p, words, wordIds); }
+    int add(const Syllable *p) { return addTo(p, syllables, syllableIds); }
+    int add(const Morpheme *p) { return addTo(p, morphemes, morphemeIds); }
     void add(const Point &p) {
         add(p.word);
         add(p.num);
         add(p.morpheme);
     }
 
-    QHash<const void *, int> numIds, wordIds, syllableIds, morphemeIds;
+    PtrIds numIds, wordIds, syllableIds, morphemeIds;
 };
 
 // A compact JSON writer that keeps keys in the order written (QJsonObject
 // sorts them), so that each record reads id first, as documented.
+//
+// Every save writes the whole project, a few megabytes for a large survey,
+// so the bytes go through a plain cursor into a buffer grown by doubling:
+// appending to a QByteArray one character at a time costs a library call
+// and a capacity check per byte, which made the serialisation several times
+// slower than writing the file.
 class Out {
 public:
-    QByteArray bytes;
+    explicit Out(qint64 expected) {
+        buf_.resize(int(qBound<qint64>(4096, expected, qint64(1) << 30)));
+        p_ = buf_.data();
+        end_ = p_ + buf_.size();
+    }
 
-    void raw(const char *s) { bytes += s; }
+    QByteArray take() {
+        buf_.resize(int(p_ - buf_.data()));
+        p_ = end_ = nullptr;
+        return std::move(buf_);
+    }
+
+    template <size_t N> void raw(const char (&s)[N]) { put(s, int(N - 1)); }
     void str(const QString &s) {
-        bytes += '"';
-        const QChar *p = s.constData();
+        const QChar *q = s.constData();
         const int n = s.size();
+        // At most six bytes per UTF-16 unit (an escape), and the quotes.
+        room(qint64(n) * 6 + 2);
+        char *p = p_;
+        *p++ = '"';
         for (int k = 0; k < n; ++k) {
-            const ushort c = p[k].unicode();
-            if (c == '"') bytes += "\\\"";
-            else if (c == '\\') bytes += "\\\\";
-            else if (c < 0x20) {
+            const ushort c = q[k].unicode();
+            if (c == '"') {
+                *p++ = '\\';
+                *p++ = '"';
+            } else if (c == '\\') {
+                *p++ = '\\';
+                *p++ = '\\';
+            } else if (c < 0x20) {
                 switch (c) {
-                case '\n': bytes += "\\n"; break;
-                case '\r': bytes += "\\r"; break;
-                case '\t': bytes += "\\t"; break;
-                default: hex(c);
+                case '\n': *p++ = '\\'; *p++ = 'n'; break;
+                case '\r': *p++ = '\\'; *p++ = 'r'; break;
+                case '\t': *p++ = '\\'; *p++ = 't'; break;
+                default: p = hex(p, c);
                 }
             } else if (c < 0x80) {
-                bytes += char(c);
-            } else if (QChar::isHighSurrogate(c) && k + 1 < n && QChar::isLowSurrogate(p[k + 1].unicode())) {
-                utf8(QChar::surrogateToUcs4(c, p[k + 1].unicode()));
+                *p++ = char(c);
+            } else if (QChar::isHighSurrogate(c) && k + 1 < n && QChar::isLowSurrogate(q[k + 1].unicode())) {
+                p = utf8(p, QChar::surrogateToUcs4(c, q[k + 1].unicode()));
                 ++k;
             } else if (QChar::isSurrogate(c)) {
-                hex(c); // a lone surrogate has no UTF-8 form; keep it as an escape
+                p = hex(p, c); // a lone surrogate has no UTF-8 form; keep it as an escape
             } else {
-                utf8(c);
+                p = utf8(p, c);
             }
         }
-        bytes += '"';
+        *p++ = '"';
+        p_ = p;
     }
     void id(Graph::Id id) {
         if (id.serial <= 0) {
-            bytes += "null";
+            raw("null");
             return;
         }
         char buf[16];
@@ -173,24 +264,41 @@ public:
         for (unsigned v = unsigned(id.serial); v; v /= 10) *--p = char('0' + v % 10);
         *--p = id.prefix;
         *--p = '"';
-        bytes.append(p, int(end - p));
+        put(p, int(end - p));
     }
-    void num(qint64 v) { bytes += QByteArray::number(v); }
-    void boolean(bool b) { bytes += b ? "true" : "false"; }
+    void num(qint64 v) {
+        char buf[24];
+        char *end = buf + sizeof buf;
+        char *p = end;
+        quint64 u = v < 0 ? quint64(0) - quint64(v) : quint64(v);
+        do {
+            *--p = char('0' + u % 10);
+            u /= 10;
+        } while (u);
+        if (v < 0) *--p = '-';
+        put(p, int(end - p));
+    }
+    void boolean(bool b) {
+        if (b) raw("true");
+        else raw("false");
+    }
     // The next key or item starts a new line.
     void breakLine() { break_ = true; }
-    void key(const char *k) {
+    template <size_t N> Q_ALWAYS_INLINE void key(const char (&k)[N]) {
         separate();
-        bytes += '"';
-        bytes += k;
-        bytes += "\":";
+        room(N + 2);
+        *p_++ = '"';
+        std::memcpy(p_, k, N - 1);
+        p_ += N - 1;
+        *p_++ = '"';
+        *p_++ = ':';
     }
     void open(char c) {
-        bytes += c;
+        put(c);
         first_ = true;
     }
     void close(char c) {
-        bytes += c;
+        put(c);
         first_ = false;
     }
     void item() { separate(); }
@@ -204,32 +312,62 @@ public:
     }
 
 private:
-    void hex(ushort c) {
+    Q_ALWAYS_INLINE void room(qint64 n) {
+        if (end_ - p_ < n) grow(n);
+    }
+    Q_NEVER_INLINE void grow(qint64 n) {
+        const qint64 used = p_ - buf_.data();
+        const qint64 size = qMax(qint64(buf_.size()) * 2, used + n);
+        // The reader refuses files above 128 MB; the buffer cannot come near
+        // the 2 GB a QByteArray holds before that.
+        if (size > qint64(INT_MAX) - 64) throw std::length_error("project too large to save");
+        buf_.resize(int(size));
+        p_ = buf_.data() + used;
+        end_ = buf_.data() + buf_.size();
+    }
+    Q_ALWAYS_INLINE void put(char c) {
+        room(1);
+        *p_++ = c;
+    }
+    Q_ALWAYS_INLINE void put(const char *s, int n) {
+        room(n);
+        std::memcpy(p_, s, size_t(n));
+        p_ += n;
+    }
+    static char *hex(char *p, ushort c) {
         static const char digits[] = "0123456789abcdef";
-        bytes += "\\u";
-        for (int shift = 12; shift >= 0; shift -= 4) bytes += digits[(c >> shift) & 0xF];
+        *p++ = '\\';
+        *p++ = 'u';
+        for (int shift = 12; shift >= 0; shift -= 4) *p++ = digits[(c >> shift) & 0xF];
+        return p;
     }
-    void utf8(uint cp) {
+    static char *utf8(char *p, uint cp) {
         if (cp < 0x800) {
-            bytes += char(0xC0 | (cp >> 6));
-            bytes += char(0x80 | (cp & 0x3F));
+            *p++ = char(0xC0 | (cp >> 6));
+            *p++ = char(0x80 | (cp & 0x3F));
         } else if (cp < 0x10000) {
-            bytes += char(0xE0 | (cp >> 12));
-            bytes += char(0x80 | ((cp >> 6) & 0x3F));
-            bytes += char(0x80 | (cp & 0x3F));
+            *p++ = char(0xE0 | (cp >> 12));
+            *p++ = char(0x80 | ((cp >> 6) & 0x3F));
+            *p++ = char(0x80 | (cp & 0x3F));
         } else {
-            bytes += char(0xF0 | (cp >> 18));
-            bytes += char(0x80 | ((cp >> 12) & 0x3F));
-            bytes += char(0x80 | ((cp >> 6) & 0x3F));
-            bytes += char(0x80 | (cp & 0x3F));
+            *p++ = char(0xF0 | (cp >> 18));
+            *p++ = char(0x80 | ((cp >> 12) & 0x3F));
+            *p++ = char(0x80 | ((cp >> 6) & 0x3F));
+            *p++ = char(0x80 | (cp & 0x3F));
         }
+        return p;
     }
-    void separate() {
-        if (!first_) bytes += ',';
+    Q_ALWAYS_INLINE void separate() {
+        room(2);
+        if (!first_) *p_++ = ',';
         first_ = false;
-        if (break_) bytes += '\n';
+        if (break_) *p_++ = '\n';
         break_ = false;
     }
+
+    QByteArray buf_;
+    char *p_ = nullptr;
+    char *end_ = nullptr;
     bool first_ = true;
     bool break_ = false;
 };
@@ -321,14 +459,14 @@ void writeProject(Out &o, const Graph &g, const Wordlist &wl) {
 
 // Each record on a line of its own: the file stays compact, yet a text
 // editor or a line-oriented diff shows one object per line.
-template <class T, class F>
-void writeTable(Out &o, const char *name, const std::vector<const T *> &list, F record) {
+template <class T, size_t N, class F>
+void writeTable(Out &o, const char (&name)[N], const std::vector<const T *> &list, F record) {
     o.key(name);
     o.open('[');
-    for (const T *p : list) {
+    for (size_t k = 0; k < list.size(); ++k) {
         o.breakLine();
         o.item();
-        record(p);
+        record(list[k], int(k) + 1); // the serial of list[k]
     }
     if (!list.empty()) o.raw("\n");
     o.close(']');
@@ -339,10 +477,8 @@ void writeTable(Out &o, const char *name, const std::vector<const T *> &list, F 
 
 QByteArray ProjectFile::serialize(const Wordlist &wl) {
     const Graph g(wl);
-    Out o;
-    o.bytes.reserve(int(64 * (g.nums.size() + g.words.size()) + 220 * g.syllables.size() +
-                        120 * g.morphemes.size()) +
-                    wl.log.size() * 2 + 4096);
+    Out o(qint64(96) * qint64(g.nums.size() + g.words.size()) + qint64(320) * qint64(g.syllables.size()) +
+          qint64(160) * qint64(g.morphemes.size()) + qint64(wl.log.size()) * 3 + 4096);
     o.open('{');
     o.key("format"); o.str(formatName);
     o.key("version"); o.num(version);
@@ -350,16 +486,17 @@ QByteArray ProjectFile::serialize(const Wordlist &wl) {
     o.key("project");
     writeProject(o, g, wl);
     o.breakLine();
-    writeTable(o, "nums", g.nums, [&](const Num *n) {
+    writeTable(o, "nums", g.nums, [&](const Num *n, int serial) {
         o.open('{');
-        o.key("id"); o.id(g.id(n));
+        o.key("id"); o.id({'n', serial});
         o.key("num"); o.str(n->num);
         o.key("point"); writePoint(o, g, n->point);
         o.close('}');
     });
-    writeTable(o, "words", g.words, [&](const Word *w) {
+    writeTable(o, "words", g.words, [&](const Word *w, int serial) {
+        const int *syllableSerial = g.wordSyllables.data() + g.wordSyllablesFrom[size_t(serial - 1)];
         o.open('{');
-        o.key("id"); o.id(g.id(w));
+        o.key("id"); o.id({'w', serial});
         o.key("num"); o.id(g.id(w->num));
         o.key("gloss"); o.str(w->gloss);
         o.key("memo"); o.str(w->memo);
@@ -373,9 +510,9 @@ QByteArray ProjectFile::serialize(const Wordlist &wl) {
             o.key("name"); o.str(v.name);
             o.key("syllables");
             o.open('[');
-            for (const Syllable *s : v.syllables) {
+            for (int k = 0; k < v.syllables.size(); ++k) {
                 o.item();
-                o.id(g.id(s));
+                o.id({'s', *syllableSerial++});
             }
             o.close(']');
             o.close('}');
@@ -383,9 +520,9 @@ QByteArray ProjectFile::serialize(const Wordlist &wl) {
         o.close(']');
         o.close('}');
     });
-    writeTable(o, "syllables", g.syllables, [&](const Syllable *s) {
+    writeTable(o, "syllables", g.syllables, [&](const Syllable *s, int serial) {
         o.open('{');
-        o.key("id"); o.id(g.id(s));
+        o.key("id"); o.id({'s', serial});
         o.key("syllable"); o.str(s->syllable);
         o.key("manual"); o.boolean(s->manual);
         if (s->hasCut) {
@@ -407,19 +544,19 @@ QByteArray ProjectFile::serialize(const Wordlist &wl) {
         o.key("wordij");
         if (s->wordij.word) {
             o.open('[');
-            o.item(); o.id(g.id(s->wordij.word));
+            o.item(); o.id({'w', g.syllableWord[size_t(serial - 1)]});
             o.item(); o.num(s->wordij.i);
             o.item(); o.num(s->wordij.j);
             o.close(']');
         } else {
             o.raw("null");
         }
-        o.key("morpheme"); o.id(g.id(s->morpheme));
+        o.key("morpheme"); o.id({'m', g.syllableMorpheme[size_t(serial - 1)]});
         o.close('}');
     });
-    writeTable(o, "morphemes", g.morphemes, [&](const Morpheme *m) {
+    writeTable(o, "morphemes", g.morphemes, [&](const Morpheme *m, int serial) {
         o.open('{');
-        o.key("id"); o.id(g.id(m));
+        o.key("id"); o.id({'m', serial});
         o.key("name"); o.str(m->name);
         o.key("init"); o.boolean(m->init);
         o.key("deleted"); o.boolean(m->deleted);
@@ -441,7 +578,7 @@ QByteArray ProjectFile::serialize(const Wordlist &wl) {
     });
     o.close('}');
     o.raw("\n");
-    return o.bytes;
+    return o.take();
 }
 
 void ProjectFile::save(const Wordlist &wl, const QString &path) {
@@ -707,7 +844,7 @@ void Reader::readWord(Word *w, const QJsonObject &o, const Where &where) const {
 
 void Reader::readSyllable(Syllable *s, const QJsonObject &o, const Where &where) const {
     s->wordlist = &wl_;
-    s->syllable = string(o, "syllable", where);
+    s->syllable = wl_.intern(string(o, "syllable", where));
     const int length = text::length(s->syllable);
     if (length == 0) fail(where["syllable"], QStringLiteral("empty syllable text"));
     const QJsonValue manual = o.value(QLatin1String("manual"));
@@ -726,13 +863,13 @@ void Reader::readSyllable(Syllable *s, const QJsonObject &o, const Where &where)
             s->cut[k] = v;
         }
     }
-    s->sm = string(o, "sm", where);
-    s->ym = string(o, "ym", where);
-    s->sd = string(o, "sd", where);
-    s->yf = string(o, "yf", where);
-    s->yw = string(o, "yw", where);
-    s->smym = string(o, "smym", where);
-    s->phoneme = string(o, "phoneme", where);
+    s->sm = wl_.intern(string(o, "sm", where));
+    s->ym = wl_.intern(string(o, "ym", where));
+    s->sd = wl_.intern(string(o, "sd", where));
+    s->yf = wl_.intern(string(o, "yf", where));
+    s->yw = wl_.intern(string(o, "yw", where));
+    s->smym = wl_.intern(string(o, "smym", where));
+    s->phoneme = wl_.intern(string(o, "phoneme", where));
     const QJsonValue wij = need(o, "wordij", where);
     if (wij.isNull()) {
         s->wordij = {};

@@ -29,9 +29,10 @@ void Syllable::refresh_by_cut() {
 }
 
 void Syllable::derive() {
-    smym = sm + ym;
-    smym.remove(QLatin1Char('0'));
-    phoneme = smym + sd;
+    QString t = sm + ym;
+    t.remove(QLatin1Char('0'));
+    smym = wordlist->intern(t);
+    phoneme = wordlist->intern(t + sd);
 }
 
 void Syllable::manual_set(int i, int j) {

@@ -20,14 +20,18 @@ public:
         int j = 0; // syllable index
     };
 
+    // What the homophone lists and the syllabary read of every syllable of
+    // the word list, at every page build, first: together they take one
+    // cache line, where spread over the object they took two.
+    QString sm, ym, sd;
+    Morpheme *morpheme = nullptr;
+    QString yf, yw;
     QString syllable;
     Wordlist *wordlist = nullptr;
     Place wordij;               // word == nullptr: not in an entry
-    Morpheme *morpheme = nullptr;
     bool manual = false;
     bool hasCut = false;        // syllables made from segments have no cut
     int cut[3] = {0, 0, 0};     // end of initial, start of tone, start of coda
-    QString sm, ym, sd, yf, yw;
     QString smym, phoneme;
 
     bool inEntry() const { return wordij.word != nullptr; }

@@ -169,7 +169,7 @@ Morpheme *Wordlist::new_morpheme() {
 
 Syllable *Wordlist::syllable_from_text(const QString &text, Word *word, int i, int j) {
     Syllable *s = new_syllable();
-    s->syllable = text;
+    s->syllable = intern(text);
     s->wordij = {word, i, j};
     s->refresh();
     return s;
@@ -353,7 +353,13 @@ std::array<int, 3> Wordlist::cut(const QString &syllable) const {
 QString Wordlist::to_phoneme(const QString &segment) const {
     for (const auto &entry : variants)
         if (entry.second.contains(segment)) return entry.first;
-    return segment;
+    return intern(segment);
+}
+
+QString Wordlist::intern(const QString &text) const {
+    auto it = interned_.constFind(text);
+    if (it == interned_.constEnd()) it = interned_.insert(text);
+    return *it;
 }
 
 void Wordlist::refresh_all_syl() {
@@ -625,12 +631,23 @@ void Wordlist::add_log(const QStringList &lines, const QString &place, bool echo
 
 void Wordlist::compute_inventories() {
     QSet<QString> a, b, c;
+    // Segments are mostly the word list's shared strings (to_phoneme): a
+    // string met before is known by its address, without hashing its text.
+    // Every save runs this over every syllable.
+    // (The same string can be an initial and a final, as "0": one record
+    // of addresses per inventory.)
+    QSet<const void *> seenA, seenB, seenC;
+    auto add = [](QSet<QString> &set, QSet<const void *> &seen, const QString &segment) {
+        if (seen.contains(segment.constData())) return;
+        seen.insert(segment.constData());
+        set.insert(segment);
+    };
     for (const auto &item : words)
         for (const Variant &v : item.second->ipalist)
             for (const Syllable *s : v.syllables) {
-                a.insert(s->sm);
-                b.insert(s->ym);
-                c.insert(s->sd);
+                add(a, seenA, s->sm);
+                add(b, seenB, s->ym);
+                add(c, seenC, s->sd);
             }
     auto sorted = [](const QSet<QString> &set) {
         QStringList l(set.begin(), set.end());

@@ -9,6 +9,7 @@
 #include <QHash>
 #include <QObject>
 #include <QPointer>
+#include <QSet>
 #include <QString>
 #include <QStringList>
 #include <QVector>
@@ -158,7 +159,11 @@ public:
 
     // Segmentation.
     std::array<int, 3> cut(const QString &syllable) const;
+    // The segment after merging variants, interned.
     QString to_phoneme(const QString &segment) const;
+    // The word list's one copy of a text that many syllables hold (their
+    // texts and segments): equal texts come back as one shared string.
+    QString intern(const QString &text) const;
     void refresh_all_syl();
     void change_yw_vowels(const QString &text);
     bool check_variants();
@@ -196,4 +201,10 @@ private:
     std::deque<std::unique_ptr<Word>> words_;
     std::deque<std::unique_ptr<Syllable>> syllables_;
     std::deque<std::unique_ptr<Morpheme>> morphemes_;
+    // Every syllable text and segment met, once (intern). The analyses
+    // compare the segments of every syllable at every page build, and every
+    // save writes every syllable's texts: shared, equal segments are found
+    // equal by address, and all syllables read the same few thousand
+    // strings instead of eight scattered strings of their own each.
+    mutable QSet<QString> interned_;
 };

@@ -1,0 +1,186 @@
+#include "Bench.h"
+
+#include "BatchPrompter.h"
+#include "Generate.h"
+
+#include "analysis/Tongyinzibiao.h"
+#include "exchange/Import.h"
+#include "exchange/SyllabaryExport.h"
+#include "exchange/WordlistExport.h"
+#include "model/ProjectFile.h"
+#include "model/Syllable.h"
+#include "model/Wordlist.h"
+
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QSet>
+#include <QTemporaryDir>
+
+#include <fcntl.h>
+#include <memory>
+#include <unistd.h>
+
+namespace bench {
+
+namespace {
+
+struct Counts {
+    int entries = 0, variants = 0, syllables = 0, distinct = 0;
+};
+
+Counts counts(const Wordlist &wl) {
+    Counts c;
+    QSet<QString> distinct;
+    c.entries = wl.words.size();
+    for (const auto &item : wl.words)
+        for (const Variant &v : item.second->ipalist) {
+            ++c.variants;
+            c.syllables += v.syllables.size();
+            for (const Syllable *s : v.syllables) distinct.insert(s->sm + QLatin1Char('|') + s->ym + QLatin1Char('|') + s->sd);
+        }
+    c.distinct = distinct.size();
+    return c;
+}
+
+// What the project save is compared with: the same bytes written to a new
+// file and synced to the disk, with nothing else.
+void plain_write(const QByteArray &data, const QString &path) {
+    const int fd = ::open(QFile::encodeName(path).constData(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+    if (fd < 0) throw std::runtime_error("cannot write " + path.toStdString());
+    qint64 done = 0;
+    while (done < data.size()) {
+        const ssize_t n = ::write(fd, data.constData() + done, size_t(data.size() - done));
+        if (n <= 0) {
+            ::close(fd);
+            throw std::runtime_error("cannot write " + path.toStdString());
+        }
+        done += n;
+    }
+    ::fsync(fd);
+    ::close(fd);
+}
+
+} // namespace
+
+int run_benchmark(const Options &o) {
+    QTemporaryDir temp;
+    QString dir = o.dir;
+    if (dir.isEmpty()) {
+        if (!temp.isValid()) {
+            std::fprintf(stderr, "no temporary directory: %s\n", temp.errorString().toUtf8().constData());
+            return 1;
+        }
+        temp.setAutoRemove(!o.keep);
+        dir = temp.path();
+    } else if (!QDir().mkpath(dir)) {
+        std::fprintf(stderr, "cannot make %s\n", dir.toUtf8().constData());
+        return 1;
+    }
+    if (o.keep) std::fprintf(stderr, "files in %s\n", dir.toUtf8().constData());
+    BatchPrompter prompter;
+    prompter.quiet = true;
+
+    count("entries", o.entries, "entries");
+    const QVector<Row> rows = generate_rows(o.entries);
+
+    // The import first, while no other word list is in memory: the peak
+    // memory is then what one open project and the import need together.
+    Counts imported;
+    if (o.wants("import")) {
+        const QString xls = dir + QStringLiteral("/wordlist.xls");
+        const QString error = write_xls(rows, xls);
+        if (!error.isEmpty()) {
+            std::fprintf(stderr, "cannot write the spreadsheet: %s\n", error.toUtf8().constData());
+            return 1;
+        }
+        count("xls.size", QFileInfo(xls).size() / 1024.0, "KiB");
+        std::unique_ptr<Wordlist> wl;
+        int run = 0;
+        const Timing t = measure(
+            o.runs,
+            [&] {
+                wl.reset();
+                wl = Wordlist::create(dir + QStringLiteral("/import%1.cb").arg(run++), &prompter);
+            },
+            [&] { load(*wl, xls); });
+        report("import", t);
+        imported = counts(*wl);
+        for (int k = 0; k < run; ++k) QFile::remove(dir + QStringLiteral("/import%1.cb").arg(k));
+    }
+
+    // The same word list, built without the spreadsheet, with morphemes.
+    const QString cb = dir + QStringLiteral("/wordlist.cb");
+    {
+        std::unique_ptr<Wordlist> wl = Wordlist::create(cb, &prompter);
+        add_rows(*wl, rows);
+        // About 800 morphemes in 5,000 entries, in proportion for other sizes.
+        count("morphemes", add_morphemes(*wl, int(qint64(o.entries) * 800 / 5000)), "morphemes");
+        wl->dump();
+        const Counts c = counts(*wl);
+        count("variants", c.variants, "variants");
+        count("syllables", c.syllables, "syllables");
+        count("syllables.distinct", c.distinct, "syllables");
+        count("inventory.initials", wl->sm.size(), "initials");
+        count("inventory.finals", wl->ym.size(), "finals");
+        count("inventory.tones", wl->sd.size(), "tones");
+        if (o.wants("import") && (imported.entries != c.entries || imported.syllables != c.syllables))
+            std::fprintf(stderr, "the import gave %d entries and %d syllables, not %d and %d\n",
+                         imported.entries, imported.syllables, c.entries, c.syllables);
+
+        count("project.size", QFileInfo(cb).size() / 1024.0, "KiB");
+        if (o.wants("project")) {
+            report("dump", measure(o.runs, [&] { wl->dump(); }));
+            const QByteArray bytes = ProjectFile::serialize(*wl);
+            report("serialize", measure(o.runs, [&] { ProjectFile::serialize(*wl); }));
+            const QString plain = dir + QStringLiteral("/plain.cb");
+            report("write_sync", measure(o.runs, [&] { plain_write(bytes, plain); }));
+            QFile::remove(plain);
+        }
+    }
+
+    // Opening: read, upgrade with the re-segmentation, and the first save
+    // that the main window makes.
+    std::unique_ptr<Wordlist> wl;
+    const auto open = [&] {
+        wl = Wordlist::open(cb, &prompter);
+        wl->dump();
+    };
+    if (o.wants("project")) {
+        report("open", measure(o.runs, [&] { wl.reset(); }, open));
+        report("open.read", measure(o.runs, [&] { ProjectFile::load(cb); }));
+    } else {
+        open();
+    }
+
+    if (o.wants("analysis")) bench_analysis(*wl, o);
+    if (!o.wants("export")) {
+        figure("memory.peak", peak_rss_mb(), "MB");
+        return 0;
+    }
+
+    const QString words = dir + QStringLiteral("/export-words.xls");
+    report("export.wordlist", measure(o.runs, [&] { save_excel(*wl, words); }));
+    count("export.wordlist.size", QFileInfo(words).size() / 1024.0, "KiB");
+    const QString syllabary = dir + QStringLiteral("/export-syllabary.xls");
+    report("export.syllabary", measure(o.runs, [&] {
+               Tongyinzibiao t(wl.get(), true);
+               t.set_options(true, true, true, std::nullopt);
+               save_excel(t, syllabary);
+           }));
+    count("export.syllabary.size", QFileInfo(syllabary).size() / 1024.0, "KiB");
+
+    int made = 0;
+    report("create", measure(o.fastRuns, [&] {
+               Wordlist::create(dir + QStringLiteral("/new%1.cb").arg(made++), &prompter);
+           }));
+    for (int k = 0; k < made; ++k) QFile::remove(dir + QStringLiteral("/new%1.cb").arg(k));
+
+    figure("memory.peak", peak_rss_mb(), "MB");
+    if (prompter.classified || prompter.duplicates || prompter.others)
+        std::fprintf(stderr, "unexpected questions: %d characters, %d duplicates, %d others\n",
+                     prompter.classified, prompter.duplicates, prompter.others);
+    return 0;
+}
+
+} // namespace bench
