@@ -1,5 +1,7 @@
 #include "exchange/XlsReader.h"
 #include "exchange/XlsWriter.h"
+#include "support/Perl.h"
+#include "support/Unprivileged.h"
 
 #include <QtTest>
 
@@ -8,8 +10,6 @@
 #include <unistd.h>
 
 namespace {
-
-const QString toolsDir = QStringLiteral(JIYIN_SOURCE_DIR "/tests/tools");
 
 // A workbook as the tests mean it: sheets in order, each a map from
 // (row, column) to text.
@@ -40,26 +40,8 @@ QStringList expectedDump(const Book &book) {
     return lines;
 }
 
-// Runs a Perl tool; returns its standard output, or an empty optional with
-// the reason in *error.
-std::optional<QByteArray> runPerl(const QString &script, const QStringList &args, QString *error) {
-    QProcess perl;
-    perl.start(QStringLiteral("perl"), QStringList{toolsDir + QLatin1Char('/') + script} + args);
-    if (!perl.waitForFinished(120000)) {
-        *error = QStringLiteral("perl did not finish: ") + perl.errorString();
-        perl.kill();
-        perl.waitForFinished();
-        return std::nullopt;
-    }
-    if (perl.exitStatus() != QProcess::NormalExit || perl.exitCode() != 0) {
-        *error = QStringLiteral("perl failed: ") + QString::fromUtf8(perl.readAllStandardError());
-        return std::nullopt;
-    }
-    return perl.readAllStandardOutput();
-}
-
 std::optional<QStringList> dumpWithParseExcel(const QString &path, QString *error) {
-    const auto out = runPerl(QStringLiteral("xls_dump.pl"), {path}, error);
+    const auto out = perl::run(QStringLiteral("xls_dump.pl"), {path}, error);
     if (!out) return std::nullopt;
     QStringList lines = QString::fromUtf8(*out).split(QLatin1Char('\n'));
     if (!lines.isEmpty() && lines.last().isEmpty()) lines.removeLast();
@@ -132,28 +114,6 @@ void verifyFirstSheetWithOurReader(const Book &book, const QString &path) {
 
 QString supplementary(uint cp) { return QString::fromUcs4(&cp, 1); }
 
-// Runs a block with an unprivileged effective user when the tests run as
-// root, so that permission bits deny access as they would for a user.
-class Unprivileged {
-public:
-    Unprivileged() {
-        if (::geteuid() != 0) {
-            m_ok = true;
-            return;
-        }
-        m_ok = ::seteuid(65534) == 0;
-        m_switched = m_ok;
-    }
-    ~Unprivileged() {
-        if (m_switched && ::seteuid(0) != 0) qFatal("cannot return to the root user");
-    }
-    bool ok() const { return m_ok; }
-
-private:
-    bool m_ok = false;
-    bool m_switched = false;
-};
-
 } // namespace
 
 class TestXls : public QObject {
@@ -172,7 +132,7 @@ private slots:
         m_fixtures = path(QStringLiteral("fixtures"));
         QVERIFY(QDir().mkpath(m_fixtures));
         QString error;
-        QVERIFY2(runPerl(QStringLiteral("xls_fixtures.pl"), {m_fixtures}, &error), qPrintable(error));
+        QVERIFY2(perl::run(QStringLiteral("xls_fixtures.pl"), {m_fixtures}, &error), qPrintable(error));
     }
 
     // --- Our writer, read back by an independent reader and by ours ---
