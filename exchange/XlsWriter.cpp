@@ -129,11 +129,13 @@ SstLayout layoutSst(const QVector<QString> &strings, quint32 totalCells) {
     SstLayout sst;
     sst.bucketSize = qMax(8, strings.size() / 128 + 1);
     QByteArray cur;
+    cur.reserve(maxRecordBody);
     put32(cur, totalCells);
     put32(cur, quint32(strings.size()));
     auto flush = [&]() {
         sst.bodies.append(cur);
-        cur.clear();
+        cur = QByteArray();
+        cur.reserve(maxRecordBody);
     };
     for (int i = 0; i < strings.size(); ++i) {
         const QString &s = strings[i];
@@ -344,6 +346,9 @@ QByteArray XlsWriter::workbookStream() const {
     for (int i = 0; i < m_sheets.size(); ++i) {
         const Sheet &sheet = m_sheets[i];
         QByteArray s;
+        // A record of 14 bytes per cell: grown a byte at a time, a sheet of a
+        // whole word list was copied over and over as it outgrew its buffer.
+        s.reserve(int(sheet.cells.size()) * 14 + 256);
         record(s, rtBof, bof(0x0010));
         QByteArray dim;
         if (sheet.cells.empty()) {
@@ -367,15 +372,15 @@ QByteArray XlsWriter::workbookStream() const {
         put16(dim, 0);
         record(s, rtDimensions, dim);
         for (const auto &c : sheet.cells) {
-            QByteArray body;
-            put16(body, quint16(c.first / maxColumns));
-            put16(body, quint16(c.first % maxColumns));
-            put16(body, c.second.wrap ? xfWrapped : xfDefault);
-            if (c.second.sst < 0) {
-                record(s, rtBlank, body);
-            } else {
-                put32(body, quint32(c.second.sst));
-                record(s, rtLabelSst, body);
+            // The record written in place: header, then the body.
+            const bool blank = c.second.sst < 0;
+            put16(s, blank ? rtBlank : rtLabelSst);
+            put16(s, blank ? 6 : 10);
+            put16(s, quint16(c.first / maxColumns));
+            put16(s, quint16(c.first % maxColumns));
+            put16(s, c.second.wrap ? xfWrapped : xfDefault);
+            if (!blank) {
+                put32(s, quint32(c.second.sst));
                 ++textCells;
             }
         }
@@ -428,6 +433,9 @@ QByteArray XlsWriter::workbookStream() const {
     }
     const SstLayout sst = layoutSst(m_strings, textCells);
     QVector<int> bodyPositions;
+    int sstSize = 0;
+    for (const QByteArray &body : sst.bodies) sstSize += 4 + body.size();
+    g.reserve(g.size() + sstSize + 8 * sst.bucketStarts.size() + 64);
     for (int i = 0; i < sst.bodies.size(); ++i) {
         bodyPositions.append(g.size());
         record(g, i == 0 ? rtSst : rtContinue, sst.bodies[i]);
@@ -450,6 +458,7 @@ QByteArray XlsWriter::workbookStream() const {
         position += quint32(sheets[i].size());
     }
     QByteArray stream = g;
+    stream.reserve(int(position) + 4096);
     for (const QByteArray &s : qAsConst(sheets)) stream.append(s);
     // Workbook streams shorter than 4096 bytes would be kept in the compound
     // document's small-block area, which some readers do not expect there.
