@@ -74,17 +74,23 @@ void bench_analysis(const Wordlist &wl, const Options &o) {
 
     // What a word page computes: the homophones of every syllable, and with
     // "查看词时的最小对立" the contrasts of every syllable.
+    // Per syllable as well: the busiest entry of another size may have
+    // another number of syllables.
     volatile int sink = 0;
-    report("same.entry", measure(o.fastRuns, [&] {
-               for (int i = 0; i < w->ipalist.size(); ++i)
-                   for (int j = 0; j < w->ipalist[i].syllables.size(); ++j)
-                       sink = sink + ::same(*w, i, j).homophones.entries.size();
-           }));
-    report("contrasts.entry", measure(o.fastRuns, [&] {
-               for (int i = 0; i < w->ipalist.size(); ++i)
-                   for (int j = 0; j < w->ipalist[i].syllables.size(); ++j)
-                       sink = sink + dif_sm_yf_yw(*w, i, j).sm.keys.size();
-           }));
+    const Timing sameTime = measure(o.fastRuns, [&] {
+        for (int i = 0; i < w->ipalist.size(); ++i)
+            for (int j = 0; j < w->ipalist[i].syllables.size(); ++j)
+                sink = sink + ::same(*w, i, j).homophones.entries.size();
+    });
+    report("same.entry", sameTime);
+    figure("same.syllable.cpu", sameTime.cpu / syllables, "ms");
+    const Timing contrastTime = measure(o.fastRuns, [&] {
+        for (int i = 0; i < w->ipalist.size(); ++i)
+            for (int j = 0; j < w->ipalist[i].syllables.size(); ++j)
+                sink = sink + dif_sm_yf_yw(*w, i, j).sm.keys.size();
+    });
+    report("contrasts.entry", contrastTime);
+    figure("contrasts.syllable.cpu", contrastTime.cpu / syllables, "ms");
 
     report("tyzb.by_final", measure(o.fastRuns, [&] { sink = sink + int(tyzb(wl, true).isEmpty()); }));
     report("tyzb.by_initial", measure(o.fastRuns, [&] { sink = sink + int(tyzb(wl, false).isEmpty()); }));
