@@ -156,13 +156,9 @@ Word *Wordlist::new_word() {
 }
 
 Syllable *Wordlist::new_syllable() {
-    if (syllablesInLastBlock_ == syllableBlock) {
-        syllableBlocks_.push_back(std::make_unique<Syllable[]>(syllableBlock));
-        syllablesInLastBlock_ = 0;
-    }
-    Syllable *s = &syllableBlocks_.back()[syllablesInLastBlock_++];
-    s->wordlist = this;
-    return s;
+    syllables_.push_back(std::make_unique<Syllable>());
+    syllables_.back()->wordlist = this;
+    return syllables_.back().get();
 }
 
 Morpheme *Wordlist::new_morpheme() {
