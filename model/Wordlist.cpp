@@ -156,9 +156,13 @@ Word *Wordlist::new_word() {
 }
 
 Syllable *Wordlist::new_syllable() {
-    syllables_.push_back(std::make_unique<Syllable>());
-    syllables_.back()->wordlist = this;
-    return syllables_.back().get();
+    if (syllablesInLastBlock_ == syllableBlock) {
+        syllableBlocks_.push_back(std::make_unique<Syllable[]>(syllableBlock));
+        syllablesInLastBlock_ = 0;
+    }
+    Syllable *s = &syllableBlocks_.back()[syllablesInLastBlock_++];
+    s->wordlist = this;
+    return s;
 }
 
 Morpheme *Wordlist::new_morpheme() {

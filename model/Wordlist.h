@@ -199,7 +199,13 @@ public:
 private:
     std::deque<std::unique_ptr<Num>> nums_;
     std::deque<std::unique_ptr<Word>> words_;
-    std::deque<std::unique_ptr<Syllable>> syllables_;
+    // Syllables by the block, in the order they are made: the analyses and
+    // the save walk every syllable of the word list in that order, and
+    // syllables allocated one by one lay scattered between the texts and
+    // lists made along with them.
+    static constexpr int syllableBlock = 512;
+    std::vector<std::unique_ptr<Syllable[]>> syllableBlocks_;
+    int syllablesInLastBlock_ = syllableBlock;
     std::deque<std::unique_ptr<Morpheme>> morphemes_;
     // Every syllable text and segment met, once (intern). The analyses
     // compare the segments of every syllable at every page build, and every
