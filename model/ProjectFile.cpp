@@ -259,22 +259,16 @@ public:
         }
         char buf[16];
         char *end = buf + sizeof buf;
-        char *p = end;
-        *--p = '"';
-        for (unsigned v = unsigned(id.serial); v; v /= 10) *--p = char('0' + v % 10);
+        *--end = '"';
+        char *p = decimal(end, quint64(id.serial));
         *--p = id.prefix;
         *--p = '"';
-        put(p, int(end - p));
+        put(p, int(end + 1 - p));
     }
     void num(qint64 v) {
         char buf[24];
         char *end = buf + sizeof buf;
-        char *p = end;
-        quint64 u = v < 0 ? quint64(0) - quint64(v) : quint64(v);
-        do {
-            *--p = char('0' + u % 10);
-            u /= 10;
-        } while (u);
+        char *p = decimal(end, v < 0 ? quint64(0) - quint64(v) : quint64(v));
         if (v < 0) *--p = '-';
         put(p, int(end - p));
     }
@@ -284,14 +278,18 @@ public:
     }
     // The next key or item starts a new line.
     void breakLine() { break_ = true; }
+    // (The writing functions work on a local copy of the cursor: stores
+    // through a char pointer may alias the cursor itself, which otherwise
+    // has to be read again after every byte.)
     template <size_t N> Q_ALWAYS_INLINE void key(const char (&k)[N]) {
-        separate();
-        room(N + 2);
-        *p_++ = '"';
-        std::memcpy(p_, k, N - 1);
-        p_ += N - 1;
-        *p_++ = '"';
-        *p_++ = ':';
+        room(N + 4);
+        char *p = separator(p_);
+        *p++ = '"';
+        std::memcpy(p, k, N - 1);
+        p += N - 1;
+        *p++ = '"';
+        *p++ = ':';
+        p_ = p;
     }
     void open(char c) {
         put(c);
@@ -359,10 +357,35 @@ private:
     }
     Q_ALWAYS_INLINE void separate() {
         room(2);
-        if (!first_) *p_++ = ',';
+        p_ = separator(p_);
+    }
+    // The comma before any key or item but the first, and the line break
+    // asked for; room for both is made by the caller.
+    Q_ALWAYS_INLINE char *separator(char *p) {
+        if (!first_) *p++ = ',';
+        if (break_) *p++ = '\n';
         first_ = false;
-        if (break_) *p_++ = '\n';
         break_ = false;
+        return p;
+    }
+    // The decimal digits of v, ending just before `end`; where they begin.
+    static char *decimal(char *end, quint64 v) {
+        static const char pairs[] = "00010203040506070809101112131415161718192021222324252627282930313233343536373839"
+                                    "40414243444546474849505152535455565758596061626364656667686970717273747576777879"
+                                    "8081828384858687888990919293949596979899";
+        while (v >= 100) {
+            const unsigned r = unsigned(v % 100);
+            v /= 100;
+            end -= 2;
+            std::memcpy(end, pairs + 2 * r, 2);
+        }
+        if (v >= 10) {
+            end -= 2;
+            std::memcpy(end, pairs + 2 * v, 2);
+        } else {
+            *--end = char('0' + v);
+        }
+        return end;
     }
 
     QByteArray buf_;
