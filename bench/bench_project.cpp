@@ -129,14 +129,6 @@ int run_benchmark(const Options &o) {
                          imported.entries, imported.syllables, c.entries, c.syllables);
 
         count("project.size", QFileInfo(cb).size() / 1024.0, "KiB");
-        if (o.wants("project")) {
-            report("dump", measure(o.runs, [&] { wl->dump(); }));
-            const QByteArray bytes = ProjectFile::serialize(*wl);
-            report("serialize", measure(o.runs, [&] { ProjectFile::serialize(*wl); }));
-            const QString plain = dir + QStringLiteral("/plain.cb");
-            report("write_sync", measure(o.runs, [&] { plain_write(bytes, plain); }));
-            QFile::remove(plain);
-        }
     }
 
     // Opening: read, upgrade with the re-segmentation, and the first save
@@ -149,6 +141,13 @@ int run_benchmark(const Options &o) {
     if (o.wants("project")) {
         report("open", measure(o.runs, [&] { wl.reset(); }, open));
         report("open.read", measure(o.runs, [&] { ProjectFile::load(cb); }));
+        // The save after every change, on the project as opened.
+        report("dump", measure(o.runs, [&] { wl->dump(); }));
+        const QByteArray bytes = ProjectFile::serialize(*wl);
+        report("serialize", measure(o.runs, [&] { ProjectFile::serialize(*wl); }));
+        const QString plain = dir + QStringLiteral("/plain.cb");
+        report("write_sync", measure(o.runs, [&] { plain_write(bytes, plain); }));
+        QFile::remove(plain);
     } else {
         open();
     }
