@@ -143,11 +143,14 @@ int run_benchmark(const Options &o) {
         report("open.read", measure(o.runs, [&] { ProjectFile::load(cb); }));
         // The save after every change, on the project as opened.
         report("dump", measure(o.runs, [&] { wl->dump(); }));
-        const QByteArray bytes = ProjectFile::serialize(*wl);
         report("serialize", measure(o.runs, [&] { ProjectFile::serialize(*wl); }));
-        const QString plain = dir + QStringLiteral("/plain.cb");
-        report("write_sync", measure(o.runs, [&] { plain_write(bytes, plain); }));
-        QFile::remove(plain);
+        {
+            // No more than a save holds: the project and its bytes.
+            const QByteArray bytes = ProjectFile::serialize(*wl);
+            const QString plain = dir + QStringLiteral("/plain.cb");
+            report("write_sync", measure(o.runs, [&] { plain_write(bytes, plain); }));
+            QFile::remove(plain);
+        }
     } else {
         open();
     }
