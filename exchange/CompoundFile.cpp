@@ -7,12 +7,18 @@
 #include <gsf/gsf-outfile-msole.h>
 #include <gsf/gsf-outfile.h>
 #include <gsf/gsf-output-memory.h>
+#include <gsf/gsf-output-stdio.h>
 #include <gsf/gsf-output.h>
 #include <gsf/gsf-utils.h>
 
 #include "exchange/CompoundFile.h"
 
 #include <QFile>
+
+#include <cerrno>
+#include <cstdio>
+#include <fcntl.h>
+#include <unistd.h>
 
 namespace compound {
 
@@ -42,30 +48,118 @@ private:
 
 } // namespace
 
-QByteArray build(const QString &name, const QByteArray &data, QString *error) {
-    ensureGsfInitialised();
-    GsfOutput *memory = gsf_output_memory_new();
-    GsfOutfile *ole = gsf_outfile_msole_new(memory);
-    QByteArray result;
-    if (ole) {
-        bool ok = false;
-        if (GsfOutput *stream = gsf_outfile_new_child(ole, name.toUtf8().constData(), FALSE)) {
-            ok = gsf_output_write(stream, size_t(data.size()), reinterpret_cast<const guint8 *>(data.constData()));
-            ok = gsf_output_close(stream) && ok;
-            g_object_unref(stream);
-        }
-        ok = gsf_output_close(GSF_OUTPUT(ole)) && ok;
-        g_object_unref(ole);
-        // Closing the compound document closes the memory it was written to.
-        if (ok && !gsf_output_is_closed(memory)) ok = gsf_output_close(memory);
-        if (ok) {
-            const guint8 *bytes = gsf_output_memory_get_bytes(GSF_OUTPUT_MEMORY(memory));
-            const gsf_off_t size = gsf_output_size(memory);
-            if (bytes && size > 0 && size < (gsf_off_t(1) << 31))
-                result = QByteArray(reinterpret_cast<const char *>(bytes), int(size));
-        }
+struct StreamWriter::State {
+    GsfOutput *sink = nullptr;
+    GsfOutfile *ole = nullptr;
+    GsfOutput *stream = nullptr;
+    FILE *file = nullptr; // the file's own stream, on a copy of its descriptor
+    bool memory = false;
+    bool ok = false;
+    bool finished = false;
+    int error = 0;
+    QByteArray bytes;
+
+    void open(GsfOutput *to, const QString &name) {
+        sink = to;
+        if (!sink) return;
+        ole = gsf_outfile_msole_new(sink);
+        if (!ole) return;
+        stream = gsf_outfile_new_child(ole, name.toUtf8().constData(), FALSE);
+        ok = stream != nullptr;
     }
-    g_object_unref(memory);
+
+    // libgsf gives the error number of a failed write to a file as the code
+    // of the sink's error.
+    void noteError() {
+        if (error) return;
+        const GError *e = sink ? gsf_output_error(sink) : nullptr;
+        if (e && e->code > 0) error = e->code;
+    }
+};
+
+StreamWriter::StreamWriter(const QString &name) : d(new State) {
+    ensureGsfInitialised();
+    d->memory = true;
+    d->open(gsf_output_memory_new(), name);
+}
+
+StreamWriter::StreamWriter(const QString &name, int fd) : d(new State) {
+    ensureGsfInitialised();
+    // The stream is closed when finished; the caller's descriptor is not.
+    const int copy = ::fcntl(fd, F_DUPFD_CLOEXEC, 0);
+    if (copy < 0) {
+        d->error = errno;
+        return;
+    }
+    d->file = ::fdopen(copy, "wb");
+    if (!d->file) {
+        d->error = errno;
+        ::close(copy);
+        return;
+    }
+    d->open(gsf_output_stdio_new_FILE(name.toUtf8().constData(), d->file, TRUE), name);
+}
+
+StreamWriter::~StreamWriter() { finish(); }
+
+bool StreamWriter::write(const char *data, qint64 size) {
+    if (!d->ok || d->finished) return false;
+    if (size > 0 && !gsf_output_write(d->stream, size_t(size), reinterpret_cast<const guint8 *>(data))) {
+        d->ok = false;
+        d->noteError();
+    }
+    return d->ok;
+}
+
+bool StreamWriter::finish() {
+    if (d->finished) return d->ok;
+    d->finished = true;
+    bool ok = d->ok;
+    if (d->stream) {
+        ok = gsf_output_close(d->stream) && ok;
+        g_object_unref(d->stream);
+        d->stream = nullptr;
+    }
+    if (d->ole) {
+        ok = gsf_output_close(GSF_OUTPUT(d->ole)) && ok;
+        g_object_unref(d->ole);
+        d->ole = nullptr;
+    }
+    if (d->sink) {
+        // Closing the compound document closes what it was written to.
+        if (ok && !gsf_output_is_closed(d->sink)) ok = gsf_output_close(d->sink);
+        if (!ok) d->noteError();
+        if (ok && d->memory) {
+            const guint8 *bytes = gsf_output_memory_get_bytes(GSF_OUTPUT_MEMORY(d->sink));
+            const gsf_off_t size = gsf_output_size(d->sink);
+            if (bytes && size > 0 && size < (gsf_off_t(1) << 31))
+                d->bytes = QByteArray(reinterpret_cast<const char *>(bytes), int(size));
+            else
+                ok = false;
+        }
+        g_object_unref(d->sink);
+        d->sink = nullptr;
+    }
+    if (d->file) {
+        if (::fclose(d->file) != 0 && ok) {
+            ok = false;
+            d->error = errno;
+        }
+        d->file = nullptr;
+    }
+    d->ok = ok;
+    return ok;
+}
+
+QByteArray StreamWriter::bytes() const { return d->ok ? d->bytes : QByteArray(); }
+
+int StreamWriter::systemError() const { return d->error; }
+
+QByteArray build(const QString &name, const QByteArray &data, QString *error) {
+    StreamWriter writer(name);
+    writer.write(data.constData(), data.size());
+    QByteArray result;
+    if (writer.finish()) result = writer.bytes();
     if (result.isEmpty()) *error = QStringLiteral("Cannot make the compound document.");
     return result;
 }

@@ -4,6 +4,8 @@
 #include <QString>
 #include <QStringList>
 
+#include <memory>
+
 // The OLE2 compound document ("structured storage") that holds the workbook
 // stream of a legacy Excel file. Written and read through libgsf.
 namespace compound {
@@ -11,6 +13,36 @@ namespace compound {
 // A compound document holding one stream named `name`. Empty, with the
 // reason in *error, when it cannot be made.
 QByteArray build(const QString &name, const QByteArray &data, QString *error);
+
+// A compound document holding one stream `name`, whose bytes are given in
+// pieces as they are made: a big stream goes to a file without ever being
+// held in memory whole.
+class StreamWriter {
+public:
+    // Into memory: bytes() once finished.
+    explicit StreamWriter(const QString &name);
+    // Into the file open on `fd`, from its current position; the descriptor
+    // stays open.
+    StreamWriter(const QString &name, int fd);
+    ~StreamWriter();
+    StreamWriter(const StreamWriter &) = delete;
+    StreamWriter &operator=(const StreamWriter &) = delete;
+
+    // The next bytes of the stream. False once anything failed.
+    bool write(const char *data, qint64 size);
+    // Closes the stream and the document; false when some of it could not be
+    // written.
+    bool finish();
+    // The document written into memory; empty on failure.
+    QByteArray bytes() const;
+    // The system's error number of a failed write to a file; 0 when none is
+    // known.
+    int systemError() const;
+
+private:
+    struct State;
+    std::unique_ptr<State> d;
+};
 
 enum class ReadResult {
     Read,

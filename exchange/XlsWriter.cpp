@@ -8,9 +8,11 @@
 #include <QFile>
 #include <QFileInfo>
 
+#include <algorithm>
 #include <cerrno>
 #include <cstdlib>
 #include <cstring>
+#include <functional>
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -116,60 +118,28 @@ QByteArray window2(bool selected) {
     return b;
 }
 
-// The shared string table as the bodies of one SST record and its CONTINUE
-// records, and where every eighth string (or more, for large tables) starts,
-// for EXTSST: (body index, offset in that record counted from its header).
-struct SstLayout {
-    QVector<QByteArray> bodies;
-    int bucketSize = 8;
-    QVector<QPair<int, int>> bucketStarts;
-};
+// Record sizes of the parts of a sheet: BOF, DIMENSIONS, WINDOW2 and EOF,
+// headers included, and of a cell.
+constexpr int sheetFrameBytes = (4 + 16) + (4 + 14) + (4 + 18) + 4;
+constexpr int blankBytes = 4 + 6;
+constexpr int labelBytes = 4 + 10;
 
-SstLayout layoutSst(const QVector<QString> &strings, quint32 totalCells) {
-    SstLayout sst;
-    sst.bucketSize = qMax(8, strings.size() / 128 + 1);
-    QByteArray cur;
-    cur.reserve(maxRecordBody);
-    put32(cur, totalCells);
-    put32(cur, quint32(strings.size()));
-    auto flush = [&]() {
-        sst.bodies.append(cur);
-        cur = QByteArray();
-        cur.reserve(maxRecordBody);
-    };
-    for (int i = 0; i < strings.size(); ++i) {
-        const QString &s = strings[i];
-        const int n = s.size();
-        const bool compressed = fitsInOneByte(s);
-        const int w = compressed ? 1 : 2;
-        const quint8 flags = compressed ? 0x00 : 0x01;
-        // A string that does not fit in what is left of the record starts a
-        // new one, and is cut only when it is longer than a whole record:
-        // FreeXL, which reads our files back, cannot follow a string over
-        // more than two records.
-        if (cur.size() + 3 + n * w > maxRecordBody && cur.size() > 0) flush();
-        if (i % sst.bucketSize == 0)
-            sst.bucketStarts.append({sst.bodies.size(), 4 + cur.size()});
-        put16(cur, quint16(n));
-        put8(cur, flags);
-        int done = 0;
-        while (done < n) {
-            int take = qMin(n - done, (maxRecordBody - cur.size()) / w);
-            // Never part the halves of a surrogate pair.
-            if (take < n - done && take > 0 && QChar::isHighSurrogate(s.at(done + take - 1).unicode()))
-                --take;
-            putChars(cur, s, done, take, compressed);
-            done += take;
-            if (done < n) {
-                // A string that goes on in a CONTINUE record repeats its
-                // flags there.
-                flush();
-                put8(cur, flags);
-            }
-        }
-    }
-    flush();
-    return sst;
+void le16(char *p, quint16 v) {
+    p[0] = char(v & 0xFF);
+    p[1] = char(v >> 8);
+}
+void le32(char *p, quint32 v) {
+    le16(p, quint16(v & 0xFFFF));
+    le16(p + 2, quint16(v >> 16));
+}
+
+// Mixes the bits of a string hash so that neighbouring slots of the open
+// addressing table do not fill up with texts of similar hashes.
+uint mix(uint h) {
+    h ^= h >> 16;
+    h *= 0x45D9F3Bu;
+    h ^= h >> 16;
+    return h;
 }
 
 QString systemError(int error) { return QString::fromLocal8Bit(std::strerror(error)); }
@@ -183,10 +153,11 @@ struct FileResult {
 
 FileResult failed(XlsWriter::SaveResult result, const QString &error) { return {result, error}; }
 
-// Writes data to a new file next to path and renames it over path. Whether
-// the target may be written is asked before anything is written, because
-// renaming would happily replace a read-only file.
-FileResult replaceFile(const QString &path, const QByteArray &data) {
+// Writes a new file next to path with `write`, which returns 0 or the
+// system's error number, and renames it over path. Whether the target may be
+// written is asked before anything is written, because renaming would
+// happily replace a read-only file.
+FileResult replaceFile(const QString &path, const std::function<int(int fd)> &write) {
     using R = XlsWriter::SaveResult;
     if (path.isEmpty()) return failed(R::Failed, QStringLiteral("No file name given."));
     QByteArray target = QFile::encodeName(path);
@@ -241,17 +212,7 @@ FileResult replaceFile(const QString &path, const QByteArray &data) {
         return failed(isAccessDenied(e) ? R::AccessDenied : R::Failed,
                       QStringLiteral("Cannot write %1: %2.").arg(path, systemError(e)));
     };
-    const char *p = data.constData();
-    qint64 left = data.size();
-    while (left > 0) {
-        const ssize_t n = ::write(fd, p, size_t(left));
-        if (n < 0) {
-            if (errno == EINTR) continue;
-            return abandon(errno);
-        }
-        p += n;
-        left -= n;
-    }
+    if (const int e = write(fd)) return abandon(e);
     if (::fsync(fd) != 0) return abandon(errno);
     if (::close(fd) != 0) {
         const int e = errno;
@@ -290,7 +251,7 @@ QString XlsWriter::checkSheetName(const QString &name, const QStringList &existi
 
 int XlsWriter::addSheet(const QString &name) {
     QStringList names;
-    for (const Sheet &s : qAsConst(m_sheets)) names << s.name;
+    for (const Sheet &s : m_sheets) names << s.name;
     const QString why = checkSheetName(name, names);
     if (!why.isEmpty()) {
         m_error = why;
@@ -298,12 +259,12 @@ int XlsWriter::addSheet(const QString &name) {
     }
     Sheet sheet;
     sheet.name = name;
-    m_sheets.append(sheet);
-    return m_sheets.size() - 1;
+    m_sheets.push_back(sheet);
+    return sheetCount() - 1;
 }
 
 bool XlsWriter::writeText(int sheet, int row, int column, const QString &text) {
-    if (sheet < 0 || sheet >= m_sheets.size()) {
+    if (sheet < 0 || sheet >= sheetCount()) {
         m_error = QStringLiteral("There is no sheet %1.").arg(sheet);
         return false;
     }
@@ -325,68 +286,271 @@ bool XlsWriter::writeText(int sheet, int row, int column, const QString &text) {
                       .arg(maxTextLength);
         return false;
     }
-    Cell cell;
+    Cell cell{quint32(row) * maxColumns + quint32(column), -1, false};
     if (!text.isEmpty()) {
-        auto it = m_stringIndex.constFind(text);
-        if (it == m_stringIndex.constEnd()) {
-            it = m_stringIndex.insert(text, m_strings.size());
-            m_strings.append(text);
-        }
-        cell.sst = it.value();
+        cell.sst = addText(text);
         cell.wrap = text.contains(QLatin1Char('\n'));
     }
-    m_sheets[sheet].cells[quint32(row) * maxColumns + quint32(column)] = cell;
+    Sheet &s = m_sheets[size_t(sheet)];
+    if (!s.cells.empty() && cell.key <= s.cells.back().key) s.settled = false;
+    s.cells.push_back(cell);
     return true;
 }
 
-QByteArray XlsWriter::workbookStream() const {
-    // The sheets first: the globals must give the position of each.
-    QVector<QByteArray> sheets;
-    quint32 textCells = 0;
-    for (int i = 0; i < m_sheets.size(); ++i) {
-        const Sheet &sheet = m_sheets[i];
-        QByteArray s;
-        // A record of 14 bytes per cell: grown a byte at a time, a sheet of a
-        // whole word list was copied over and over as it outgrew its buffer.
-        s.reserve(int(sheet.cells.size()) * 14 + 256);
-        record(s, rtBof, bof(0x0010));
-        QByteArray dim;
-        if (sheet.cells.empty()) {
-            put32(dim, 0);
-            put32(dim, 0);
-            put16(dim, 0);
-            put16(dim, 0);
-        } else {
-            quint32 firstRow = sheet.cells.begin()->first / maxColumns;
-            quint32 lastRow = sheet.cells.rbegin()->first / maxColumns;
-            quint32 firstCol = maxColumns, lastCol = 0;
-            for (const auto &c : sheet.cells) {
-                firstCol = qMin(firstCol, c.first % maxColumns);
-                lastCol = qMax(lastCol, c.first % maxColumns);
-            }
-            put32(dim, firstRow);
-            put32(dim, lastRow + 1);
-            put16(dim, quint16(firstCol));
-            put16(dim, quint16(lastCol + 1));
+int XlsWriter::addText(const QString &text) {
+    const int n = text.size();
+    const ushort *u = text.utf16();
+    const uint hash = mix(qHash(QStringView(text)));
+    if (m_slots.empty()) m_slots.assign(1024, Slot{0, -1});
+    size_t mask = m_slots.size() - 1;
+    size_t at = hash & mask;
+    for (; m_slots[at].text >= 0; at = (at + 1) & mask) {
+        if (m_slots[at].hash != hash) continue;
+        const Text &t = m_strings[size_t(m_slots[at].text)];
+        if (t.size == n && std::memcmp(t.chars, u, size_t(n) * sizeof(ushort)) == 0) return m_slots[at].text;
+    }
+
+    // A text never spans two blocks; what is left at the end of one when a
+    // long text does not fit is at most the length of a cell.
+    constexpr int blockUnits = 1 << 16;
+    static_assert(blockUnits >= maxTextLength, "a text fits in a block");
+    if (m_blocks.empty() || m_blockFree < n) {
+        m_blocks.emplace_back(new ushort[blockUnits]);
+        m_blockFree = blockUnits;
+    }
+    ushort *chars = m_blocks.back().get() + (blockUnits - m_blockFree);
+    m_blockFree -= n;
+    ushort widest = 0;
+    for (int i = 0; i < n; ++i) {
+        chars[i] = u[i];
+        widest |= u[i];
+    }
+    const qint32 index = qint32(m_strings.size());
+    m_strings.push_back(Text{chars, n, widest <= 0xFF});
+    m_slots[at] = Slot{hash, index};
+
+    // At most half full, so that a search ends soon.
+    if (m_strings.size() * 2 > m_slots.size()) {
+        std::vector<Slot> grown(m_slots.size() * 2, Slot{0, -1});
+        mask = grown.size() - 1;
+        for (const Slot &slot : m_slots) {
+            if (slot.text < 0) continue;
+            size_t to = slot.hash & mask;
+            while (grown[to].text >= 0) to = (to + 1) & mask;
+            grown[to] = slot;
         }
-        put16(dim, 0);
-        record(s, rtDimensions, dim);
-        for (const auto &c : sheet.cells) {
-            // The record written in place: header, then the body.
-            const bool blank = c.second.sst < 0;
-            put16(s, blank ? rtBlank : rtLabelSst);
-            put16(s, blank ? 6 : 10);
-            put16(s, quint16(c.first / maxColumns));
-            put16(s, quint16(c.first % maxColumns));
-            put16(s, c.second.wrap ? xfWrapped : xfDefault);
-            if (!blank) {
-                put32(s, quint32(c.second.sst));
+        m_slots.swap(grown);
+    }
+    return index;
+}
+
+// Cells are kept in the order written, which is nearly always row by row;
+// the sheet needs them in that order with one cell per position, the last
+// written.
+void XlsWriter::settleCells() {
+    for (Sheet &sheet : m_sheets) {
+        if (sheet.settled) continue;
+        std::vector<Cell> &cells = sheet.cells;
+        std::stable_sort(cells.begin(), cells.end(), [](const Cell &a, const Cell &b) { return a.key < b.key; });
+        size_t kept = 0;
+        for (size_t i = 0; i < cells.size(); ++i) {
+            if (kept > 0 && cells[kept - 1].key == cells[i].key) cells[kept - 1] = cells[i];
+            else cells[kept++] = cells[i];
+        }
+        cells.resize(kept);
+        sheet.settled = true;
+    }
+}
+
+// The workbook stream on its way out: bytes gather in a buffer of fixed size
+// that goes on to the compound document whenever it fills, so that even a
+// big workbook passes through the same few kilobytes rather than through
+// megabytes of fresh memory.
+class XlsWriter::Output {
+public:
+    explicit Output(compound::StreamWriter &to) : m_to(to), m_buffer(new char[capacity]) {}
+
+    static constexpr int capacity = 1 << 16;
+
+    // Room for n more bytes (n <= capacity), to be filled and then taken.
+    char *room(int n) {
+        if (m_used + n > capacity) flush();
+        return m_buffer.get() + m_used;
+    }
+    void take(int n) { m_used += n; }
+
+    void put(const char *data, int n) {
+        while (n > 0) {
+            const int part = qMin(n, capacity - m_used);
+            std::memcpy(m_buffer.get() + m_used, data, size_t(part));
+            m_used += part;
+            data += part;
+            n -= part;
+            if (m_used == capacity) flush();
+        }
+    }
+    void put(const QByteArray &b) { put(b.constData(), b.size()); }
+    void u8(quint8 v) {
+        *room(1) = char(v);
+        take(1);
+    }
+    void u16(quint16 v) {
+        le16(room(2), v);
+        take(2);
+    }
+    void u32(quint32 v) {
+        le32(room(4), v);
+        take(4);
+    }
+    void record(quint16 type, const QByteArray &body) {
+        Q_ASSERT(body.size() <= biff::maxRecordBody);
+        char *p = room(4);
+        le16(p, type);
+        le16(p + 2, quint16(body.size()));
+        take(4);
+        put(body);
+    }
+    // UTF-16 units, one byte each when compressed, two little-endian bytes
+    // otherwise.
+    void chars(const ushort *u, int n, bool compressed) {
+        const int w = compressed ? 1 : 2;
+        while (n > 0) {
+            if (m_used + w > capacity) flush();
+            const int part = qMin(n, (capacity - m_used) / w);
+            char *p = m_buffer.get() + m_used;
+            if (compressed) {
+                for (int i = 0; i < part; ++i) p[i] = char(u[i]);
+            } else {
+                for (int i = 0; i < part; ++i) le16(p + 2 * i, u[i]);
+            }
+            m_used += part * w;
+            u += part;
+            n -= part;
+        }
+    }
+
+    qint64 position() const { return m_done + m_used; }
+
+    // Hands on what is buffered; false once anything could not be written.
+    bool flush() {
+        if (m_ok && m_used > 0) m_ok = m_to.write(m_buffer.get(), m_used);
+        m_done += m_used;
+        m_used = 0;
+        return m_ok;
+    }
+
+private:
+    compound::StreamWriter &m_to;
+    std::unique_ptr<char[]> m_buffer;
+    int m_used = 0;
+    qint64 m_done = 0;
+    bool m_ok = true;
+};
+
+namespace {
+
+// The shared string table goes out as one SST record and as many CONTINUE
+// records as it needs. walkSst makes the cut, for two readers: a first that
+// only notes the size of each record and where every eighth string (or more,
+// for large tables) starts, for EXTSST, and a second that writes, since a
+// record's size comes before its body.
+struct SstLayout {
+    std::vector<int> sizes;                      // body size of each record
+    std::vector<std::pair<int, int>> bucketStarts; // (record, offset in it counted from its header)
+
+    void start(int) {}
+    void u8(quint8) {}
+    void u16(quint16) {}
+    void u32(quint32) {}
+    template <typename T>
+    void chars(const T *, int, bool) {}
+    void end(int size) { sizes.push_back(size); }
+    void bucket(int record, int offset) { bucketStarts.emplace_back(record, offset); }
+};
+
+template <typename Out>
+struct SstOutput {
+    Out &out;
+    const std::vector<int> &sizes;
+
+    void start(int record) {
+        out.u16(record == 0 ? rtSst : rtContinue);
+        out.u16(quint16(sizes[size_t(record)]));
+    }
+    void u8(quint8 v) { out.u8(v); }
+    void u16(quint16 v) { out.u16(v); }
+    void u32(quint32 v) { out.u32(v); }
+    template <typename T>
+    void chars(const T *u, int n, bool compressed) { out.chars(u, n, compressed); }
+    void end(int) {}
+    void bucket(int, int) {}
+};
+
+template <typename Texts, typename Sink>
+void walkSst(const Texts &strings, quint32 totalCells, int bucketSize, Sink &sink) {
+    int record = 0;
+    sink.start(record);
+    sink.u32(totalCells);
+    sink.u32(quint32(strings.size()));
+    int cur = 8; // bytes in the record so far
+    auto flush = [&]() {
+        sink.end(cur);
+        sink.start(++record);
+        cur = 0;
+    };
+    for (size_t i = 0; i < strings.size(); ++i) {
+        const auto &s = strings[i];
+        const int n = s.size;
+        const bool compressed = s.compressed;
+        const int w = compressed ? 1 : 2;
+        const quint8 flags = compressed ? 0x00 : 0x01;
+        // A string that does not fit in what is left of the record starts a
+        // new one, and is cut only when it is longer than a whole record:
+        // FreeXL, which reads our files back, cannot follow a string over
+        // more than two records.
+        if (cur + 3 + n * w > maxRecordBody && cur > 0) flush();
+        if (i % size_t(bucketSize) == 0) sink.bucket(record, 4 + cur);
+        sink.u16(quint16(n));
+        sink.u8(flags);
+        cur += 3;
+        int done = 0;
+        while (done < n) {
+            int take = qMin(n - done, (maxRecordBody - cur) / w);
+            // Never part the halves of a surrogate pair.
+            if (take < n - done && take > 0 && QChar::isHighSurrogate(s.chars[done + take - 1])) --take;
+            sink.chars(s.chars + done, take, compressed);
+            cur += take * w;
+            done += take;
+            if (done < n) {
+                // A string that goes on in a CONTINUE record repeats its
+                // flags there.
+                flush();
+                sink.u8(flags);
+                cur += 1;
+            }
+        }
+    }
+    sink.end(cur);
+}
+
+} // namespace
+
+bool XlsWriter::writeStream(Output &out) {
+    // The globals come first and give the position of each sheet: every size
+    // is worked out before anything is written.
+    std::vector<qint64> sheetBytes;
+    quint32 textCells = 0;
+    for (const Sheet &sheet : m_sheets) {
+        qint64 bytes = sheetFrameBytes;
+        for (const Cell &c : sheet.cells) {
+            if (c.sst < 0) {
+                bytes += blankBytes;
+            } else {
+                bytes += labelBytes;
                 ++textCells;
             }
         }
-        record(s, rtWindow2, window2(i == 0));
-        record(s, rtEof, QByteArray());
-        sheets.append(s);
+        sheetBytes.push_back(bytes);
     }
 
     QByteArray g;
@@ -422,65 +586,124 @@ QByteArray XlsWriter::workbookStream() const {
         put8(b, 0xFF);
         record(g, rtStyle, b);
     }
-    QVector<int> sheetPositionAt;
+    std::vector<int> sheetPositionAt;
     for (const Sheet &sheet : m_sheets) {
         QByteArray b;
         put32(b, 0); // the sheet's position, filled in below
         put16(b, 0); // visible worksheet
         b.append(shortString(sheet.name));
-        sheetPositionAt.append(g.size() + 4);
+        sheetPositionAt.push_back(g.size() + 4);
         record(g, rtBoundsheet, b);
     }
-    const SstLayout sst = layoutSst(m_strings, textCells);
-    QVector<int> bodyPositions;
-    int sstSize = 0;
-    for (const QByteArray &body : sst.bodies) sstSize += 4 + body.size();
-    g.reserve(g.size() + sstSize + 8 * sst.bucketStarts.size() + 64);
-    for (int i = 0; i < sst.bodies.size(); ++i) {
-        bodyPositions.append(g.size());
-        record(g, i == 0 ? rtSst : rtContinue, sst.bodies[i]);
+
+    const int bucketSize = qMax(8, int(m_strings.size()) / 128 + 1);
+    SstLayout sst;
+    walkSst(m_strings, textCells, bucketSize, sst);
+    const qint64 sstStart = g.size();
+    std::vector<qint64> recordPositions;
+    qint64 sstBytes = 0;
+    for (int size : sst.sizes) {
+        recordPositions.push_back(sstStart + sstBytes);
+        sstBytes += 4 + size;
     }
+    const qint64 extsstBytes = 4 + 2 + 8 * qint64(sst.bucketStarts.size());
+    const qint64 globalsBytes = sstStart + sstBytes + extsstBytes + 4;
+
+    qint64 position = globalsBytes;
+    for (size_t i = 0; i < m_sheets.size(); ++i) {
+        set32(g, sheetPositionAt[i], quint32(position));
+        position += sheetBytes[i];
+    }
+    const qint64 streamBytes = position;
+
+    out.put(g);
+    SstOutput<Output> sstOut{out, sst.sizes};
+    walkSst(m_strings, textCells, bucketSize, sstOut);
     {
         QByteArray b;
-        put16(b, quint16(sst.bucketSize));
+        put16(b, quint16(bucketSize));
         for (const auto &start : sst.bucketStarts) {
-            put32(b, quint32(bodyPositions[start.first] + start.second));
+            put32(b, quint32(recordPositions[size_t(start.first)] + start.second));
             put16(b, quint16(start.second));
             put16(b, 0);
         }
-        record(g, rtExtsst, b);
+        out.record(rtExtsst, b);
     }
-    record(g, rtEof, QByteArray());
+    out.record(rtEof, QByteArray());
+    Q_ASSERT(out.position() == globalsBytes);
 
-    quint32 position = quint32(g.size());
-    for (int i = 0; i < sheets.size(); ++i) {
-        set32(g, sheetPositionAt[i], position);
-        position += quint32(sheets[i].size());
+    for (size_t i = 0; i < m_sheets.size(); ++i) {
+        const Sheet &sheet = m_sheets[i];
+        out.record(rtBof, bof(0x0010));
+        QByteArray dim;
+        if (sheet.cells.empty()) {
+            put32(dim, 0);
+            put32(dim, 0);
+            put16(dim, 0);
+            put16(dim, 0);
+        } else {
+            const quint32 firstRow = sheet.cells.front().key / maxColumns;
+            const quint32 lastRow = sheet.cells.back().key / maxColumns;
+            quint32 firstCol = maxColumns, lastCol = 0;
+            for (const Cell &c : sheet.cells) {
+                firstCol = qMin(firstCol, c.key % maxColumns);
+                lastCol = qMax(lastCol, c.key % maxColumns);
+            }
+            put32(dim, firstRow);
+            put32(dim, lastRow + 1);
+            put16(dim, quint16(firstCol));
+            put16(dim, quint16(lastCol + 1));
+        }
+        put16(dim, 0);
+        out.record(rtDimensions, dim);
+        for (const Cell &c : sheet.cells) {
+            const bool blank = c.sst < 0;
+            char *p = out.room(labelBytes);
+            le16(p, blank ? rtBlank : rtLabelSst);
+            le16(p + 2, blank ? 6 : 10);
+            le16(p + 4, quint16(c.key / maxColumns));
+            le16(p + 6, quint16(c.key % maxColumns));
+            le16(p + 8, c.wrap ? xfWrapped : xfDefault);
+            if (!blank) le32(p + 10, quint32(c.sst));
+            out.take(blank ? blankBytes : labelBytes);
+        }
+        out.record(rtWindow2, window2(i == 0));
+        out.record(rtEof, QByteArray());
     }
-    QByteArray stream = g;
-    stream.reserve(int(position) + 4096);
-    for (const QByteArray &s : qAsConst(sheets)) stream.append(s);
+    Q_ASSERT(out.position() == streamBytes);
     // Workbook streams shorter than 4096 bytes would be kept in the compound
     // document's small-block area, which some readers do not expect there.
-    if (stream.size() < 4096) stream.append(QByteArray(4096 - stream.size(), '\0'));
-    return stream;
+    if (streamBytes < 4096) out.put(QByteArray(int(4096 - streamBytes), '\0'));
+    return out.flush();
 }
 
 QByteArray XlsWriter::toBytes() {
-    if (m_sheets.isEmpty()) {
+    if (m_sheets.empty()) {
         m_error = QStringLiteral("A workbook needs at least one sheet.");
         return QByteArray();
     }
-    QString error;
-    const QByteArray bytes = compound::build(QStringLiteral("Workbook"), workbookStream(), &error);
-    if (bytes.isEmpty()) m_error = error;
+    settleCells();
+    compound::StreamWriter to(QStringLiteral("Workbook"));
+    Output out(to);
+    QByteArray bytes;
+    if (writeStream(out) && to.finish()) bytes = to.bytes();
+    if (bytes.isEmpty()) m_error = QStringLiteral("Cannot make the compound document.");
     return bytes;
 }
 
 XlsWriter::SaveResult XlsWriter::save(const QString &path) {
-    const QByteArray bytes = toBytes();
-    if (bytes.isEmpty()) return SaveResult::Failed;
-    const FileResult r = replaceFile(path, bytes);
+    if (m_sheets.empty()) {
+        m_error = QStringLiteral("A workbook needs at least one sheet.");
+        return SaveResult::Failed;
+    }
+    settleCells();
+    const FileResult r = replaceFile(path, [this](int fd) {
+        compound::StreamWriter to(QStringLiteral("Workbook"), fd);
+        Output out(to);
+        const bool written = writeStream(out);
+        if (to.finish() && written) return 0;
+        return to.systemError() ? to.systemError() : EIO;
+    });
     if (r.result != SaveResult::Saved) m_error = r.error;
     return r.result;
 }

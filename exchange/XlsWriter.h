@@ -1,11 +1,10 @@
 #pragma once
 
-#include <QHash>
 #include <QString>
 #include <QStringList>
-#include <QVector>
 
-#include <map>
+#include <memory>
+#include <vector>
 
 // Writes a legacy Excel workbook (.xls, BIFF8 inside a compound document).
 // Every cell is text. Nothing touches the disk before save(), and save()
@@ -49,8 +48,10 @@ public:
     // Why the last failing call failed.
     QString errorString() const { return m_error; }
 
-    int sheetCount() const { return m_sheets.size(); }
-    QString sheetName(int sheet) const { return m_sheets.value(sheet).name; }
+    int sheetCount() const { return int(m_sheets.size()); }
+    QString sheetName(int sheet) const {
+        return sheet >= 0 && sheet < sheetCount() ? m_sheets[size_t(sheet)].name : QString();
+    }
 
     // Empty when name may be given to a new sheet beside `existing`;
     // otherwise the reason it may not: empty, longer than 31 code points,
@@ -64,18 +65,41 @@ public:
 
 private:
     struct Cell {
-        int sst = -1; // index into m_strings; -1 for a blank cell
-        bool wrap = false;
+        quint32 key; // row * maxColumns + column
+        qint32 sst;  // index into m_strings; -1 for a blank cell
+        bool wrap;
     };
     struct Sheet {
         QString name;
-        std::map<quint32, Cell> cells; // key row * maxColumns + column: row order, then column order
+        // In the order written; sorted by key, one cell per key, before the
+        // sheet is written out (see settleCells).
+        std::vector<Cell> cells;
+        bool settled = true;
     };
+    // A text of the shared string table: its UTF-16 units lie in m_blocks.
+    struct Text {
+        const ushort *chars;
+        int size;
+        bool compressed; // every unit below 0x100
+    };
+    struct Slot {
+        uint hash;
+        qint32 text; // -1: free
+    };
+    class Output;
 
-    QByteArray workbookStream() const;
+    int addText(const QString &text);
+    void settleCells();
+    bool writeStream(Output &out);
 
-    QVector<Sheet> m_sheets;
-    QVector<QString> m_strings; // the shared string table, in order of first use
-    QHash<QString, int> m_stringIndex;
+    std::vector<Sheet> m_sheets;
+    // The shared string table, in order of first use. The characters of all
+    // texts lie side by side in a few big blocks rather than in a heap object
+    // each, and a table of open addressing finds a text again: a word list of
+    // tens of thousands of entries is then a few contiguous arrays.
+    std::vector<Text> m_strings;
+    std::vector<std::unique_ptr<ushort[]>> m_blocks;
+    int m_blockFree = 0;
+    std::vector<Slot> m_slots;
     QString m_error;
 };

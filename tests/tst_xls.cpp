@@ -1,3 +1,4 @@
+#include "exchange/CompoundFile.h"
 #include "exchange/XlsReader.h"
 #include "exchange/XlsWriter.h"
 #include "support/Perl.h"
@@ -5,6 +6,7 @@
 
 #include <QtTest>
 
+#include <fcntl.h>
 #include <map>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -284,6 +286,42 @@ private slots:
         QVERIFY(!reader.column(256));
     }
 
+    void cellsWrittenInAnyOrder() {
+        // Bottom to top and right to left, some cells twice: the sheet holds
+        // each cell once, the last text written to it, in row order. Far
+        // more than the writer's buffer of 64 KiB goes out.
+        Book book;
+        Cells cells;
+        XlsWriter writer;
+        const int sheet = writer.addSheet(QStringLiteral("backwards"));
+        for (int row = 3999; row >= 0; --row) {
+            for (int column = 4; column >= 0; --column) {
+                const QString first = QStringLiteral("draft %1 %2").arg(row).arg(column);
+                QVERIFY(writer.writeText(sheet, row, column, first));
+                cells[{row, column}] = first;
+                if ((row + column) % 3 == 0) {
+                    const QString text = column == 2 ? QString() : QStringLiteral("词%1\n%2").arg(row).arg(column);
+                    QVERIFY(writer.writeText(sheet, row, column, text));
+                    cells[{row, column}] = text;
+                }
+            }
+        }
+        QVERIFY(writer.writeText(sheet, 10, 1, QStringLiteral("rewritten once more")));
+        cells[{10, 1}] = QStringLiteral("rewritten once more");
+        book.sheets.append({QStringLiteral("backwards"), cells});
+
+        const QString file = path(QStringLiteral("backwards.xls"));
+        QCOMPARE(writer.save(file), XlsWriter::SaveResult::Saved);
+        QVERIFY(QFileInfo(file).size() > 4 * 65536);
+        QString error;
+        const auto dump = dumpWithParseExcel(file, &error);
+        QVERIFY2(dump, qPrintable(error));
+        QCOMPARE(*dump, expectedDump(book));
+        verifyFirstSheetWithOurReader(book, file);
+        // The file saved and the bytes in memory are one and the same.
+        QCOMPARE(writer.toBytes(), fileBytes(file));
+    }
+
     // --- Writer refusals ---
 
     void sheetNames_data() {
@@ -384,6 +422,19 @@ private slots:
         const QStringList hidden = QDir(m_dir.path()).entryList(QStringList{QStringLiteral(".jiyin-save-*")},
                                                                  QDir::Files | QDir::Hidden);
         QVERIFY2(hidden.isEmpty(), qPrintable(hidden.join(QLatin1Char(' '))));
+    }
+
+    void compoundWriteFailureGivesTheSystemError() {
+        // A disk that fills up while the workbook goes out.
+        const int fd = ::open("/dev/full", O_WRONLY | O_CLOEXEC);
+        if (fd < 0) QSKIP("no /dev/full here");
+        compound::StreamWriter writer(QStringLiteral("Workbook"), fd);
+        const QByteArray piece(1 << 16, 'x');
+        bool written = true;
+        for (int i = 0; i < 4 && written; ++i) written = writer.write(piece.constData(), piece.size());
+        QVERIFY(!(written && writer.finish()));
+        QCOMPARE(writer.systemError(), ENOSPC);
+        ::close(fd);
     }
 
     void saveDenied_data() {
