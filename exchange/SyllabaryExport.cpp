@@ -10,62 +10,155 @@
 #include "model/Wordlist.h"
 
 #include <algorithm>
+#include <cstdint>
+#include <vector>
 
-QString syllabary_cell(const Wordlist &wl, const ResultSet &cell, bool show_ipa) {
-    // The index lists entries in the order they were added; the sheet lists
-    // them in number order.
-    QVector<EntryPositions> entries = cell.entries;
-    std::stable_sort(entries.begin(), entries.end(),
-                     [](const EntryPositions &a, const EntryPositions &b) { return numLess(*a.num, *b.num); });
+namespace {
 
-    QString out;
-    if (!show_ipa) {
-        for (int k : cell.morphemes) out += QStringLiteral("[%1]").arg(wl.morphemes.at(k)->name);
-        for (const EntryPositions &e : entries) {
-            const Word *w = wl.words.value(e.num);
-            for (const Pos &p : e.positions) {
+// Where each entry stands in number order, found by its number object in a
+// table of open addressing (one flat array rather than a node per entry).
+class Ranks {
+public:
+    explicit Ranks(const QVector<WordMap::Item> &sorted) : m_slots(capacityFor(sorted.size()), {nullptr, -1}) {
+        for (int r = 0; r < sorted.size(); ++r) {
+            size_t at = slotOf(sorted[r].first);
+            while (m_slots[at].first) at = (at + 1) & (m_slots.size() - 1);
+            m_slots[at] = {sorted[r].first, r};
+        }
+    }
+    // -1 for a number that keys no entry.
+    int of(const Num *num) const {
+        for (size_t at = slotOf(num); m_slots[at].first; at = (at + 1) & (m_slots.size() - 1))
+            if (m_slots[at].first == num) return m_slots[at].second;
+        return -1;
+    }
+
+private:
+    static size_t capacityFor(int n) {
+        size_t c = 16;
+        while (c < size_t(n) * 2) c *= 2;
+        return c;
+    }
+    size_t slotOf(const Num *num) const {
+        quint64 h = quint64(reinterpret_cast<std::uintptr_t>(num)) * 0x9E3779B97F4A7C15ull;
+        return size_t(h >> 32) & (m_slots.size() - 1);
+    }
+    std::vector<std::pair<const Num *, int>> m_slots;
+};
+
+// The texts of many cells at once, in the order given. The entries of all
+// cells are visited together in number order rather than cell by cell: each
+// entry is then read once, its cells one after the other, and the entries
+// follow one another through memory as they were made, where a cell's own
+// entries lie scattered over the whole word list.
+std::vector<QString> syllabary_cells(const Wordlist &wl, const std::vector<const ResultSet *> &cells,
+                                     bool show_ipa) {
+    // The index lists entries in the order they were added, and the sheet
+    // lists them in number order: the order of the word list's own sort, which
+    // keeps entries of equal numbers in the order they were added.
+    const QVector<WordMap::Item> sorted = wl.sort();
+    const Ranks ranks(sorted);
+    struct Visit {
+        int rank;
+        int cell;
+        const QVector<Pos> *positions;
+    };
+    std::vector<Visit> visits;
+    size_t count = 0;
+    for (const ResultSet *cell : cells) count += size_t(cell->entries.size());
+    visits.reserve(count);
+    for (size_t c = 0; c < cells.size(); ++c)
+        for (const EntryPositions &e : cells[c]->entries) {
+            const int rank = ranks.of(e.num);
+            if (rank >= 0) visits.push_back({rank, int(c), &e.positions});
+        }
+    std::sort(visits.begin(), visits.end(),
+              [](const Visit &a, const Visit &b) { return a.rank != b.rank ? a.rank < b.rank : a.cell < b.cell; });
+
+    // With the transcription: the first line of a cell gathers its morphemes
+    // and its one-syllable items, `lines` its multi-syllable items.
+    std::vector<QString> out(cells.size()), lines(show_ipa ? cells.size() : 0);
+    for (size_t c = 0; c < cells.size(); ++c) {
+        for (int k : cells[c]->morphemes) {
+            if (show_ipa) out[c] += wl.morphemes.at(k)->name + QStringLiteral("、");
+            else out[c] += QStringLiteral("[%1]").arg(wl.morphemes.at(k)->name);
+        }
+    }
+    for (const Visit &v : visits) {
+        const Word *w = sorted[v.rank].second;
+        QString &first = out[size_t(v.cell)];
+        if (show_ipa) {
+            const auto items = w->tyzb_line(*v.positions);
+            for (const QString &single : items.first) first += single + QStringLiteral("、");
+            QString &rest = lines[size_t(v.cell)];
+            for (const QString &line : items.second) rest += line + QLatin1Char('\n');
+        } else {
+            for (const Pos &p : *v.positions) {
                 QString item = w->name(p.i);
                 if (w->ipalist.at(p.i).syllables.size() > 1) item += QString::number(p.j + 1);
-                out += QLatin1Char('[') + item + QLatin1Char(']');
+                first += QLatin1Char('[') + item + QLatin1Char(']');
             }
         }
-        return out;
     }
+    if (show_ipa) {
+        for (size_t c = 0; c < cells.size(); ++c) {
+            QString &text = out[c];
+            if (!text.isEmpty()) {
+                text.chop(1); // the last "、"
+                text += QLatin1Char('\n');
+            }
+            text += lines[c];
+            text = text.trimmed();
+        }
+    }
+    return out;
+}
 
-    QStringList multi;
-    for (int k : cell.morphemes) out += wl.morphemes.at(k)->name + QStringLiteral("、");
-    for (const EntryPositions &e : entries) {
-        const auto lines = wl.words.value(e.num)->tyzb_line(e.positions);
-        for (const QString &single : lines.first) out += single + QStringLiteral("、");
-        multi += lines.second;
-    }
-    if (!out.isEmpty()) {
-        out.chop(1); // the last "、"
-        out += QLatin1Char('\n');
-    }
-    for (const QString &line : multi) out += line + QLatin1Char('\n');
-    return out.trimmed();
+} // namespace
+
+QString syllabary_cell(const Wordlist &wl, const ResultSet &cell, bool show_ipa) {
+    return syllabary_cells(wl, {&cell}, show_ipa).front();
 }
 
 void save_excel(Tongyinzibiao &t, const QString &path) {
     const Wordlist &wl = *t.wordlist;
     if (t.show_part().isEmpty()) throw ExportError(QStringLiteral("The syllabary has no table to write."));
-    t.refresh_dic(); // what `have` answers from
     const QStringList rows = t.row_items();
     const QStringList &tones = wl.sd;
     const HomophoneIndex index = tyzb(wl, t.ym);
 
-    XlsWriter writer;
+    // The rows of every sheet first, then the texts of all their cells at
+    // once. A dense table leaves out the rows without any item in any tone,
+    // those of the index included that the tone inventory lacks: what the
+    // syllabary counts, from the same items as they are now.
+    const auto anyItem = [&](const QString &y, const QString &s) {
+        for (const QString &tone : index.tones())
+            if (!index.cell(y, s, tone).isEmpty()) return true;
+        return false;
+    };
+    std::vector<std::vector<const QString *>> sheetRows;
+    std::vector<const ResultSet *> cells;
     for (const QString &y : t.show_part()) {
+        sheetRows.emplace_back();
+        for (const QString &s : rows) {
+            if (t.dense && !anyItem(y, s)) continue;
+            sheetRows.back().push_back(&s);
+            for (const QString &tone : tones) cells.push_back(&index.cell(y, s, tone));
+        }
+    }
+    const std::vector<QString> texts = syllabary_cells(wl, cells, t.show_ipa);
+
+    XlsWriter writer;
+    size_t cell = 0;
+    for (int k = 0; k < t.show_part().size(); ++k) {
+        const QString &y = t.show_part()[k];
         const int sheet = add_sheet(writer, y);
         write_text(writer, sheet, 0, 0, y);
         for (int c = 0; c < tones.size(); ++c) write_text(writer, sheet, 0, c + 1, tones[c]);
         int row = 1;
-        for (const QString &s : rows) {
-            if (t.dense && !t.have(s, y)) continue;
-            write_text(writer, sheet, row, 0, s);
-            for (int c = 0; c < tones.size(); ++c)
-                write_text(writer, sheet, row, c + 1, syllabary_cell(wl, index.cell(y, s, tones[c]), t.show_ipa));
+        for (const QString *s : sheetRows[size_t(k)]) {
+            write_text(writer, sheet, row, 0, *s);
+            for (int c = 0; c < tones.size(); ++c) write_text(writer, sheet, row, c + 1, texts[cell++]);
             ++row;
         }
     }
