@@ -1,6 +1,11 @@
 #include "exchange/Export.h"
 
 #include "exchange/XlsWriter.h"
+#include "model/Num.h"
+#include "model/Wordlist.h"
+
+#include <algorithm>
+#include <vector>
 
 int add_sheet(XlsWriter &writer, const QString &name) {
     const int sheet = writer.addSheet(name);
@@ -19,4 +24,54 @@ void save_workbook(XlsWriter &writer, const QString &path) {
     case XlsWriter::SaveResult::Failed: break;
     }
     throw ExportError(writer.errorString());
+}
+
+namespace {
+
+// A key whose order agrees with numLess wherever two keys differ: finite
+// numbers first, by the length of their digits, then by the first 11 digits
+// and, when those are all of them, an empty suffix before any other. Equal
+// keys leave the decision to numLess.
+quint64 numKey(const Num &num) {
+    if (num.infinite) return (quint64(1) << 63) | (num.m.isEmpty() ? 0 : 1);
+    const QString &d = num.digits;
+    quint64 key = quint64(qMin(d.size(), 0x7FFF)) << 48;
+    const int packed = qMin(d.size(), 11);
+    for (int k = 0; k < packed; ++k) key |= quint64(d.at(k).unicode() - '0') << (44 - 4 * k);
+    if (d.size() <= 11 && !num.m.isEmpty()) key |= 1;
+    return key;
+}
+
+bool asciiDigits(const QString &d) {
+    for (QChar c : d)
+        if (c.unicode() < '0' || c.unicode() > '9') return false;
+    return true;
+}
+
+} // namespace
+
+QVector<WordMap::Item> number_order(const Wordlist &wl) {
+    struct Keyed {
+        quint64 key;
+        WordMap::Item item;
+    };
+    std::vector<Keyed> keyed;
+    keyed.reserve(size_t(wl.words.size()));
+    bool keysHold = true;
+    for (const WordMap::Item &item : wl.words) {
+        keysHold = keysHold && (item.first->infinite || asciiDigits(item.first->digits));
+        keyed.push_back({numKey(*item.first), item});
+    }
+    // Digits are ASCII by construction; should one ever not be, the keys
+    // would not agree with numLess and are not used.
+    if (!keysHold)
+        for (Keyed &k : keyed) k.key = 0;
+    std::stable_sort(keyed.begin(), keyed.end(), [](const Keyed &a, const Keyed &b) {
+        if (a.key != b.key) return a.key < b.key;
+        return numLess(*a.item.first, *b.item.first);
+    });
+    QVector<WordMap::Item> out;
+    out.reserve(int(keyed.size()));
+    for (const Keyed &k : keyed) out.append(k.item);
+    return out;
 }

@@ -4,6 +4,13 @@
 #include <QStringList>
 #include <stdexcept>
 
+#include <QVector>
+
+#include <utility>
+
+class Num;
+class Word;
+class Wordlist;
 class XlsWriter;
 
 // A spreadsheet export that could not be written: a refused sheet name or
@@ -25,3 +32,8 @@ public:
 int add_sheet(XlsWriter &writer, const QString &name);
 void write_text(XlsWriter &writer, int sheet, int row, int column, const QString &text);
 void save_workbook(XlsWriter &writer, const QString &path);
+
+// The entries in number order, entries of equal numbers in the order they
+// were added: what Wordlist::sort gives, with most comparisons made on a key
+// held beside each entry instead of on number objects all over the heap.
+QVector<std::pair<Num *, Word *>> number_order(const Wordlist &wl);

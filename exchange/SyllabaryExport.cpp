@@ -56,7 +56,7 @@ std::vector<QString> syllabary_cells(const Wordlist &wl, const std::vector<const
     // The index lists entries in the order they were added, and the sheet
     // lists them in number order: the order of the word list's own sort, which
     // keeps entries of equal numbers in the order they were added.
-    const QVector<WordMap::Item> sorted = wl.sort();
+    const QVector<WordMap::Item> sorted = number_order(wl);
     const Ranks ranks(sorted);
     struct Visit {
         int rank;

@@ -59,7 +59,7 @@ bool numbers_may_be_rows(const Wordlist &wl) {
 }
 
 QStringList unplaceable_numbers(const Wordlist &wl) {
-    const QVector<WordMap::Item> sorted = wl.sort();
+    const QVector<WordMap::Item> sorted = number_order(wl);
     QHash<int, int> onRow; // row -> entries that name it
     for (const auto &item : sorted)
         if (const std::optional<int> row = ownRow(*item.first)) ++onRow[*row];
@@ -82,7 +82,7 @@ void save_excel(const Wordlist &wl, const QString &path, const Columns &columns)
     XlsWriter writer;
     const int sheet = add_sheet(writer, sheet_name(wl.name));
     int next = 0;
-    for (const auto &item : wl.sort()) {
+    for (const auto &item : number_order(wl)) {
         const Word &w = *item.second;
         const int row = numbersAreRows ? *ownRow(*item.first) : next++;
         if (!numbersAreRows) write_text(writer, sheet, row, columns[NumColumn], item.first->num);

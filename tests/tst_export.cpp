@@ -282,6 +282,31 @@ private slots:
         QVERIFY(!QFile::exists(file));
     }
 
+    void numberOrderIsTheWordListsOrder() {
+        // Both exports list entries as the word list sorts them, with a key
+        // beside each entry standing in for most comparisons: numbers of
+        // every length, suffixes, leading zeros and none at all.
+        TestProject p;
+        const QStringList nums{QStringLiteral("12"), QStringLiteral("7b"), QStringLiteral("07"),
+                               QStringLiteral("123456789013"), QStringLiteral("7"), QStringLiteral("abc"),
+                               QStringLiteral("123456789012"), QStringLiteral("123456789012x"),
+                               QStringLiteral("12345678901"), QStringLiteral("12345678901a"),
+                               QStringLiteral("99999999999"), QStringLiteral("100000000000"),
+                               QStringLiteral("1234567890123456789012345"), QStringLiteral("007a"),
+                               QStringLiteral("1234567890123456789012344b"), QStringLiteral("0"),
+                               QStringLiteral("00"), QStringLiteral("b"), QStringLiteral("7a"),
+                               QStringLiteral("甲"), QStringLiteral("\U00020000"), QStringLiteral("z9"),
+                               QStringLiteral("0007"), QStringLiteral("1234567890123456789012344"),
+                               QStringLiteral("3\uFF41")};
+        for (int k = 0; k < nums.size(); ++k) p.add(nums[k], QStringLiteral("w%1").arg(k));
+        const auto expected = p.wl->sort();
+        const auto ordered = number_order(*p.wl);
+        QCOMPARE(ordered.size(), expected.size());
+        for (int k = 0; k < expected.size(); ++k)
+            QVERIFY2(ordered[k] == expected[k],
+                     qPrintable(QStringLiteral("%1: %2, not %3").arg(k).arg(ordered[k].first->num, expected[k].first->num)));
+    }
+
     // --- Syllabary ---
 
     void syllabaryCells_data() {
