@@ -1,5 +1,6 @@
 #include "model/ProjectFile.h"
 
+#include "model/JsonTree.h"
 #include "model/Morpheme.h"
 #include "model/Num.h"
 #include "model/Syllable.h"
@@ -17,10 +18,12 @@
 #include <QJsonValue>
 #include <QSaveFile>
 #include <QSet>
+#include <array>
 #include <cmath>
 #include <climits>
 #include <cstring>
 #include <deque>
+#include <functional>
 #include <stdexcept>
 
 const QString ProjectFile::formatName = QStringLiteral("jiyin-wordlist");
@@ -64,8 +67,6 @@ public:
         ++count_;
         return id;
     }
-    // 0 for an address without id (and for null).
-    int value(const void *p) const { return !p || slots_.empty() ? 0 : slots_[find(p)].id; }
 
 private:
     struct Slot {
@@ -96,10 +97,9 @@ private:
 // meets them: filed entries first, in the order of `words`, then the
 // morphemes, then whatever only redirections and back-references reach.
 //
-// The ids of the references that come by the hundred thousand (an entry's
-// syllables, a syllable's entry and morpheme) are kept as the walk meets
-// them, in the order the writer needs them: looking every one up again by
-// address while writing jumped all over tables larger than the cache.
+// The ids of all references are kept as the walk meets them, in the order
+// the writer needs them: looking every one up again by address while
+// writing jumped all over tables larger than the cache.
 class Graph {
 public:
     explicit Graph(const Wordlist &wl) {
@@ -111,15 +111,23 @@ public:
         wordSyllables.reserve(4 * size_t(wl.words.size()) + 16);
         syllableWord.reserve(4 * size_t(wl.words.size()) + 16);
         syllableMorpheme.reserve(4 * size_t(wl.words.size()) + 16);
+        filed.reserve(size_t(wl.words.size()));
+        // The number each entry is filed under, by the entry's serial: most
+        // entries name it, and so do their points.
+        std::vector<std::pair<const Num *, int>> filedNum;
+        filedNum.reserve(size_t(wl.words.size()));
         for (const auto &item : wl.words) {
             if (!item.first || !item.second)
                 throw std::logic_error("the word list files a null entry or number");
-            add(item.first);
-            add(item.second);
+            const int num = add(item.first);
+            const size_t before = words.size();
+            filed.push_back({num, add(item.second)});
+            if (words.size() > before) filedNum.push_back({item.first, num});
         }
+        listed.reserve(size_t(wl.morphemes.size()));
         for (const Morpheme *m : wl.morphemes) {
             if (!m) throw std::logic_error("the word list holds a null morpheme");
-            add(m);
+            listed.push_back(add(m));
         }
         // Breadth-first over the four tables until nothing new turns up.
         size_t n = 0, w = 0, s = 0, m = 0;
@@ -127,26 +135,37 @@ public:
                m < morphemes.size()) {
             for (; w < words.size(); ++w) {
                 const Word *word = words[w];
-                add(word->num);
-                add(word->point);
+                const int serial = int(w) + 1;
+                const Known filedUnder = w < filedNum.size() ? Known{filedNum[w].first, filedNum[w].second}
+                                                              : Known{};
+                const int num = add(word->num, filedUnder);
+                wordNum.push_back(num);
+                wordPoint.push_back(add(word->point, {word, serial}, {word->num, num}, {}));
                 wordSyllablesFrom.push_back(wordSyllables.size());
                 for (const Variant &v : word->ipalist)
                     for (const Syllable *syl : v.syllables) {
                         if (!syl) throw std::logic_error("an entry holds a null syllable");
+                        const size_t before = syllables.size();
                         wordSyllables.push_back(add(syl));
+                        if (syllables.size() > before) syllableFoundIn.push_back(serial);
                     }
             }
             for (; s < syllables.size(); ++s) {
-                syllableWord.push_back(add(syllables[s]->wordij.word));
-                syllableMorpheme.push_back(add(syllables[s]->morpheme));
+                const Syllable *syl = syllables[s];
+                const int in = syllableFoundIn[s];
+                syllableWord.push_back(add(syl->wordij.word, in ? Known{words[size_t(in - 1)], in} : Known{}));
+                syllableMorpheme.push_back(add(syl->morpheme));
             }
             for (; m < morphemes.size(); ++m) {
                 const Morpheme *mo = morphemes[m];
-                add(mo->ipa);
-                for (const SyllableRef &r : mo->syllables) add(r.num);
-                add(mo->point);
+                const size_t before = syllables.size();
+                morphemeIpa.push_back(add(mo->ipa));
+                if (syllables.size() > before) syllableFoundIn.push_back(0);
+                morphemeMembersFrom.push_back(morphemeMembers.size());
+                for (const SyllableRef &r : mo->syllables) morphemeMembers.push_back(add(r.num));
+                morphemePoint.push_back(add(mo->point, {}, {}, {mo, int(m) + 1}));
             }
-            for (; n < nums.size(); ++n) add(nums[n]->point);
+            for (; n < nums.size(); ++n) numPoint.push_back(add(nums[n]->point, {}, {nums[n], int(n) + 1}, {}));
         }
     }
 
@@ -155,10 +174,6 @@ public:
         char prefix;
         int serial;
     };
-    Id id(const Num *p) const { return {'n', numIds.value(p)}; }
-    Id id(const Word *p) const { return {'w', wordIds.value(p)}; }
-    Id id(const Syllable *p) const { return {'s', syllableIds.value(p)}; }
-    Id id(const Morpheme *p) const { return {'m', morphemeIds.value(p)}; }
 
     std::vector<const Num *> nums;
     std::vector<const Word *> words;
@@ -170,6 +185,13 @@ public:
     std::vector<int> wordSyllables;
     std::vector<size_t> wordSyllablesFrom;
     std::vector<int> syllableWord, syllableMorpheme;
+    // Likewise the other references, by the serial of the record holding
+    // them: a point's serial is that of its target of the point's kind.
+    std::vector<std::pair<int, int>> filed; // number and entry of each of `words`
+    std::vector<int> listed;                 // each of `morphemes`
+    std::vector<int> numPoint, wordNum, wordPoint, morphemeIpa, morphemePoint;
+    std::vector<int> morphemeMembers; // those of morphemes[k] from morphemeMembersFrom[k] on
+    std::vector<size_t> morphemeMembersFrom;
 
 private:
     template <class T>
@@ -184,13 +206,32 @@ private:
     int add(const Word *p) { return addTo(p, words, wordIds); }
     int add(const Syllable *p) { return addTo(p, syllables, syllableIds); }
     int add(const Morpheme *p) { return addTo(p, morphemes, morphemeIds); }
-    void add(const Point &p) {
-        add(p.word);
-        add(p.num);
-        add(p.morpheme);
+    // An object whose serial is known without looking it up: the record
+    // being walked, or what it is filed under. Most references are to these,
+    // and looking each up in tables larger than the cache cost more than
+    // the rest of the walk.
+    struct Known {
+        const void *p = nullptr;
+        int serial = 0;
+    };
+    template <class T> int add(const T *p, Known known) {
+        return p && p == known.p ? known.serial : add(p);
+    }
+    int add(const Point &p, Known word, Known num, Known morpheme) {
+        const int wordSerial = add(p.word, word);
+        const int numSerial = add(p.num, num);
+        const int morphemeSerial = add(p.morpheme, morpheme);
+        switch (p.kind) {
+        case Point::Kind::Word: return wordSerial;
+        case Point::Kind::Num: return numSerial;
+        case Point::Kind::Morpheme: return morphemeSerial;
+        case Point::Kind::None: break;
+        }
+        return 0;
     }
 
     PtrIds numIds, wordIds, syllableIds, morphemeIds;
+    std::vector<int> syllableFoundIn; // by syllable: the serial of the entry it was found in, or 0
 };
 
 // A compact JSON writer that keeps keys in the order written (QJsonObject
@@ -203,8 +244,20 @@ private:
 // slower than writing the file.
 class Out {
 public:
+    // Takes what is written, piece by piece.
+    using Sink = std::function<void(const char *data, qint64 size)>;
+
+    // Everything in one buffer, for take().
     explicit Out(qint64 expected) {
         buf_.resize(int(qBound<qint64>(4096, expected, qint64(1) << 30)));
+        p_ = buf_.data();
+        end_ = p_ + buf_.size();
+    }
+    // Through a buffer of fixed size, handed to `sink` whenever it fills
+    // and by finish(): a save then never holds the whole file in memory,
+    // and the buffer it writes into stays in the cache.
+    explicit Out(Sink sink) : sink_(std::move(sink)) {
+        buf_.resize(streamBuffer);
         p_ = buf_.data();
         end_ = p_ + buf_.size();
     }
@@ -214,6 +267,7 @@ public:
         p_ = end_ = nullptr;
         return std::move(buf_);
     }
+    void finish() { flush(); }
 
     template <size_t N> void raw(const char (&s)[N]) { put(s, int(N - 1)); }
     void str(const QString &s) {
@@ -314,6 +368,12 @@ private:
         if (end_ - p_ < n) grow(n);
     }
     Q_NEVER_INLINE void grow(qint64 n) {
+        if (sink_) {
+            flush();
+            if (end_ - p_ >= n) return;
+            // A text longer than the buffer (a long log): the buffer grows
+            // for it, and is flushed as usual after.
+        }
         const qint64 used = p_ - buf_.data();
         const qint64 size = qMax(qint64(buf_.size()) * 2, used + n);
         // The reader refuses files above 128 MB; the buffer cannot come near
@@ -388,6 +448,14 @@ private:
         return end;
     }
 
+    void flush() {
+        if (!sink_ || p_ == buf_.data()) return;
+        sink_(buf_.constData(), qint64(p_ - buf_.data()));
+        p_ = buf_.data();
+    }
+
+    static constexpr int streamBuffer = 64 * 1024;
+    Sink sink_;
     QByteArray buf_;
     char *p_ = nullptr;
     char *end_ = nullptr;
@@ -395,7 +463,8 @@ private:
     bool break_ = false;
 };
 
-void writePoint(Out &o, const Graph &g, const Point &p) {
+// `serial`: that of the point's target (Graph).
+void writePoint(Out &o, const Point &p, int serial) {
     if (p.kind == Point::Kind::None) {
         o.raw("null");
         return;
@@ -406,17 +475,17 @@ void writePoint(Out &o, const Graph &g, const Point &p) {
     case Point::Kind::Word:
         o.raw("\"word\"");
         o.key("to");
-        o.id(g.id(p.word));
+        o.id({'w', serial});
         break;
     case Point::Kind::Num:
         o.raw("\"num\"");
         o.key("to");
-        o.id(g.id(p.num));
+        o.id({'n', serial});
         break;
     case Point::Kind::Morpheme:
         o.raw("\"morpheme\"");
         o.key("to");
-        o.id(g.id(p.morpheme));
+        o.id({'m', serial});
         break;
     case Point::Kind::None: break;
     }
@@ -461,19 +530,19 @@ void writeProject(Out &o, const Graph &g, const Wordlist &wl) {
     o.key("sd"); o.strings(wl.sd);
     o.key("words");
     o.open('[');
-    for (const auto &item : wl.words) {
+    for (const auto &item : g.filed) {
         o.item();
         o.open('[');
-        o.item(); o.id(g.id(item.first));
-        o.item(); o.id(g.id(item.second));
+        o.item(); o.id({'n', item.first});
+        o.item(); o.id({'w', item.second});
         o.close(']');
     }
     o.close(']');
     o.key("morphemes");
     o.open('[');
-    for (const Morpheme *m : wl.morphemes) {
+    for (const int serial : g.listed) {
         o.item();
-        o.id(g.id(m));
+        o.id({'m', serial});
     }
     o.close(']');
     o.key("log"); o.str(wl.log);
@@ -496,15 +565,10 @@ void writeTable(Out &o, const char (&name)[N], const std::vector<const T *> &lis
     o.breakLine();
 }
 
-} // namespace
-
-QByteArray ProjectFile::serialize(const Wordlist &wl) {
-    const Graph g(wl);
-    Out o(qint64(96) * qint64(g.nums.size() + g.words.size()) + qint64(320) * qint64(g.syllables.size()) +
-          qint64(160) * qint64(g.morphemes.size()) + qint64(wl.log.size()) * 3 + 4096);
+void writeFile(Out &o, const Graph &g, const Wordlist &wl) {
     o.open('{');
-    o.key("format"); o.str(formatName);
-    o.key("version"); o.num(version);
+    o.key("format"); o.str(ProjectFile::formatName);
+    o.key("version"); o.num(ProjectFile::version);
     o.breakLine();
     o.key("project");
     writeProject(o, g, wl);
@@ -513,18 +577,18 @@ QByteArray ProjectFile::serialize(const Wordlist &wl) {
         o.open('{');
         o.key("id"); o.id({'n', serial});
         o.key("num"); o.str(n->num);
-        o.key("point"); writePoint(o, g, n->point);
+        o.key("point"); writePoint(o, n->point, g.numPoint[size_t(serial - 1)]);
         o.close('}');
     });
     writeTable(o, "words", g.words, [&](const Word *w, int serial) {
         const int *syllableSerial = g.wordSyllables.data() + g.wordSyllablesFrom[size_t(serial - 1)];
         o.open('{');
         o.key("id"); o.id({'w', serial});
-        o.key("num"); o.id(g.id(w->num));
+        o.key("num"); o.id({'n', g.wordNum[size_t(serial - 1)]});
         o.key("gloss"); o.str(w->gloss);
         o.key("memo"); o.str(w->memo);
         o.key("page"); o.num(w->page);
-        o.key("point"); writePoint(o, g, w->point);
+        o.key("point"); writePoint(o, w->point, g.wordPoint[size_t(serial - 1)]);
         o.key("ipalist");
         o.open('[');
         for (const Variant &v : w->ipalist) {
@@ -584,28 +648,39 @@ QByteArray ProjectFile::serialize(const Wordlist &wl) {
         o.key("init"); o.boolean(m->init);
         o.key("deleted"); o.boolean(m->deleted);
         o.key("memo"); o.str(m->memo);
-        o.key("ipa"); o.id(g.id(m->ipa));
+        o.key("ipa"); o.id({'s', g.morphemeIpa[size_t(serial - 1)]});
         o.key("syllables");
         o.open('[');
+        const int *memberSerial = g.morphemeMembers.data() + g.morphemeMembersFrom[size_t(serial - 1)];
         for (const SyllableRef &r : m->syllables) {
             o.item();
             o.open('[');
-            o.item(); o.id(g.id(r.num));
+            o.item(); o.id({'n', *memberSerial++});
             o.item(); o.num(r.i);
             o.item(); o.num(r.j);
             o.close(']');
         }
         o.close(']');
-        o.key("point"); writePoint(o, g, m->point);
+        o.key("point"); writePoint(o, m->point, g.morphemePoint[size_t(serial - 1)]);
         o.close('}');
     });
     o.close('}');
     o.raw("\n");
+}
+
+} // namespace
+
+QByteArray ProjectFile::serialize(const Wordlist &wl) {
+    const Graph g(wl);
+    Out o(qint64(96) * qint64(g.nums.size() + g.words.size()) + qint64(320) * qint64(g.syllables.size()) +
+          qint64(160) * qint64(g.morphemes.size()) + qint64(wl.log.size()) * 3 + 4096);
+    writeFile(o, g, wl);
     return o.take();
 }
 
 void ProjectFile::save(const Wordlist &wl, const QString &path) {
-    const QByteArray data = serialize(wl);
+    // Whatever the project itself gets wrong is found before the file is touched.
+    const Graph g(wl);
     QSaveFile file(path);
     // Never fall back to writing the file in place: a failure half-way would
     // leave neither the old nor the new project.
@@ -615,16 +690,24 @@ void ProjectFile::save(const Wordlist &wl, const QString &path) {
     // write and would still commit the truncated file.
     if (!file.open(QIODevice::WriteOnly | QIODevice::Unbuffered))
         throw SaveError(path, file.errorString());
-    qint64 done = 0;
-    while (done < data.size()) {
-        const qint64 n = file.write(data.constData() + done, data.size() - done);
-        if (n <= 0) {
-            // The retry after a short write is what reports the cause.
-            const QString reason = file.errorString();
-            file.cancelWriting();
-            throw SaveError(path, reason);
-        }
-        done += n;
+    try {
+        Out o([&](const char *data, qint64 size) {
+            qint64 done = 0;
+            while (done < size) {
+                const qint64 n = file.write(data + done, size - done);
+                if (n <= 0) {
+                    // The retry after a short write is what reports the cause.
+                    throw SaveError(path, file.errorString());
+                }
+                done += n;
+            }
+        });
+        writeFile(o, g, wl);
+        o.finish();
+    } catch (...) {
+        // The temporary file goes; the previous project stays as it was.
+        file.cancelWriting();
+        throw;
     }
     if (!file.commit()) throw SaveError(path, file.errorString());
 }
@@ -656,14 +739,68 @@ struct Where {
     }
 };
 
+// An id's letter (0 to 3 for "nwsm") and serial when it has the form the
+// writer gives ids: the letter, then a serial from 1 without leading zeros.
+template <class C> // uchar or ushort
+bool idParts(const C *p, int size, int &letter, uint &serial) {
+    if (size < 2 || size > 10) return false;
+    switch (p[0]) {
+    case 'n': letter = 0; break;
+    case 'w': letter = 1; break;
+    case 's': letter = 2; break;
+    case 'm': letter = 3; break;
+    default: return false;
+    }
+    if (p[1] < '1' || p[1] > '9') return false;
+    quint64 v = 0;
+    for (int k = 1; k < size; ++k) {
+        if (p[k] < '0' || p[k] > '9') return false;
+        v = v * 10 + quint64(p[k] - '0');
+    }
+    if (v > quint64(INT_MAX)) return false;
+    serial = uint(v);
+    return true;
+}
+bool idParts(const QJsonValue &v, int &letter, uint &serial) {
+    const QString id = v.toString();
+    return idParts(id.utf16(), id.size(), letter, serial);
+}
+bool idParts(const jsontree::Value &v, int &letter, uint &serial) {
+    const char *p;
+    int size;
+    if (v.rawString(&p, &size)) return idParts(reinterpret_cast<const uchar *>(p), size, letter, serial);
+    // Escapes may still spell an id of that form.
+    const QString id = v.toString();
+    return idParts(id.utf16(), id.size(), letter, serial);
+}
+
+// The two ways a document is held while it is read: the fast tree, and
+// QJsonDocument for everything the tree leaves to it.
+struct QtJson {
+    using Value = QJsonValue;
+    using Object = QJsonObject;
+    using Array = QJsonArray;
+};
+struct TreeJson {
+    using Value = jsontree::Value;
+    using Object = jsontree::Object;
+    using Array = jsontree::Array;
+};
+
 // Reads one file's JSON into a new word list, checking every field and
 // reference on the way. Any failure throws; the half-built word list is then
 // destroyed with everything it made.
+template <class J>
 class Reader {
 public:
+    using Value = typename J::Value;
+    using Object = typename J::Object;
+    using Array = typename J::Array;
+
     Reader(const QString &path, Wordlist &wl) : path_(path), wl_(wl) {}
 
-    void read(const QByteArray &data, ProjectFile::LoadInfo *info);
+    // `root`: the document's top-level object.
+    void read(const Object &root, ProjectFile::LoadInfo *info);
 
 private:
     struct Target {
@@ -676,7 +813,7 @@ private:
     }
     [[noreturn]] void fail(const Where &where, const QString &what) const { fail(where.text(), what); }
 
-    static QString typeName(const QJsonValue &v) {
+    static QString typeName(const Value &v) {
         switch (v.type()) {
         case QJsonValue::Null: return QStringLiteral("null");
         case QJsonValue::Bool: return QStringLiteral("a boolean");
@@ -689,30 +826,30 @@ private:
         return QStringLiteral("missing");
     }
 
-    QJsonValue need(const QJsonObject &o, const char *key, const Where &where) const {
-        const QJsonValue v = o.value(QLatin1String(key));
+    Value need(const Object &o, const char *key, const Where &where) const {
+        const Value v = o.value(QLatin1String(key));
         if (v.isUndefined())
             fail(where, QStringLiteral("required field \"%1\" is missing").arg(QLatin1String(key)));
         return v;
     }
-    QString asString(const QJsonValue &v, const Where &where) const {
+    QString asString(const Value &v, const Where &where) const {
         if (!v.isString()) fail(where, QStringLiteral("expected a string, found %1").arg(typeName(v)));
         return v.toString();
     }
-    bool asBool(const QJsonValue &v, const Where &where) const {
+    bool asBool(const Value &v, const Where &where) const {
         if (!v.isBool()) fail(where, QStringLiteral("expected true or false, found %1").arg(typeName(v)));
         return v.toBool();
     }
-    QJsonArray asArray(const QJsonValue &v, const Where &where) const {
+    Array asArray(const Value &v, const Where &where) const {
         if (!v.isArray()) fail(where, QStringLiteral("expected an array, found %1").arg(typeName(v)));
         return v.toArray();
     }
-    QJsonObject asObject(const QJsonValue &v, const Where &where) const {
+    Object asObject(const Value &v, const Where &where) const {
         if (!v.isObject()) fail(where, QStringLiteral("expected an object, found %1").arg(typeName(v)));
         return v.toObject();
     }
     // Indexes and counts: whole numbers from 0 to INT_MAX.
-    int asIndex(const QJsonValue &v, const Where &where) const {
+    int asIndex(const Value &v, const Where &where) const {
         if (!v.isDouble())
             fail(where, QStringLiteral("expected a whole number, found %1").arg(typeName(v)));
         const double d = v.toDouble();
@@ -722,73 +859,91 @@ private:
         if (d > double(INT_MAX)) fail(where, QStringLiteral("index %1 is out of range").arg(d));
         return int(d);
     }
-    QStringList asStrings(const QJsonValue &v, const Where &where) const {
-        const QJsonArray a = asArray(v, where);
+    QStringList asStrings(const Value &v, const Where &where) const {
+        const Array a = asArray(v, where);
         QStringList out;
         out.reserve(a.size());
         for (int k = 0; k < a.size(); ++k) out << asString(a[k], where[k]);
         return out;
     }
     // A fixed-length array such as [entry, variant index, syllable index].
-    QJsonArray tuple(const QJsonValue &v, int size, const char *form, const Where &where) const {
-        const QJsonArray a = asArray(v, where);
+    Array tuple(const Value &v, int size, const char *form, const Where &where) const {
+        const Array a = asArray(v, where);
         if (a.size() != size)
             fail(where, QStringLiteral("expected %1, found %2 elements").arg(QLatin1String(form)).arg(a.size()));
         return a;
     }
-    QString string(const QJsonObject &o, const char *key, const Where &where) const {
+    QString string(const Object &o, const char *key, const Where &where) const {
         return asString(need(o, key, where), where[key]);
     }
-    std::optional<QString> optString(const QJsonObject &o, const char *key, const Where &where) const {
-        const QJsonValue v = o.value(QLatin1String(key));
+    std::optional<QString> optString(const Object &o, const char *key, const Where &where) const {
+        const Value v = o.value(QLatin1String(key));
         if (v.isUndefined()) return std::nullopt;
         return asString(v, where[key]);
     }
 
     // A reference: an id of the given kind, or (when allowed) null.
-    int resolve(const QJsonValue &v, Kind kind, const Where &where, bool nullable) const {
+    int resolve(const Value &v, Kind kind, const Where &where, bool nullable) const {
         if (v.isNull() && nullable) return -1;
         if (!v.isString())
             fail(where, QStringLiteral("expected the id of a %1%2, found %3")
                             .arg(QLatin1String(kindName(kind)),
                                  nullable ? QStringLiteral(" or null") : QString(), typeName(v)));
-        const QString id = v.toString();
-        const auto it = ids_.constFind(id);
-        if (it == ids_.cend()) fail(where, QStringLiteral("unknown id \"%1\"").arg(id));
-        if (it->kind != kind)
+        Target target{kind, -1};
+        int letter;
+        uint serial;
+        if (bySerial(v, letter, serial)) {
+            const std::vector<Target> &list = serialIds_[size_t(letter)];
+            if (serial < list.size()) target = list[serial];
+        } else {
+            const auto it = ids_.constFind(v.toString());
+            if (it != ids_.cend()) target = *it;
+        }
+        if (target.index < 0) fail(where, QStringLiteral("unknown id \"%1\"").arg(v.toString()));
+        if (target.kind != kind)
             fail(where, QStringLiteral("\"%1\" is a %2 where a %3 is expected")
-                            .arg(id, QLatin1String(kindName(it->kind)), QLatin1String(kindName(kind))));
-        return it->index;
+                            .arg(v.toString(), QLatin1String(kindName(target.kind)), QLatin1String(kindName(kind))));
+        return target.index;
     }
-    Num *numRef(const QJsonValue &v, const Where &where, bool nullable = false) const {
+    // Whether the id has the form the writer gives ids, a letter of "nwsm"
+    // and a serial ("s12"), with a serial no larger than the records of the
+    // file: such ids are kept in serialIds_, all others in ids_. Every
+    // reference is looked up, and a hash of strings by the hundred thousand
+    // was the slowest part of reading.
+    bool bySerial(const Value &v, int &letter, uint &serial) const {
+        return idParts(v, letter, serial) && serial <= serialBound_;
+    }
+    Num *numRef(const Value &v, const Where &where, bool nullable = false) const {
         const int k = resolve(v, Kind::Num, where, nullable);
         return k < 0 ? nullptr : nums_[size_t(k)];
     }
-    Word *wordRef(const QJsonValue &v, const Where &where, bool nullable = false) const {
+    Word *wordRef(const Value &v, const Where &where, bool nullable = false) const {
         const int k = resolve(v, Kind::Word, where, nullable);
         return k < 0 ? nullptr : words_[size_t(k)];
     }
-    Syllable *syllableRef(const QJsonValue &v, const Where &where, bool nullable = false) const {
+    Syllable *syllableRef(const Value &v, const Where &where, bool nullable = false) const {
         const int k = resolve(v, Kind::Syllable, where, nullable);
         return k < 0 ? nullptr : syllables_[size_t(k)];
     }
-    Morpheme *morphemeRef(const QJsonValue &v, const Where &where, bool nullable = false) const {
+    Morpheme *morphemeRef(const Value &v, const Where &where, bool nullable = false) const {
         const int k = resolve(v, Kind::Morpheme, where, nullable);
         return k < 0 ? nullptr : morphemes_[size_t(k)];
     }
 
-    QJsonArray table(const QJsonObject &root, const char *name, Kind kind);
-    Point point(const QJsonValue &v, const Where &where) const;
-    void readNum(Num *n, const QJsonObject &o, const Where &where) const;
-    void readWord(Word *w, const QJsonObject &o, const Where &where) const;
-    void readSyllable(Syllable *s, const QJsonObject &o, const Where &where) const;
-    void readMorpheme(Morpheme *m, const QJsonObject &o, const Where &where) const;
-    void readProject(const QJsonObject &o, ProjectFile::LoadInfo *info) const;
+    Array table(const Object &root, const char *name, Kind kind);
+    Point point(const Value &v, const Where &where) const;
+    void readNum(Num *n, const Object &o, const Where &where) const;
+    void readWord(Word *w, const Object &o, const Where &where) const;
+    void readSyllable(Syllable *s, const Object &o, const Where &where) const;
+    void readMorpheme(Morpheme *m, const Object &o, const Where &where) const;
+    void readProject(const Object &o, ProjectFile::LoadInfo *info) const;
     void checkSyllablePlaces() const;
     void checkLiveMorphemes() const;
 
     QString path_;
     Wordlist &wl_;
+    std::array<std::vector<Target>, 4> serialIds_; // by letter, then serial
+    size_t serialBound_ = 0;
     QHash<QString, Target> ids_;
     std::vector<Num *> nums_;
     std::vector<Word *> words_;
@@ -798,25 +953,39 @@ private:
 
 // Registers the ids of one table; the objects are made afterwards, once every
 // id of every table is known, so that references may point forwards.
-QJsonArray Reader::table(const QJsonObject &root, const char *name, Kind kind) {
+template <class J>
+auto Reader<J>::table(const Object &root, const char *name, Kind kind) -> Array {
     const Where where{nullptr, name, -1};
-    const QJsonArray a = asArray(need(root, name, Where{}), where);
+    const Array a = asArray(need(root, name, Where{}), where);
     for (int k = 0; k < a.size(); ++k) {
         const Where w = where[k];
-        const QJsonObject o = asObject(a[k], w);
-        const QString id = string(o, "id", w);
-        if (id.isEmpty()) fail(w["id"], QStringLiteral("empty id"));
-        if (ids_.contains(id)) fail(w["id"], QStringLiteral("duplicate id \"%1\"").arg(id));
-        ids_.insert(id, {kind, k});
+        const Object o = asObject(a[k], w);
+        const Value v = need(o, "id", w);
+        if (!v.isString()) asString(v, w["id"]);
+        int letter;
+        uint serial;
+        if (bySerial(v, letter, serial)) {
+            std::vector<Target> &list = serialIds_[size_t(letter)];
+            if (serial >= list.size()) list.resize(size_t(serial) + 1, Target{kind, -1});
+            if (list[serial].index >= 0)
+                fail(w["id"], QStringLiteral("duplicate id \"%1\"").arg(v.toString()));
+            list[serial] = {kind, k};
+        } else {
+            const QString id = v.toString();
+            if (id.isEmpty()) fail(w["id"], QStringLiteral("empty id"));
+            if (ids_.contains(id)) fail(w["id"], QStringLiteral("duplicate id \"%1\"").arg(id));
+            ids_.insert(id, {kind, k});
+        }
     }
     return a;
 }
 
-Point Reader::point(const QJsonValue &v, const Where &where) const {
+template <class J>
+Point Reader<J>::point(const Value &v, const Where &where) const {
     if (v.isNull()) return Point::none();
-    const QJsonObject o = asObject(v, where);
+    const Object o = asObject(v, where);
     const QString kind = string(o, "kind", where);
-    const QJsonValue to = need(o, "to", where);
+    const Value to = need(o, "to", where);
     Point p;
     if (kind == QLatin1String("word")) {
         p.kind = Point::Kind::Word;
@@ -830,16 +999,18 @@ Point Reader::point(const QJsonValue &v, const Where &where) const {
     } else {
         fail(where["kind"], QStringLiteral("unknown kind \"%1\"").arg(kind));
     }
-    const QJsonValue page = o.value(QLatin1String("page"));
+    const Value page = o.value(QLatin1String("page"));
     if (!page.isUndefined()) p.page = asIndex(page, where["page"]);
     return p;
 }
 
-void Reader::readNum(Num *n, const QJsonObject &o, const Where &where) const {
+template <class J>
+void Reader<J>::readNum(Num *n, const Object &o, const Where &where) const {
     n->point = point(need(o, "point", where), where["point"]);
 }
 
-void Reader::readWord(Word *w, const QJsonObject &o, const Where &where) const {
+template <class J>
+void Reader<J>::readWord(Word *w, const Object &o, const Where &where) const {
     w->wordlist = &wl_;
     w->num = numRef(need(o, "num", where), where["num"]);
     w->gloss = string(o, "gloss", where);
@@ -847,15 +1018,15 @@ void Reader::readWord(Word *w, const QJsonObject &o, const Where &where) const {
     w->page = asIndex(need(o, "page", where), where["page"]);
     w->point = point(need(o, "point", where), where["point"]);
     const Where lw = where["ipalist"];
-    const QJsonArray list = asArray(need(o, "ipalist", where), lw);
+    const Array list = asArray(need(o, "ipalist", where), lw);
     w->ipalist.reserve(list.size());
     for (int i = 0; i < list.size(); ++i) {
         const Where vw = lw[i];
-        const QJsonObject vo = asObject(list[i], vw);
+        const Object vo = asObject(list[i], vw);
         Variant v;
         v.name = string(vo, "name", vw);
         const Where sw = vw["syllables"];
-        const QJsonArray syls = asArray(need(vo, "syllables", vw), sw);
+        const Array syls = asArray(need(vo, "syllables", vw), sw);
         // A variant is cut from a non-empty transcription: it always has a
         // syllable, and the pages that show it rely on that.
         if (syls.isEmpty()) fail(sw, QStringLiteral("a variant without syllables"));
@@ -865,18 +1036,19 @@ void Reader::readWord(Word *w, const QJsonObject &o, const Where &where) const {
     }
 }
 
-void Reader::readSyllable(Syllable *s, const QJsonObject &o, const Where &where) const {
+template <class J>
+void Reader<J>::readSyllable(Syllable *s, const Object &o, const Where &where) const {
     s->wordlist = &wl_;
     s->syllable = wl_.intern(string(o, "syllable", where));
     const int length = text::length(s->syllable);
     if (length == 0) fail(where["syllable"], QStringLiteral("empty syllable text"));
-    const QJsonValue manual = o.value(QLatin1String("manual"));
+    const Value manual = o.value(QLatin1String("manual"));
     s->manual = manual.isUndefined() ? false : asBool(manual, where["manual"]);
-    const QJsonValue cut = o.value(QLatin1String("cut"));
+    const Value cut = o.value(QLatin1String("cut"));
     s->hasCut = !cut.isUndefined();
     if (s->hasCut) {
         const Where cw = where["cut"];
-        const QJsonArray c = asArray(cut, cw);
+        const Array c = asArray(cut, cw);
         if (c.size() != 3) fail(cw, QStringLiteral("expected 3 cut points, found %1").arg(c.size()));
         for (int k = 0; k < 3; ++k) {
             const int v = asIndex(c[k], cw[k]);
@@ -893,12 +1065,12 @@ void Reader::readSyllable(Syllable *s, const QJsonObject &o, const Where &where)
     s->yw = wl_.intern(string(o, "yw", where));
     s->smym = wl_.intern(string(o, "smym", where));
     s->phoneme = wl_.intern(string(o, "phoneme", where));
-    const QJsonValue wij = need(o, "wordij", where);
+    const Value wij = need(o, "wordij", where);
     if (wij.isNull()) {
         s->wordij = {};
     } else {
         const Where ww = where["wordij"];
-        const QJsonArray a = tuple(wij, 3, "[entry, variant index, syllable index]", ww);
+        const Array a = tuple(wij, 3, "[entry, variant index, syllable index]", ww);
         s->wordij.word = wordRef(a[0], ww[0]);
         s->wordij.i = asIndex(a[1], ww[1]);
         s->wordij.j = asIndex(a[2], ww[2]);
@@ -906,7 +1078,8 @@ void Reader::readSyllable(Syllable *s, const QJsonObject &o, const Where &where)
     s->morpheme = morphemeRef(need(o, "morpheme", where), where["morpheme"], true);
 }
 
-void Reader::readMorpheme(Morpheme *m, const QJsonObject &o, const Where &where) const {
+template <class J>
+void Reader<J>::readMorpheme(Morpheme *m, const Object &o, const Where &where) const {
     m->wordlist = &wl_;
     m->name = string(o, "name", where);
     m->init = asBool(need(o, "init", where), where["init"]);
@@ -914,11 +1087,11 @@ void Reader::readMorpheme(Morpheme *m, const QJsonObject &o, const Where &where)
     m->memo = string(o, "memo", where);
     m->ipa = syllableRef(need(o, "ipa", where), where["ipa"], true);
     const Where lw = where["syllables"];
-    const QJsonArray list = asArray(need(o, "syllables", where), lw);
+    const Array list = asArray(need(o, "syllables", where), lw);
     m->syllables.reserve(list.size());
     for (int k = 0; k < list.size(); ++k) {
         const Where rw = lw[k];
-        const QJsonArray r = tuple(list[k], 3, "[number, variant index, syllable index]", rw);
+        const Array r = tuple(list[k], 3, "[number, variant index, syllable index]", rw);
         SyllableRef ref;
         ref.num = numRef(r[0], rw[0]);
         ref.i = asIndex(r[1], rw[1]);
@@ -928,7 +1101,8 @@ void Reader::readMorpheme(Morpheme *m, const QJsonObject &o, const Where &where)
     m->point = point(need(o, "point", where), where["point"]);
 }
 
-void Reader::readProject(const QJsonObject &o, ProjectFile::LoadInfo *info) const {
+template <class J>
+void Reader<J>::readProject(const Object &o, ProjectFile::LoadInfo *info) const {
     const Where where{nullptr, "project", -1};
     Wordlist &wl = wl_;
     // Set again from the path by whoever opens the file; read when present.
@@ -941,10 +1115,10 @@ void Reader::readProject(const QJsonObject &o, ProjectFile::LoadInfo *info) cons
     if (auto v = optString(o, "yw_vowels", where)) wl.yw_vowels = *v;
 
     const Where vw = where["variants"];
-    const QJsonArray variants = asArray(need(o, "variants", where), vw);
+    const Array variants = asArray(need(o, "variants", where), vw);
     wl.variants.clear();
     for (int k = 0; k < variants.size(); ++k) {
-        const QJsonArray e = tuple(variants[k], 2, "[key, [segments]]", vw[k]);
+        const Array e = tuple(variants[k], 2, "[key, [segments]]", vw[k]);
         wl.variants.push_back({asString(e[0], vw[k][0]), asStrings(e[1], vw[k][1])});
     }
 
@@ -964,7 +1138,7 @@ void Reader::readProject(const QJsonObject &o, ProjectFile::LoadInfo *info) cons
     wl.not_ipa.set(notIpa.value_or(QString()));
 
     wl.see_mp = asBool(need(o, "see_mp", where), where["see_mp"]);
-    const QJsonValue ask = need(o, "ask", where);
+    const Value ask = need(o, "ask", where);
     if (ask.isNull()) wl.ask.reset();
     else wl.ask = asBool(ask, where["ask"]);
     wl.log = optString(o, "log", where).value_or(QString());
@@ -973,14 +1147,14 @@ void Reader::readProject(const QJsonObject &o, ProjectFile::LoadInfo *info) cons
     // until then.
     for (auto [key, list] : {std::pair<const char *, QStringList *>{"sm", &wl.sm},
                              {"ym", &wl.ym}, {"sd", &wl.sd}}) {
-        const QJsonValue v = o.value(QLatin1String(key));
+        const Value v = o.value(QLatin1String(key));
         if (!v.isUndefined()) *list = asStrings(v, where[key]);
     }
 
     const Where ww = where["words"];
-    const QJsonArray words = asArray(need(o, "words", where), ww);
+    const Array words = asArray(need(o, "words", where), ww);
     for (int k = 0; k < words.size(); ++k) {
-        const QJsonArray e = tuple(words[k], 2, "[number, entry]", ww[k]);
+        const Array e = tuple(words[k], 2, "[number, entry]", ww[k]);
         Num *num = numRef(e[0], ww[k][0]);
         Word *word = wordRef(e[1], ww[k][1]);
         if (wl.words.contains(num))
@@ -994,7 +1168,7 @@ void Reader::readProject(const QJsonObject &o, ProjectFile::LoadInfo *info) cons
     }
 
     const Where mw = where["morphemes"];
-    const QJsonArray morphemes = asArray(need(o, "morphemes", where), mw);
+    const Array morphemes = asArray(need(o, "morphemes", where), mw);
     QSet<const Morpheme *> seen;
     for (int k = 0; k < morphemes.size(); ++k) {
         Morpheme *m = morphemeRef(morphemes[k], mw[k]);
@@ -1009,7 +1183,8 @@ void Reader::readProject(const QJsonObject &o, ProjectFile::LoadInfo *info) cons
 // pages look it up, and a back-reference to another syllable's place would
 // outlive that place when the other entry is recorded again, and the next
 // save would then not open.
-void Reader::checkSyllablePlaces() const {
+template <class J>
+void Reader<J>::checkSyllablePlaces() const {
     for (size_t k = 0; k < syllables_.size(); ++k) {
         const Syllable *s = syllables_[k];
         const Word *w = s->wordij.word;
@@ -1032,7 +1207,8 @@ void Reader::checkSyllablePlaces() const {
 // a filed entry, and that syllable names the morpheme back. Merged-away and
 // dissolved morphemes keep member lists that may no longer resolve, so only
 // the filed ones are held to this.
-void Reader::checkLiveMorphemes() const {
+template <class J>
+void Reader<J>::checkLiveMorphemes() const {
     for (int k = 0; k < wl_.morphemes.size(); ++k) {
         const Morpheme *m = wl_.morphemes[k];
         auto where = [&](int member = -1) {
@@ -1056,15 +1232,8 @@ void Reader::checkLiveMorphemes() const {
     }
 }
 
-void Reader::read(const QByteArray &data, ProjectFile::LoadInfo *info) {
-    QJsonParseError error;
-    const QJsonDocument doc = QJsonDocument::fromJson(data, &error);
-    if (error.error != QJsonParseError::NoError)
-        fail(QString(), QStringLiteral("not a readable JSON document (%1 at byte %2)")
-                            .arg(error.errorString()).arg(error.offset));
-    if (!doc.isObject())
-        fail(QString(), QStringLiteral("not a jiyin project file: the top level is not an object"));
-    const QJsonObject root = doc.object();
+template <class J>
+void Reader<J>::read(const Object &root, ProjectFile::LoadInfo *info) {
     const Where top;
 
     if (root.value(QLatin1String("format")).toString() != ProjectFile::formatName)
@@ -1077,11 +1246,15 @@ void Reader::read(const QByteArray &data, ProjectFile::LoadInfo *info) {
                                        "program reads up to version %2)")
                             .arg(version).arg(ProjectFile::version));
 
-    const QJsonObject project = asObject(need(root, "project", top), top["project"]);
-    const QJsonArray nums = table(root, "nums", Kind::Num);
-    const QJsonArray words = table(root, "words", Kind::Word);
-    const QJsonArray syllables = table(root, "syllables", Kind::Syllable);
-    const QJsonArray morphemes = table(root, "morphemes", Kind::Morpheme);
+    const Object project = asObject(need(root, "project", top), top["project"]);
+    for (const char *name : {"nums", "words", "syllables", "morphemes"}) {
+        const Value v = root.value(QLatin1String(name));
+        if (v.isArray()) serialBound_ += size_t(v.toArray().size());
+    }
+    const Array nums = table(root, "nums", Kind::Num);
+    const Array words = table(root, "words", Kind::Word);
+    const Array syllables = table(root, "syllables", Kind::Syllable);
+    const Array morphemes = table(root, "morphemes", Kind::Morpheme);
 
     // Make every object first, then fill them in, so that references in any
     // direction resolve to the objects of this word list.
@@ -1117,14 +1290,58 @@ void Reader::read(const QByteArray &data, ProjectFile::LoadInfo *info) {
 
 } // namespace
 
+namespace {
+
+void checkSize(const QByteArray &data, const QString &path) {
+    if (data.size() > ProjectFile::maxFileSize)
+        throw ProjectFileError(path, QStringLiteral("file of %1 bytes is larger than the limit of %2 bytes")
+                                         .arg(data.size()).arg(ProjectFile::maxFileSize));
+}
+
+std::unique_ptr<Wordlist> readWithQt(const QByteArray &data, ProjectFile::LoadInfo *info, const QString &path) {
+    QJsonParseError error;
+    const QJsonDocument doc = QJsonDocument::fromJson(data, &error);
+    if (error.error != QJsonParseError::NoError)
+        throw ProjectFileError(path, QStringLiteral("not a readable JSON document (%1 at byte %2)")
+                                         .arg(error.errorString()).arg(error.offset));
+    if (!doc.isObject())
+        throw ProjectFileError(path, QStringLiteral("not a jiyin project file: the top level is not an object"));
+    auto wl = std::make_unique<Wordlist>();
+    Reader<QtJson>(path, *wl).read(doc.object(), info);
+    return wl;
+}
+
+} // namespace
+
 std::unique_ptr<Wordlist> ProjectFile::parse(const QByteArray &data, LoadInfo *info,
                                              const QString &path) {
-    if (data.size() > maxFileSize)
-        throw ProjectFileError(path, QStringLiteral("file of %1 bytes is larger than the limit of %2 bytes")
-                                         .arg(data.size()).arg(maxFileSize));
-    auto wl = std::make_unique<Wordlist>();
+    checkSize(data, path);
     LoadInfo local;
-    Reader(path, *wl).read(data, &local);
+    // Plain, well-formed files are read through the fast tree; whatever it
+    // leaves aside, QJsonDocument reads and, when wrong, explains.
+    {
+        jsontree::Document tree;
+        if (tree.parse(data)) {
+            auto wl = std::make_unique<Wordlist>();
+            try {
+                Reader<TreeJson>(path, *wl).read(tree.object(), &local);
+                if (info) *info = local;
+                return wl;
+            } catch (const jsontree::AmbiguousKey &) {
+                // A key given twice in a record: QJsonDocument decides which counts.
+            }
+        }
+    }
+    std::unique_ptr<Wordlist> wl = readWithQt(data, &local, path);
+    if (info) *info = local;
+    return wl;
+}
+
+std::unique_ptr<Wordlist> ProjectFile::parseWithQJsonDocument(const QByteArray &data, LoadInfo *info,
+                                                              const QString &path) {
+    checkSize(data, path);
+    LoadInfo local;
+    std::unique_ptr<Wordlist> wl = readWithQt(data, &local, path);
     if (info) *info = local;
     return wl;
 }

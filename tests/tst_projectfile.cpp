@@ -668,6 +668,61 @@ private slots:
         }
     }
 
+    // Plain files are read through a tree of the reader's own, anything
+    // unusual through QJsonDocument: both give the same project, or refuse
+    // with the same words.
+    void readingAgreesWithQJsonDocument_data() {
+        QTest::addColumn<QByteArray>("data");
+        const QByteArray base = smallFile();
+        auto row = [&](const char *name, const QByteArray &find, const QByteArray &replace) {
+            QTest::newRow(name) << edit(base, find, replace);
+        };
+        QTest::newRow("as written") << base;
+        row("whole number as a fraction", "\"page\":1", "\"page\":1.0");
+        row("whole number with an exponent", "[\"n2\",0,1]", "[\"n2\",0,1e0]");
+        row("ten-digit number", "[\"n2\",0,1]", "[\"n2\",0,0000000001]");
+        row("negative zero", "\"page\":0", "\"page\":-0");
+        row("escaped letters", "\"gloss\":\"水\"", "\"gloss\":\"\\u6c34\\/\\b\\f\"");
+        row("escaped surrogate pair", "\"gloss\":\"水\"", "\"gloss\":\"\\ud840\\udc00\"");
+        row("escaped lone surrogate", "\"gloss\":\"水\"", "\"gloss\":\"\\udc00x\"");
+        row("escaped NUL", "\"memo\":\"常用\"", "\"memo\":\"\\u0000\"");
+        row("escape in a key", "\"gloss\":\"水\"", "\"glo\\u0073s\":\"水\"");
+        row("escaped id", "\"syllables\":[\"s1\"]", "\"syllables\":[\"\\u00731\"]");
+        row("key given twice", "\"gloss\":\"水\"", "\"gloss\":\"火\",\"gloss\":\"水\"");
+        row("id given twice", "{\"id\":\"s2\"", "{\"id\":\"s9\",\"id\":\"s2\"");
+        row("unused key given twice", "\"gloss\":\"水\"", "\"x\":1,\"x\":2,\"gloss\":\"水\"");
+        row("ids of another form", "\"n1\"", "\"N-1\"");
+        row("id with a leading zero", "{\"id\":\"s2\"", "{\"id\":\"s02\"");
+        row("raw control character", "\"memo\":\"常用\"", "\"memo\":\"\t\"");
+        row("overlong UTF-8", "\"memo\":\"常用\"", "\"memo\":\"\xC0\xAF\"");
+        row("UTF-8 of a surrogate", "\"memo\":\"常用\"", "\"memo\":\"\xED\xA0\x80\"");
+        row("noncharacter", "\"memo\":\"常用\"", "\"memo\":\"\xEF\xBF\xBE\"");
+        row("four-byte character", "\"memo\":\"常用\"", "\"memo\":\"\xF0\xA0\x80\x80\"");
+        row("truncated character", "\"memo\":\"常用\"", "\"memo\":\"\xE5\xB8\"");
+        row("byte-order mark in a text", "\"memo\":\"常用\"", "\"memo\":\"\xEF\xBB\xBF常用\"");
+        row("NUL in a text", "\"memo\":\"常用\"", QByteArray("\"memo\":\"\0\"", 10));
+        row("unknown escape", "\"memo\":\"常用\"", "\"memo\":\"\\x\"");
+        row("space around", "\"page\":1", " \"page\" :\r\n 1 ");
+        QTest::newRow("byte-order mark") << QByteArray("\xEF\xBB\xBF") + base;
+        QTest::newRow("trailing garbage") << base + "x";
+        QTest::newRow("trailing NUL") << base + QByteArray(1, '\0');
+        QTest::newRow("two documents") << base + base;
+    }
+    void readingAgreesWithQJsonDocument() {
+        QFETCH(QByteArray, data);
+        auto outcome = [&](bool reference) {
+            try {
+                ProjectFile::LoadInfo info;
+                std::unique_ptr<Wordlist> wl = reference ? ProjectFile::parseWithQJsonDocument(data, &info)
+                                                         : ProjectFile::parse(data, &info);
+                return ProjectFile::serialize(*wl) + (info.hadNotIpa ? "+" : "-");
+            } catch (const ProjectFileError &e) {
+                return QByteArray("refused: ") + e.detail.toUtf8();
+            }
+        };
+        QCOMPARE(outcome(false), outcome(true));
+    }
+
     void unreadableFiles_data() {
         QTest::addColumn<QString>("file");
         QTest::addColumn<QString>("expected");
@@ -763,6 +818,23 @@ private slots:
         QCOMPARE(left, QStringList{QStringLiteral("replace.cb")});
     }
 
+    // A save goes out in pieces: records and texts that straddle the pieces,
+    // and a text longer than a piece, arrive whole and in order.
+    void largeSaveIsTheSerialisation() {
+        ScriptedPrompter prompter;
+        const QString file = path("large.cb");
+        Fixture f = buildFixture(prompter, file);
+        for (int k = 0; k < 1500; ++k)
+            addEntry(*f.wl, QString::number(1000 + k), "水\"\t", {{"", "ɕy21xo55"}}, QStringLiteral("备注 %1").arg(k));
+        f.wl->log += QString(100000, QChar(0x6C34)) + QStringLiteral("\"\\\n\u0001") + QString(30000, QLatin1Char('x'));
+        const QByteArray bytes = ProjectFile::serialize(*f.wl);
+        QVERIFY(bytes.size() > 1000000);
+        ProjectFile::save(*f.wl, file);
+        QCOMPARE(readAll(file), bytes);
+        std::unique_ptr<Wordlist> back = ProjectFile::load(file);
+        QCOMPARE(ProjectFile::serialize(*back), bytes);
+    }
+
     // Root ignores permission bits, so the failures here come from the
     // file system's shape and from a file-size limit standing in for a
     // full disk.
@@ -771,6 +843,7 @@ private slots:
         QTest::newRow("parent is a regular file") << "parent-file";
         QTest::newRow("path is a directory") << "directory";
         QTest::newRow("disk full while writing") << "full";
+        QTest::newRow("disk full after many pieces") << "full-late";
     }
     void failedSaveKeepsTheOldFile() {
         QFETCH(QString, how);
@@ -793,14 +866,22 @@ private slots:
         }
         struct rlimit saved {};
         void (*oldHandler)(int) = SIG_DFL;
-        if (how == QLatin1String("full")) {
+        const bool full = how.startsWith(QLatin1String("full"));
+        if (full) {
+            // Large enough to go out in many pieces, the last ones refused.
+            qint64 limit = before.size() + 100;
+            if (how == QLatin1String("full-late")) {
+                for (int k = 0; k < 600; ++k)
+                    addEntry(*f.wl, QString::number(1000 + k), "水", {{"", "ɕy21xo55"}});
+                limit = 300000;
+            }
             // Writes beyond the limit fail with EFBIG, as on a full disk.
             QVERIFY(getrlimit(RLIMIT_FSIZE, &saved) == 0);
             oldHandler = std::signal(SIGXFSZ, SIG_IGN);
             struct rlimit tight = saved;
-            tight.rlim_cur = rlim_t(before.size() + 100);
+            tight.rlim_cur = rlim_t(limit);
             QVERIFY(setrlimit(RLIMIT_FSIZE, &tight) == 0);
-            QVERIFY(ProjectFile::serialize(*f.wl).size() > before.size() + 100);
+            QVERIFY(ProjectFile::serialize(*f.wl).size() > limit);
         }
         QString reason;
         try {
@@ -809,7 +890,7 @@ private slots:
             reason = e.reason;
             QCOMPARE(e.path, target);
         }
-        if (how == QLatin1String("full")) {
+        if (full) {
             setrlimit(RLIMIT_FSIZE, &saved);
             std::signal(SIGXFSZ, oldHandler);
         }
