@@ -6,8 +6,11 @@
 #include "exchange/XlsWriter.h"
 #include "model/Morpheme.h"
 #include "model/Num.h"
+#include "model/Syllable.h"
 #include "model/Word.h"
 #include "model/Wordlist.h"
+
+#include <QVarLengthArray>
 
 #include <algorithm>
 #include <cstdint>
@@ -88,10 +91,36 @@ std::vector<QString> syllabary_cells(const Wordlist &wl, const std::vector<const
         const Word *w = sorted[v.rank].second;
         QString &first = out[size_t(v.cell)];
         if (show_ipa) {
-            const auto items = w->tyzb_line(*v.positions);
-            for (const QString &single : items.first) first += single + QStringLiteral("、");
-            QString &rest = lines[size_t(v.cell)];
-            for (const QString &line : items.second) rest += line + QLatin1Char('\n');
+            // What Word::tyzb_line gives, written straight into the cell:
+            // each variant with a syllable here, in variant order, its gloss
+            // and name on the first line when it has one syllable, else on
+            // a line of its own with "～" for the syllables of this cell.
+            QVarLengthArray<int, 8> variants;
+            for (const Pos &p : *v.positions)
+                if (!variants.contains(p.i)) variants.append(p.i);
+            std::sort(variants.begin(), variants.end());
+            for (int i : variants) {
+                const Variant &variant = w->ipalist.at(i);
+                QString &to = variant.syllables.size() == 1 ? first : lines[size_t(v.cell)];
+                to += w->gloss;
+                if (!variant.name.isEmpty()) {
+                    to += QStringLiteral("\uFF08");
+                    to += variant.name;
+                    to += QStringLiteral("\uFF09");
+                }
+                if (variant.syllables.size() == 1) {
+                    to += QStringLiteral("、");
+                    continue;
+                }
+                to += QStringLiteral("\uFF1A");
+                for (int j = 0; j < variant.syllables.size(); ++j) {
+                    bool here = false;
+                    for (const Pos &p : *v.positions) here = here || (p.i == i && p.j == j);
+                    if (here) to += QStringLiteral("\uFF5E");
+                    else to += variant.syllables[j]->syllable;
+                }
+                to += QLatin1Char('\n');
+            }
         } else {
             for (const Pos &p : *v.positions) {
                 QString item = w->name(p.i);

@@ -286,7 +286,10 @@ bool XlsWriter::writeText(int sheet, int row, int column, const QString &text) {
                       .arg(maxTextLength);
         return false;
     }
-    Cell cell{quint32(row) * maxColumns + quint32(column), -1, false};
+    Cell cell;
+    cell.key = quint32(row) * maxColumns + quint32(column);
+    cell.wrap = 0;
+    cell.sst = -1;
     if (!text.isEmpty()) {
         cell.sst = addText(text);
         cell.wrap = text.contains(QLatin1Char('\n'));
@@ -297,17 +300,28 @@ bool XlsWriter::writeText(int sheet, int row, int column, const QString &text) {
     return true;
 }
 
+namespace {
+
+quint8 tagOf(uint hash) { return quint8(0x80 | (hash >> 25)); }
+
+} // namespace
+
 int XlsWriter::addText(const QString &text) {
     const int n = text.size();
     const ushort *u = text.utf16();
     const uint hash = mix(qHash(QStringView(text)));
-    if (m_slots.empty()) m_slots.assign(1024, Slot{0, -1});
-    size_t mask = m_slots.size() - 1;
+    const quint8 tag = tagOf(hash);
+    if (m_slotTags.empty()) {
+        m_slotTags.assign(1024, 0);
+        m_slotTexts.assign(1024, -1);
+    }
+    size_t mask = m_slotTags.size() - 1;
     size_t at = hash & mask;
-    for (; m_slots[at].text >= 0; at = (at + 1) & mask) {
-        if (m_slots[at].hash != hash) continue;
-        const Text &t = m_strings[size_t(m_slots[at].text)];
-        if (t.size == n && std::memcmp(t.chars, u, size_t(n) * sizeof(ushort)) == 0) return m_slots[at].text;
+    for (; m_slotTags[at]; at = (at + 1) & mask) {
+        if (m_slotTags[at] != tag) continue;
+        const qint32 index = m_slotTexts[at];
+        const Text &t = m_strings[size_t(index)];
+        if (t.size == n && std::memcmp(t.chars, u, size_t(n) * sizeof(ushort)) == 0) return index;
     }
 
     // A text never spans two blocks; what is left at the end of one when a
@@ -327,19 +341,22 @@ int XlsWriter::addText(const QString &text) {
     }
     const qint32 index = qint32(m_strings.size());
     m_strings.push_back(Text{chars, n, widest <= 0xFF});
-    m_slots[at] = Slot{hash, index};
+    m_hashes.push_back(hash);
+    m_slotTags[at] = tag;
+    m_slotTexts[at] = index;
 
     // At most half full, so that a search ends soon.
-    if (m_strings.size() * 2 > m_slots.size()) {
-        std::vector<Slot> grown(m_slots.size() * 2, Slot{0, -1});
-        mask = grown.size() - 1;
-        for (const Slot &slot : m_slots) {
-            if (slot.text < 0) continue;
-            size_t to = slot.hash & mask;
-            while (grown[to].text >= 0) to = (to + 1) & mask;
-            grown[to] = slot;
+    if (m_strings.size() * 2 > m_slotTags.size()) {
+        const size_t size = m_slotTags.size() * 2;
+        mask = size - 1;
+        m_slotTags.assign(size, 0);
+        m_slotTexts.assign(size, -1);
+        for (size_t k = 0; k < m_hashes.size(); ++k) {
+            size_t to = m_hashes[k] & mask;
+            while (m_slotTags[to]) to = (to + 1) & mask;
+            m_slotTags[to] = tagOf(m_hashes[k]);
+            m_slotTexts[to] = qint32(k);
         }
-        m_slots.swap(grown);
     }
     return index;
 }
@@ -646,8 +663,8 @@ bool XlsWriter::writeStream(Output &out) {
             const quint32 lastRow = sheet.cells.back().key / maxColumns;
             quint32 firstCol = maxColumns, lastCol = 0;
             for (const Cell &c : sheet.cells) {
-                firstCol = qMin(firstCol, c.key % maxColumns);
-                lastCol = qMax(lastCol, c.key % maxColumns);
+                firstCol = qMin(firstCol, quint32(c.key % maxColumns));
+                lastCol = qMax(lastCol, quint32(c.key % maxColumns));
             }
             put32(dim, firstRow);
             put32(dim, lastRow + 1);

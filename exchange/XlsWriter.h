@@ -65,9 +65,9 @@ public:
 
 private:
     struct Cell {
-        quint32 key; // row * maxColumns + column
-        qint32 sst;  // index into m_strings; -1 for a blank cell
-        bool wrap;
+        quint32 key : 31; // row * maxColumns + column
+        quint32 wrap : 1;
+        qint32 sst; // index into m_strings; -1 for a blank cell
     };
     struct Sheet {
         QString name;
@@ -82,10 +82,6 @@ private:
         int size;
         bool compressed; // every unit below 0x100
     };
-    struct Slot {
-        uint hash;
-        qint32 text; // -1: free
-    };
     class Output;
 
     int addText(const QString &text);
@@ -98,8 +94,14 @@ private:
     // each, and a table of open addressing finds a text again: a word list of
     // tens of thousands of entries is then a few contiguous arrays.
     std::vector<Text> m_strings;
+    std::vector<uint> m_hashes; // of each text
     std::vector<std::unique_ptr<ushort[]>> m_blocks;
     int m_blockFree = 0;
-    std::vector<Slot> m_slots;
+    // The table: a byte per slot, 0 when free, else a few bits of the hash of
+    // the text there, and beside it the text's index. A new text, the usual
+    // case, is placed by looking at the bytes only, which stay in the cache
+    // where the indexes would not.
+    std::vector<quint8> m_slotTags;
+    std::vector<qint32> m_slotTexts;
     QString m_error;
 };
