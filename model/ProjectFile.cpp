@@ -25,6 +25,7 @@
 #include <deque>
 #include <functional>
 #include <stdexcept>
+#include <type_traits>
 
 const QString ProjectFile::formatName = QStringLiteral("jiyin-wordlist");
 
@@ -91,6 +92,83 @@ private:
     }
     std::vector<Slot> slots_;
     size_t count_ = 0;
+};
+
+// Syllable ids by address. The word list makes syllables by the block, in
+// the order the save walks them, so that consecutive lookups fall on
+// consecutive addresses; this table keeps that order: syllables do not
+// overlap, so within a page of 4 KiB each has a place of its own at (offset
+// in the page) / sizeof(Syllable), and a small hash finds the page. A hash
+// over all addresses sent every syllable to a random place of a table
+// larger than the cache.
+class SyllableIds {
+public:
+    void reserve(size_t n) {
+        const size_t pages = n * sizeof(Syllable) / pageSize + 16;
+        size_t cap = 16;
+        while (cap < pages * 2) cap <<= 1;
+        if (cap > pages_.size()) rehash(cap);
+        ids_.reserve(pages * perPage);
+    }
+    // The address's id; `id` when it had none (and then *added is true).
+    int add(const Syllable *p, int id, bool *added) {
+        const size_t k = place(p);
+        int &slot = ids_[k];
+        *added = !slot;
+        if (!slot) slot = id;
+        return slot;
+    }
+
+private:
+    static constexpr size_t pageBits = 12;
+    static constexpr size_t pageSize = size_t(1) << pageBits;
+    static constexpr size_t perPage = pageSize / sizeof(Syllable) + 1;
+    struct Page {
+        quintptr page = 0; // 0: unused (no object lies in the first page of memory)
+        size_t first = 0;  // of its places in ids_
+    };
+
+    size_t place(const Syllable *p) {
+        const quintptr address = quintptr(p);
+        const quintptr page = address >> pageBits;
+        if (page != lastPage_) {
+            size_t i = find(page);
+            if (!pages_[i].page) {
+                if ((count_ + 1) * 2 > pages_.size()) {
+                    rehash(qMax<size_t>(16, pages_.size() * 2));
+                    i = find(page);
+                }
+                pages_[i] = {page, ids_.size()};
+                ids_.resize(ids_.size() + perPage, 0);
+                ++count_;
+            }
+            lastPage_ = page;
+            lastFirst_ = pages_[i].first;
+        }
+        return lastFirst_ + (address & (pageSize - 1)) / sizeof(Syllable);
+    }
+    size_t find(quintptr page) const {
+        const size_t mask = pages_.size() - 1;
+        quint64 x = quint64(page);
+        x ^= x >> 33;
+        x *= 0xff51afd7ed558ccdULL;
+        x ^= x >> 33;
+        size_t i = size_t(x) & mask;
+        while (pages_[i].page && pages_[i].page != page) i = (i + 1) & mask;
+        return i;
+    }
+    void rehash(size_t cap) {
+        std::vector<Page> old(cap);
+        old.swap(pages_);
+        for (const Page &p : old)
+            if (p.page) pages_[find(p.page)] = p;
+    }
+
+    std::vector<Page> pages_;
+    std::vector<int> ids_; // 0: none
+    size_t count_ = 0;
+    quintptr lastPage_ = 0;
+    size_t lastFirst_ = 0;
 };
 
 // Every object reachable from the project, numbered in the order the walk
@@ -194,8 +272,8 @@ public:
     std::vector<size_t> morphemeMembersFrom;
 
 private:
-    template <class T>
-    static int addTo(const T *p, std::vector<const T *> &list, PtrIds &ids) {
+    template <class T, class Ids>
+    static int addTo(const T *p, std::vector<const T *> &list, Ids &ids) {
         if (!p) return 0;
         bool added = false;
         const int serial = ids.add(p, int(list.size()) + 1, &added);
@@ -230,7 +308,8 @@ private:
         return 0;
     }
 
-    PtrIds numIds, wordIds, syllableIds, morphemeIds;
+    PtrIds numIds, wordIds, morphemeIds;
+    SyllableIds syllableIds;
     std::vector<int> syllableFoundIn; // by syllable: the serial of the entry it was found in, or 0
 };
 
@@ -774,6 +853,60 @@ bool idParts(const jsontree::Value &v, int &letter, uint &serial) {
     return idParts(id.utf16(), id.size(), letter, serial);
 }
 
+// Texts by the bytes that spell them in the file. The keys are copied into
+// one pool: the few thousand of them then stay in the cache, where keys
+// left in the document would be looked at all over it.
+class TextsByBytes {
+public:
+    const QString *find(const char *p, int size) const {
+        if (slots_.empty()) return nullptr;
+        const quint64 h = hash(p, size);
+        for (size_t i = h & (slots_.size() - 1);; i = (i + 1) & (slots_.size() - 1)) {
+            const Slot &s = slots_[i];
+            if (s.size < 0) return nullptr;
+            if (s.hash == h && s.size == size && std::memcmp(pool_.data() + s.at, p, size_t(size)) == 0)
+                return &texts_[s.text];
+        }
+    }
+    const QString &add(const char *p, int size, const QString &text) {
+        if ((texts_.size() + 1) * 2 > slots_.size()) rehash(qMax<size_t>(64, slots_.size() * 2));
+        const quint64 h = hash(p, size);
+        size_t i = h & (slots_.size() - 1);
+        while (slots_[i].size >= 0) i = (i + 1) & (slots_.size() - 1);
+        slots_[i] = {h, pool_.size(), size, texts_.size()};
+        pool_.insert(pool_.end(), p, p + size);
+        texts_.push_back(text);
+        return texts_.back();
+    }
+
+private:
+    struct Slot {
+        quint64 hash = 0;
+        size_t at = 0;
+        int size = -1; // -1: empty
+        size_t text = 0;
+    };
+    static quint64 hash(const char *p, int size) {
+        quint64 h = 14695981039346656037ULL;
+        for (int k = 0; k < size; ++k) h = (h ^ uchar(p[k])) * 1099511628211ULL;
+        return h ^ (h >> 29);
+    }
+    void rehash(size_t cap) {
+        std::vector<Slot> old(cap);
+        old.swap(slots_);
+        for (const Slot &s : old) {
+            if (s.size < 0) continue;
+            size_t i = s.hash & (cap - 1);
+            while (slots_[i].size >= 0) i = (i + 1) & (cap - 1);
+            slots_[i] = s;
+        }
+    }
+
+    std::vector<Slot> slots_;
+    std::vector<char> pool_;
+    std::deque<QString> texts_; // stays in place as it grows
+};
+
 // The two ways a document is held while it is read: the fast tree, and
 // QJsonDocument for everything the tree leaves to it.
 struct QtJson {
@@ -876,6 +1009,21 @@ private:
     QString string(const Object &o, const char *key, const Where &where) const {
         return asString(need(o, key, where), where[key]);
     }
+    // The word list's shared copy of a text field (Wordlist::intern). The
+    // few thousand texts that all syllables share are known by their bytes
+    // in the tree: a syllable's eight texts then cost no new string each.
+    QString interned(const Object &o, const char *key, const Where &where) const {
+        if constexpr (std::is_same_v<J, TreeJson>) {
+            const Value v = need(o, key, where);
+            const char *p;
+            int size;
+            if (v.rawString(&p, &size)) {
+                if (const QString *known = internedBytes_.find(p, size)) return *known;
+                return internedBytes_.add(p, size, wl_.intern(v.toString()));
+            }
+        }
+        return wl_.intern(string(o, key, where));
+    }
     std::optional<QString> optString(const Object &o, const char *key, const Where &where) const {
         const Value v = o.value(QLatin1String(key));
         if (v.isUndefined()) return std::nullopt;
@@ -945,6 +1093,7 @@ private:
     std::array<std::vector<Target>, 4> serialIds_; // by letter, then serial
     size_t serialBound_ = 0;
     QHash<QString, Target> ids_;
+    mutable TextsByBytes internedBytes_;
     std::vector<Num *> nums_;
     std::vector<Word *> words_;
     std::vector<Syllable *> syllables_;
@@ -1039,7 +1188,7 @@ void Reader<J>::readWord(Word *w, const Object &o, const Where &where) const {
 template <class J>
 void Reader<J>::readSyllable(Syllable *s, const Object &o, const Where &where) const {
     s->wordlist = &wl_;
-    s->syllable = wl_.intern(string(o, "syllable", where));
+    s->syllable = interned(o, "syllable", where);
     const int length = text::length(s->syllable);
     if (length == 0) fail(where["syllable"], QStringLiteral("empty syllable text"));
     const Value manual = o.value(QLatin1String("manual"));
@@ -1058,13 +1207,13 @@ void Reader<J>::readSyllable(Syllable *s, const Object &o, const Where &where) c
             s->cut[k] = v;
         }
     }
-    s->sm = wl_.intern(string(o, "sm", where));
-    s->ym = wl_.intern(string(o, "ym", where));
-    s->sd = wl_.intern(string(o, "sd", where));
-    s->yf = wl_.intern(string(o, "yf", where));
-    s->yw = wl_.intern(string(o, "yw", where));
-    s->smym = wl_.intern(string(o, "smym", where));
-    s->phoneme = wl_.intern(string(o, "phoneme", where));
+    s->sm = interned(o, "sm", where);
+    s->ym = interned(o, "ym", where);
+    s->sd = interned(o, "sd", where);
+    s->yf = interned(o, "yf", where);
+    s->yw = interned(o, "yw", where);
+    s->smym = interned(o, "smym", where);
+    s->phoneme = interned(o, "phoneme", where);
     const Value wij = need(o, "wordij", where);
     if (wij.isNull()) {
         s->wordij = {};
