@@ -87,7 +87,9 @@ std::vector<QString> syllabary_cells(const Wordlist &wl, const std::vector<const
             else out[c] += QStringLiteral("[%1]").arg(wl.morphemes.at(k)->name);
         }
     }
+    int fetched = -1;
     for (const Visit &v : visits) {
+        if (v.rank != fetched) prefetch_ahead(sorted, fetched = v.rank);
         const Word *w = sorted[v.rank].second;
         QString &first = out[size_t(v.cell)];
         if (show_ipa) {

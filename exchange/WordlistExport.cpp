@@ -82,7 +82,10 @@ void save_excel(const Wordlist &wl, const QString &path, const Columns &columns)
     XlsWriter writer;
     const int sheet = add_sheet(writer, sheet_name(wl.name));
     int next = 0;
-    for (const auto &item : number_order(wl)) {
+    const QVector<WordMap::Item> entries = number_order(wl);
+    for (int k = 0; k < entries.size(); ++k) {
+        prefetch_ahead(entries, k);
+        const WordMap::Item &item = entries[k];
         const Word &w = *item.second;
         const int row = numbersAreRows ? *ownRow(*item.first) : next++;
         if (!numbersAreRows) write_text(writer, sheet, row, columns[NumColumn], item.first->num);
