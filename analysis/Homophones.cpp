@@ -1,10 +1,11 @@
 #include "analysis/Homophones.h"
 
-#include "analysis/SegmentText.h"
+#include "model/SegmentText.h"
 #include "analysis/SyllableGrid.h"
 #include "model/Morpheme.h"
 #include "model/Num.h"
 #include "model/Syllable.h"
+#include "model/SyllableTable.h"
 #include "model/Word.h"
 #include "model/Wordlist.h"
 
@@ -12,12 +13,7 @@
 
 namespace {
 
-const ResultSet &emptyCell() {
-    static const ResultSet empty;
-    return empty;
-}
-
-using analysis::sameText;
+using segments::sameText;
 
 // Two number objects stand for the same entry when their texts are equal.
 bool sameNum(const Num *a, const Num *b) { return a == b || sameText(a->num, b->num); }
@@ -28,16 +24,24 @@ bool HomophoneIndex::contains(const QString &outer, const QString &middle, const
     return outer_.contains(outer) && middle_.contains(middle) && tones_.contains(tone);
 }
 
-const ResultSet &HomophoneIndex::cell(const QString &outer, const QString &middle,
-                                      const QString &tone) const {
+ResultSet HomophoneIndex::cell(const QString &outer, const QString &middle, const QString &tone) const {
+    ResultSet r;
     const int o = outer_.indexOf(outer);
     const int m = middle_.indexOf(middle);
     const int t = tones_.indexOf(tone);
-    if (o < 0 || m < 0 || t < 0) return emptyCell();
-    return cells_[at(o, m, t)];
+    if (o < 0 || m < 0 || t < 0) return r;
+    const int c = at(o, m, t);
+    for (int k = start_[c]; k < start_[c + 1]; ++k) {
+        const Item &item = items_[k];
+        if (item.num)
+            r.append(item.num, item.i, item.j);
+        else
+            r.appendMorpheme(item.i);
+    }
+    return r;
 }
 
-const ResultSet &HomophoneIndex::syllable(const QString &sm, const QString &ym, const QString &sd) const {
+ResultSet HomophoneIndex::syllable(const QString &sm, const QString &ym, const QString &sd) const {
     return ym_main ? cell(ym, sm, sd) : cell(sm, ym, sd);
 }
 
@@ -48,14 +52,20 @@ HomophoneIndex tyzb(const Wordlist &wl, bool ym_main) {
     x.outer_ = std::move(grid.outer);
     x.middle_ = std::move(grid.middle);
     x.tones_ = std::move(grid.tones);
-    x.cells_.resize(x.outer_.size() * x.middle_.size() * x.tones_.size());
-    for (const analysis::SyllableGrid::Item &item : qAsConst(grid.items)) {
-        ResultSet &cell = x.cells_[x.at(item.outer, item.middle, item.tone)];
-        if (item.num)
-            cell.append(item.num, item.i, item.j);
-        else
-            cell.appendMorpheme(item.i);
-    }
+    const int cells = x.outer_.size() * x.middle_.size() * x.tones_.size();
+    if (cells == 0) return x;
+
+    // Filed by counting: the size of every cell, where each cell starts,
+    // then every item in its place, in the grid's order.
+    x.start_.fill(0, cells + 1);
+    for (const analysis::SyllableGrid::Item &item : qAsConst(grid.items))
+        ++x.start_[x.at(item.outer, item.middle, item.tone) + 1];
+    for (int c = 0; c < cells; ++c) x.start_[c + 1] += x.start_[c];
+    QVector<int> next(x.start_.cbegin(), x.start_.cend() - 1);
+    x.items_.resize(grid.items.size());
+    for (const analysis::SyllableGrid::Item &item : qAsConst(grid.items))
+        x.items_[next[x.at(item.outer, item.middle, item.tone)]++] =
+            HomophoneIndex::Item{item.num, item.i, item.j};
     return x;
 }
 
@@ -66,37 +76,36 @@ Same same(const Word &word, int i, int j) {
     const SyllableRef own{word.num, i, j};
     Same r;
 
-    for (int k = 0; k < wl.morphemes.size(); ++k) {
-        const Morpheme *m = wl.morphemes[k];
-        const Syllable *s = m->ipa;
-        if (!s || !sameText(s->ym, focus->ym) || !sameText(s->sm, focus->sm)) continue;
-        if (sameText(s->sd, focus->sd)) {
-            if (m->syllables.contains(own))
-                r.homophones.prependMorpheme(k);
+    // A segment that no syllable of the word list has matches nothing.
+    const std::shared_ptr<const SyllableTable> table = wl.syllable_table();
+    const SyllableTable &t = *table;
+    const int sm = t.segment(focus->sm);
+    const int ym = t.segment(focus->ym);
+    const int sd = t.segment(focus->sd);
+    if (sm < 0 || ym < 0) return r;
+
+    const int *finals = t.ym.constData();
+    for (int k = t.entryRows; k < t.size(); ++k) {
+        if (finals[k] != ym || t.sm[k] != sm) continue;
+        const int m = t.places[k].i;
+        if (t.sd[k] == sd) {
+            if (wl.morphemes[m]->syllables.contains(own))
+                r.homophones.prependMorpheme(m);
             else
-                r.homophones.appendMorpheme(k);
+                r.homophones.appendMorpheme(m);
         } else {
-            r.same_sy.appendMorpheme(k);
+            r.same_sy.appendMorpheme(m);
         }
     }
 
-    const QString &sm = focus->sm;
-    const QString &ym = focus->ym;
-    const QString &sd = focus->sd;
-    for (const auto &item : wl.words) {
-        if (sameNum(item.first, word.num)) continue;
-        const QVector<Variant> &variants = item.second->ipalist;
-        for (int vi = 0; vi < variants.size(); ++vi) {
-            const QVector<Syllable *> &syls = variants[vi].syllables;
-            for (int sj = 0; sj < syls.size(); ++sj) {
-                const Syllable &s = *syls[sj];
-                if (s.morpheme || !sameText(s.ym, ym) || !sameText(s.sm, sm)) continue;
-                if (sameText(s.sd, sd))
-                    r.homophones.append(item.first, vi, sj);
-                else
-                    r.same_sy.append(item.first, vi, sj);
-            }
-        }
+    for (int k = 0; k < t.entryRows; ++k) {
+        if (finals[k] != ym || t.sm[k] != sm) continue;
+        const SyllableTable::Place &p = t.places[k];
+        if (p.inMorpheme || sameNum(p.num, word.num)) continue;
+        if (t.sd[k] == sd)
+            r.homophones.append(p.num, p.i, p.j);
+        else
+            r.same_sy.append(p.num, p.i, p.j);
     }
     return r;
 }

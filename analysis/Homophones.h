@@ -1,7 +1,7 @@
 #pragma once
 
 #include "analysis/ResultSet.h"
-#include "analysis/SegmentIndex.h"
+#include "model/SegmentIndex.h"
 
 #include <QString>
 #include <QStringList>
@@ -26,21 +26,31 @@ public:
     const QStringList &tones() const { return tones_.keys(); }
 
     // No recorded syllable: no key at all.
-    bool isEmpty() const { return cells_.isEmpty(); }
+    bool isEmpty() const { return start_.size() <= 1; }
     bool contains(const QString &outer, const QString &middle, const QString &tone) const;
 
     // The cell under the keys of this index's orientation; a key that is not
-    // filed gives the empty cell.
-    const ResultSet &cell(const QString &outer, const QString &middle, const QString &tone) const;
+    // filed gives the empty cell. Made on request: a syllabary shows a few
+    // hundred of the thousands of cells.
+    ResultSet cell(const QString &outer, const QString &middle, const QString &tone) const;
     // The cell of the syllable (initial, final, tone), whatever the orientation.
-    const ResultSet &syllable(const QString &sm, const QString &ym, const QString &sd) const;
+    ResultSet syllable(const QString &sm, const QString &ym, const QString &sd) const;
 
 private:
     friend HomophoneIndex tyzb(const Wordlist &wl, bool ym_main);
     int at(int o, int m, int t) const { return (o * middle_.size() + m) * tones_.size() + t; }
 
-    analysis::SegmentIndex outer_, middle_, tones_;
-    QVector<ResultSet> cells_;
+    segments::SegmentIndex outer_, middle_, tones_;
+    // The items of every cell together, cell after cell, each cell's in the
+    // order they were filed: cell c holds items_[start_[c]] up to
+    // items_[start_[c + 1]]. One array instead of a list per cell and per
+    // entry: the index is made again at every syllabary page.
+    struct Item {
+        Num *num; // null for a morpheme
+        int i, j; // for a morpheme, i is its position
+    };
+    QVector<int> start_;
+    QVector<Item> items_;
 };
 
 // Builds the index from the entries and morphemes as they are now; the keys

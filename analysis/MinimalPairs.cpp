@@ -1,8 +1,9 @@
 #include "analysis/MinimalPairs.h"
 
-#include "analysis/SegmentText.h"
+#include "model/SegmentText.h"
 #include "model/Morpheme.h"
 #include "model/Syllable.h"
+#include "model/SyllableTable.h"
 #include "model/Word.h"
 #include "model/Wordlist.h"
 
@@ -17,7 +18,7 @@ ContrastGroup &ContrastTable::groupFor(const QString &key) {
     // Few keys per table (one per initial, nucleus or coda of the inventory):
     // a scan beats hashing here.
     for (int k = 0; k < keys.size(); ++k)
-        if (analysis::sameText(keys[k], key)) return groups[k];
+        if (segments::sameText(keys[k], key)) return groups[k];
     keys.append(key);
     groups.append(ContrastGroup());
     return groups.last();
@@ -32,45 +33,41 @@ const ContrastTable &MinimalPairs::table(Contrast kind) const {
     return yw;
 }
 
-namespace {
-
-// The table and key a syllable contrasts in, or null when it differs from
-// the focus in no segment or in more than one.
-ContrastGroup *classify(MinimalPairs &r, const Syllable &focus, const Syllable &s) {
-    using analysis::sameText;
-    const bool sameSm = sameText(s.sm, focus.sm);
-    const bool sameYf = sameText(s.yf, focus.yf);
-    // Most syllables differ in both: the coda need not be read then.
-    if (!sameSm && !sameYf) return nullptr;
-    const bool sameYw = sameText(s.yw, focus.yw);
-    if (sameSm && sameYf && !sameYw) return &r.yw.groupFor(s.yw);
-    if (sameSm && !sameYf && sameYw) return &r.yf.groupFor(s.yf);
-    if (!sameSm && sameYf && sameYw) return &r.sm.groupFor(s.sm);
-    return nullptr;
-}
-
-} // namespace
-
 MinimalPairs minimal_pairs(const Wordlist &wl, const Syllable &focus) {
     MinimalPairs r;
-    for (const auto &item : wl.words) {
-        const QVector<Variant> &variants = item.second->ipalist;
-        for (int i = 0; i < variants.size(); ++i) {
-            const QVector<Syllable *> &syls = variants[i].syllables;
-            for (int j = 0; j < syls.size(); ++j) {
-                const Syllable &s = *syls[j];
-                ContrastGroup *g = classify(r, focus, s);
-                if (!g) continue;
-                (analysis::sameText(s.sd, focus.sd) ? g->same_tone : g->other_tone).append(item.first, i, j);
-            }
-        }
-    }
-    for (int k = 0; k < wl.morphemes.size(); ++k) {
-        const Syllable *s = wl.morphemes[k]->ipa;
-        if (!s) continue;
-        ContrastGroup *g = classify(r, focus, *s);
+    const std::shared_ptr<const SyllableTable> table = wl.syllable_table();
+    // A segment that no syllable of the word list has is equal to none.
+    const int sm = table->segment(focus.sm);
+    const int yf = table->segment(focus.yf);
+    const int yw = table->segment(focus.yw);
+    const int sd = table->segment(focus.sd);
+    const segments::SegmentIndex &texts = table->segments;
+
+    const SyllableTable &t = *table;
+    const int *initials = t.sm.constData();
+    const int *nuclei = t.yf.constData();
+    for (int k = 0; k < t.size(); ++k) {
+        // The table and key the syllable contrasts in: it differs from the
+        // focus in exactly one of initial, nucleus and coda. Most differ in
+        // both initial and nucleus, and the coda need not be read then.
+        const bool sameSm = initials[k] == sm;
+        const bool sameYf = nuclei[k] == yf;
+        if (!sameSm && !sameYf) continue;
+        const bool sameYw = t.yw[k] == yw;
+        ContrastGroup *g = nullptr;
+        if (sameSm && sameYf && !sameYw)
+            g = &r.yw.groupFor(texts.at(t.yw[k]));
+        else if (sameSm && !sameYf && sameYw)
+            g = &r.yf.groupFor(texts.at(t.yf[k]));
+        else if (!sameSm && sameYf && sameYw)
+            g = &r.sm.groupFor(texts.at(t.sm[k]));
         if (!g) continue;
-        (analysis::sameText(s->sd, focus.sd) ? g->same_tone : g->other_tone).appendMorpheme(k);
+        ResultSet &list = t.sd[k] == sd ? g->same_tone : g->other_tone;
+        const SyllableTable::Place &p = t.places[k];
+        if (t.isMorpheme(k))
+            list.appendMorpheme(p.i);
+        else
+            list.append(p.num, p.i, p.j);
     }
     return r;
 }

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "analysis/SegmentIndex.h"
+#include "model/SegmentIndex.h"
 
 #include <QVector>
 
@@ -29,7 +29,7 @@ struct SyllableGrid {
     SyllableGrid(const Wordlist &wl, bool ym_main);
 
     bool ym_main;
-    SegmentIndex outer, middle, tones;
+    segments::SegmentIndex outer, middle, tones;
     QVector<Item> items;
 };
 

@@ -6,6 +6,7 @@
 #include "analysis/Tongyinzibiao.h"
 #include "model/Morpheme.h"
 #include "model/Syllable.h"
+#include "model/SyllableTable.h"
 #include "model/Text.h"
 #include "model/Wordlist.h"
 
@@ -59,6 +60,11 @@ QString common_character(const Wordlist &wl) {
 void bench_analysis(const Wordlist &wl, const Options &o) {
     const Word *w = busiest_entry(wl);
     if (!w) return;
+
+    // What every analysis reads, made again once after each change.
+    volatile int sink = 0;
+    report("syllable_table", measure(o.fastRuns, [&] { sink = sink + SyllableTable(wl).size(); }));
+
     int syllables = 0, listed = 0, mostListed = 0;
     for (int i = 0; i < w->ipalist.size(); ++i)
         for (int j = 0; j < w->ipalist[i].syllables.size(); ++j) {
@@ -76,7 +82,6 @@ void bench_analysis(const Wordlist &wl, const Options &o) {
     // "查看词时的最小对立" the contrasts of every syllable.
     // Per syllable as well: the busiest entry of another size may have
     // another number of syllables.
-    volatile int sink = 0;
     const Timing sameTime = measure(o.fastRuns, [&] {
         for (int i = 0; i < w->ipalist.size(); ++i)
             for (int j = 0; j < w->ipalist[i].syllables.size(); ++j)

@@ -77,6 +77,7 @@ std::pair<QStringList, QStringList> Word::tyzb_line(const QVector<Pos> &place) c
 }
 
 void Word::_cut_syllables(const RawVariants &variants) {
+    wordlist->changed();
     ipalist.clear();
     for (int i = 0; i < variants.size(); ++i) {
         Variant v;
@@ -97,6 +98,7 @@ void Word::_cut_syllables(const RawVariants &variants) {
 }
 
 void Word::check_morpheme(const QVector<Variant> &old) {
+    wordlist->changed();
     for (int i = 0; i < old.size(); ++i) {
         for (int j = 0; j < old[i].syllables.size(); ++j) {
             Morpheme *m = old[i].syllables[j]->morpheme;
@@ -138,6 +140,7 @@ Word::NumChange Word::change_num(const QString &text) {
 
 bool Word::change_gloss(const QString &text) {
     if (gloss == text) return false;
+    wordlist->changed();
     gloss = text;
     return true;
 }

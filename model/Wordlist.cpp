@@ -20,6 +20,7 @@ Word *WordMap::value(const Num *num) const {
 }
 
 void WordMap::insert(Num *num, Word *word) {
+    ++revision_;
     const int k = index_.value(num, -1);
     if (k >= 0) {
         items_[size_t(k)].second = word;
@@ -33,6 +34,7 @@ void WordMap::insert(Num *num, Word *word) {
 void WordMap::remove(const Num *num) {
     const int k = index_.value(num, -1);
     if (k < 0) return;
+    ++revision_;
     items_.erase(items_.begin() + k);
     reindex();
 }
@@ -43,6 +45,7 @@ Word *WordMap::byText(const QString &text) const {
 }
 
 void WordMap::clear() {
+    ++revision_;
     items_.clear();
     index_.clear();
     byText_.clear();
@@ -564,6 +567,7 @@ Word *Wordlist::add_word(Num *num, const QString &gloss, const RawVariants &raw,
             const int index = existing->ipalist.size();
             for (int j = 0; j < v.syllables.size(); ++j) v.syllables[j]->wordij = {existing, index, j};
             existing->ipalist.push_back(v);
+            changed();
         }
     }
     return existing;
@@ -584,6 +588,30 @@ QVector<WordMap::Item> Wordlist::sort() const {
 }
 
 // ---------------------------------------------------------------- morphemes
+
+namespace {
+
+// Set in the test suites: every use of a kept table first checks it against
+// a table made afresh, so that a change that forgets changed() fails there
+// instead of showing stale homophones to a user.
+bool checkTables() {
+    static const bool on = qEnvironmentVariableIsSet("JIYIN_CHECK_TABLES");
+    return on;
+}
+
+} // namespace
+
+std::shared_ptr<const SyllableTable> Wordlist::syllable_table() const {
+    const quint64 now = revision_ + words.revision();
+    if (table_ && tableRevision_ == now) {
+        if (checkTables() && !(SyllableTable(*this) == *table_))
+            throw std::logic_error("the syllable table missed a change to the word list");
+        return table_;
+    }
+    table_ = std::make_shared<const SyllableTable>(*this);
+    tableRevision_ = now;
+    return table_;
+}
 
 void Wordlist::refresh_all_morpheme(bool info) {
     const QVector<Morpheme *> snapshot = morphemes;

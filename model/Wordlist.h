@@ -4,6 +4,7 @@
 #include "model/Morpheme.h"
 #include "model/Num.h"
 #include "model/Syllable.h"
+#include "model/SyllableTable.h"
 #include "model/Word.h"
 
 #include <QHash>
@@ -44,12 +45,15 @@ public:
     std::vector<Item>::const_iterator end() const { return items_.end(); }
     const Item &at(int k) const { return items_[size_t(k)]; }
     void clear();
+    // Goes up with every insertion and removal.
+    quint64 revision() const { return revision_; }
 
 private:
     void reindex();
     std::vector<Item> items_;
     QHash<const Num *, int> index_;
     QHash<QString, int> byText_; // first position of each number text
+    quint64 revision_ = 0;
 };
 
 // The variant mapping: representative segment -> merged segments, in order.
@@ -187,6 +191,12 @@ public:
     // Morphemes.
     void refresh_all_morpheme(bool info = true);
 
+    // What the analyses scan, as the word list is now. Kept until the next
+    // change: every change to segments, entries, variants, morphemes or their
+    // members calls changed() (changes to `words` are seen by themselves).
+    std::shared_ptr<const SyllableTable> syllable_table() const;
+    void changed() { ++revision_; }
+
     // Saving and the change log.
     void dump();
     void add_log(const QStringList &lines, const QString &place = QString(), bool echo = true);
@@ -213,4 +223,8 @@ private:
     // equal by address, and all syllables read the same few thousand
     // strings instead of eight scattered strings of their own each.
     mutable QSet<QString> interned_;
+
+    quint64 revision_ = 0;
+    mutable std::shared_ptr<const SyllableTable> table_;
+    mutable quint64 tableRevision_ = 0;
 };

@@ -2,7 +2,7 @@
 
 #include <QString>
 
-namespace analysis {
+namespace segments {
 
 // Equality of two segment texts, inline. The analyses compare segments of
 // every syllable of the word list at every page build; segments are one to
@@ -27,4 +27,4 @@ inline uint segmentHash(const QString &s) {
     return h;
 }
 
-} // namespace analysis
+} // namespace segments

@@ -1,11 +1,11 @@
 #pragma once
 
-#include "analysis/SegmentText.h"
+#include "model/SegmentText.h"
 
 #include <QStringList>
 #include <QVector>
 
-namespace analysis {
+namespace segments {
 
 // The positions of a few dozen segment texts (initials, finals or tones),
 // in the order they were inserted. Looked up for every syllable of the word
@@ -63,4 +63,4 @@ private:
     QVector<int> slots_; // open addressing, at most half full; -1 free
 };
 
-} // namespace analysis
+} // namespace segments

@@ -1,0 +1,113 @@
+#include "model/SyllableTable.h"
+
+#include "model/Morpheme.h"
+#include "model/Syllable.h"
+#include "model/Word.h"
+#include "model/Wordlist.h"
+
+#include <vector>
+
+namespace {
+
+// Segment positions by the address of the text. The word list keeps one
+// copy of each segment text (Wordlist::intern), so nearly every lookup is
+// answered by the address alone, without hashing or reading the text.
+class ByAddress {
+public:
+    explicit ByAddress(segments::SegmentIndex &texts) : texts_(texts), slots_(1024) {}
+
+    int operator()(const QString &text) {
+        const QChar *key = text.constData();
+        const size_t mask = slots_.size() - 1;
+        for (size_t p = (reinterpret_cast<quintptr>(key) >> 4) * 0x9E3779B97F4A7C15ull >> 40 & mask;;
+             p = (p + 1) & mask) {
+            Slot &slot = slots_[p];
+            if (slot.key == key) return slot.id;
+            if (slot.key) continue;
+            if (++used_ * 2 > slots_.size()) {
+                grow();
+                return (*this)(text);
+            }
+            slot = Slot{key, texts_.insert(text)};
+            return slot.id;
+        }
+    }
+
+private:
+    struct Slot {
+        const QChar *key = nullptr;
+        int id = -1;
+    };
+    void grow() {
+        std::vector<Slot> old(slots_.size() * 2);
+        old.swap(slots_);
+        used_ = 0;
+        const size_t mask = slots_.size() - 1;
+        for (const Slot &s : old) {
+            if (!s.key) continue;
+            size_t p = (reinterpret_cast<quintptr>(s.key) >> 4) * 0x9E3779B97F4A7C15ull >> 40 & mask;
+            while (slots_[p].key) p = (p + 1) & mask;
+            slots_[p] = s;
+            ++used_;
+        }
+    }
+
+    segments::SegmentIndex &texts_;
+    std::vector<Slot> slots_;
+    size_t used_ = 0;
+};
+
+} // namespace
+
+SyllableTable::SyllableTable(const Wordlist &wl) {
+    // Room for the usual two or three syllables an entry, without a walk
+    // just to count them.
+    const int total = wl.words.size() * 3 + wl.morphemes.size();
+    for (QVector<int> *column : {&sm, &ym, &sd, &yf, &yw}) column->reserve(total);
+    places.reserve(total);
+
+    ByAddress id(segments);
+    const auto add = [&](const Syllable &s, Num *num, int i, int j) {
+        sm.append(id(s.sm));
+        ym.append(id(s.ym));
+        sd.append(id(s.sd));
+        yf.append(id(s.yf));
+        yw.append(id(s.yw));
+        places.append(Place{num, i, j, num && s.morpheme});
+    };
+    // Entries, their variant lists and their syllable lists lie anywhere on
+    // the heap: each is asked for from memory a few entries before it is
+    // read, so that the walk does not wait for one after the other.
+    const int n = wl.words.size();
+    constexpr int ahead = 4;
+    const auto header = [](const auto &vector) { return *reinterpret_cast<const void *const *>(&vector); };
+    for (int k = 0; k < n; ++k) {
+        if (k + 3 * ahead < n) __builtin_prefetch(wl.words.at(k + 3 * ahead).second);
+        if (k + 2 * ahead < n) __builtin_prefetch(header(wl.words.at(k + 2 * ahead).second->ipalist));
+        if (k + ahead < n)
+            for (const Variant &v : wl.words.at(k + ahead).second->ipalist) {
+                __builtin_prefetch(header(v.syllables));
+                __builtin_prefetch(static_cast<const char *>(header(v.syllables)) + 64);
+            }
+        const auto &entry = wl.words.at(k);
+        const QVector<Variant> &variants = entry.second->ipalist;
+        for (int i = 0; i < variants.size(); ++i) {
+            const QVector<Syllable *> &syls = variants[i].syllables;
+            for (int j = 0; j < syls.size(); ++j) add(*syls[j], entry.first, i, j);
+        }
+    }
+    entryRows = size();
+    for (int k = 0; k < wl.morphemes.size(); ++k)
+        if (const Syllable *s = wl.morphemes[k]->ipa) add(*s, nullptr, k, 0);
+}
+
+bool SyllableTable::operator==(const SyllableTable &o) const {
+    if (entryRows != o.entryRows || segments.keys() != o.segments.keys() || sm != o.sm || ym != o.ym ||
+        sd != o.sd || yf != o.yf || yw != o.yw || size() != o.size())
+        return false;
+    for (int k = 0; k < size(); ++k) {
+        const Place &a = places[k], &b = o.places[k];
+        if (a.num != b.num || a.i != b.i || a.j != b.j || a.inMorpheme != b.inMorpheme) return false;
+    }
+    return true;
+}

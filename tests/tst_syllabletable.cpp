@@ -1,0 +1,112 @@
+#include "Fixtures.h"
+#include "ResultText.h"
+#include "analysis/Homophones.h"
+#include "analysis/MinimalPairs.h"
+#include "analysis/Tongyinzibiao.h"
+#include "model/Morpheme.h"
+#include "model/Syllable.h"
+#include "model/SyllableTable.h"
+
+#include <QtTest>
+#include <functional>
+
+// The analyses read a table of every syllable that the word list keeps
+// between changes. After any change, what they read must be the word list
+// as it is now, never as it was when the table was made.
+
+namespace {
+
+struct Scene {
+    TestProject p;
+    Word *w1, *w2, *w3, *w4, *w5;
+    Morpheme *m;
+
+    Scene() {
+        w1 = p.add("1", "八", "pa55");
+        w2 = p.add("2", "爸", "pa55；pa33（又）");
+        w3 = p.add("3", "刀把", "tau33 pa55");
+        w4 = p.add("4", "他", "ta55");
+        w5 = p.add("5", "水", "xuei214 huei214");
+        m = Morpheme::create(p.wl.get(), QStringLiteral("八"), {p.ref(w1, 0, 0), p.ref(w2, 0, 0)});
+        if (!m->init) throw std::logic_error("fixture morpheme was refused");
+        p.wl->compute_inventories();
+    }
+
+    // What a word page and the syllabary read, so that the table is made
+    // and kept before the change.
+    void look() {
+        same(*w3, 0, 1);
+        dif_sm_yf_yw(*w4, 0, 0);
+        tyzb(*p.wl);
+    }
+};
+
+using Change = std::function<void(Scene &)>;
+
+} // namespace
+
+Q_DECLARE_METATYPE(Change)
+
+class TestSyllableTable : public QObject {
+    Q_OBJECT
+private slots:
+    void followsEveryChange_data() {
+        QTest::addColumn<Change>("change");
+        QTest::newRow("transcription replaced") << Change([](Scene &s) {
+            s.w3->replace_variants(s.p.wl->cut_sep(QStringLiteral("tau33 pa33")).variants);
+        });
+        QTest::newRow("entry added") << Change([](Scene &s) { s.p.add("6", "巴", "pa55"); });
+        QTest::newRow("variant added to an entry") << Change([](Scene &s) { s.p.add("4", "他", "tʰa55"); });
+        QTest::newRow("entry removed") << Change([](Scene &s) { s.p.wl->words.remove(s.w3->num); });
+        QTest::newRow("number changed") << Change([](Scene &s) { s.w4->change_num(QStringLiteral("0")); });
+        QTest::newRow("morpheme made") << Change([](Scene &s) {
+            Morpheme::create(s.p.wl.get(), QStringLiteral("刀"), {s.p.ref(s.w3, 0, 0)});
+        });
+        QTest::newRow("member added") << Change([](Scene &s) { s.m->add(s.w3, 0, 1); });
+        QTest::newRow("member deleted") << Change([](Scene &s) { s.m->delete_(1); });
+        QTest::newRow("morpheme broken up") << Change([](Scene &s) { s.m->break_(0); });
+        QTest::newRow("morphemes merged") << Change([](Scene &s) {
+            Morpheme *other = Morpheme::create(s.p.wl.get(), QStringLiteral("把"), {s.p.ref(s.w3, 0, 1)});
+            s.look();
+            s.m->merge(other);
+        });
+        QTest::newRow("hand cut") << Change([](Scene &s) { s.w3->get_syl(0, 0)->manual_set(2, 3); });
+        QTest::newRow("codas changed") << Change([](Scene &s) { s.p.wl->change_yw_vowels(QStringLiteral("i")); });
+        QTest::newRow("variant mapping changed") << Change([](Scene &s) {
+            s.p.wl->change_variants(QString());
+        });
+    }
+
+    void followsEveryChange() {
+        QFETCH(Change, change);
+        Scene s;
+        s.look();
+        change(s);
+        QVERIFY(*s.p.wl->syllable_table() == SyllableTable(*s.p.wl));
+    }
+
+    // What the user sees: an entry whose transcription is edited moves to
+    // its new homophones at once.
+    void homophonesFollowAnEdit() {
+        Scene s;
+        QCOMPARE(resultText(same(*s.w1, 0, 0).homophones), QString("M[0] 3(0.1)"));
+        s.w3->replace_variants(s.p.wl->cut_sep(QStringLiteral("tau33 pa33")).variants);
+        QCOMPARE(resultText(same(*s.w1, 0, 0).homophones), QString("M[0]"));
+        QCOMPARE(resultText(same(*s.w1, 0, 0).same_sy), QString("M[] 2(1.0) 3(0.1)"));
+    }
+
+    // A syllable whose segments no syllable of the word list has (its entry
+    // has left the list) has no homophones and no contrasts, and asking
+    // does not fail.
+    void unknownSegmentsMatchNothing() {
+        Scene s;
+        Word *gone = s.p.add("9", "走", "tsou214");
+        s.p.wl->words.remove(gone->num);
+        QVERIFY(same(*gone, 0, 0).homophones.isEmpty());
+        const MinimalPairs mp = dif_sm_yf_yw(*gone, 0, 0);
+        QVERIFY(mp.sm.keys.isEmpty() && mp.yf.keys.isEmpty() && mp.yw.keys.isEmpty());
+    }
+};
+
+QTEST_GUILESS_MAIN(TestSyllableTable)
+#include "tst_syllabletable.moc"
