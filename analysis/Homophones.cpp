@@ -24,13 +24,17 @@ bool HomophoneIndex::contains(const QString &outer, const QString &middle, const
     return outer_.contains(outer) && middle_.contains(middle) && tones_.contains(tone);
 }
 
-ResultSet HomophoneIndex::cell(const QString &outer, const QString &middle, const QString &tone) const {
-    ResultSet r;
+const ResultSet &HomophoneIndex::cell(const QString &outer, const QString &middle,
+                                      const QString &tone) const {
+    static const ResultSet empty;
     const int o = outer_.indexOf(outer);
     const int m = middle_.indexOf(middle);
     const int t = tones_.indexOf(tone);
-    if (o < 0 || m < 0 || t < 0) return r;
+    if (o < 0 || m < 0 || t < 0) return empty;
     const int c = at(o, m, t);
+    ResultSet &r = cells_[c];
+    if (made_[c]) return r;
+    made_[c] = true;
     for (int k = start_[c]; k < start_[c + 1]; ++k) {
         const Item &item = items_[k];
         if (item.num)
@@ -41,7 +45,7 @@ ResultSet HomophoneIndex::cell(const QString &outer, const QString &middle, cons
     return r;
 }
 
-ResultSet HomophoneIndex::syllable(const QString &sm, const QString &ym, const QString &sd) const {
+const ResultSet &HomophoneIndex::syllable(const QString &sm, const QString &ym, const QString &sd) const {
     return ym_main ? cell(ym, sm, sd) : cell(sm, ym, sd);
 }
 
@@ -57,6 +61,8 @@ HomophoneIndex tyzb(const Wordlist &wl, bool ym_main) {
 
     // Filed by counting: the size of every cell, where each cell starts,
     // then every item in its place, in the grid's order.
+    x.cells_.resize(cells);
+    x.made_.fill(false, cells);
     x.start_.fill(0, cells + 1);
     for (const analysis::SyllableGrid::Item &item : qAsConst(grid.items))
         ++x.start_[x.at(item.outer, item.middle, item.tone) + 1];

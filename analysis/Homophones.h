@@ -30,11 +30,12 @@ public:
     bool contains(const QString &outer, const QString &middle, const QString &tone) const;
 
     // The cell under the keys of this index's orientation; a key that is not
-    // filed gives the empty cell. Made on request: a syllabary shows a few
-    // hundred of the thousands of cells.
-    ResultSet cell(const QString &outer, const QString &middle, const QString &tone) const;
+    // filed gives the empty cell. Cells are made when first asked for: a
+    // page shows a few hundred of the thousands of cells. A cell stays
+    // where it is as long as the index.
+    const ResultSet &cell(const QString &outer, const QString &middle, const QString &tone) const;
     // The cell of the syllable (initial, final, tone), whatever the orientation.
-    ResultSet syllable(const QString &sm, const QString &ym, const QString &sd) const;
+    const ResultSet &syllable(const QString &sm, const QString &ym, const QString &sd) const;
 
 private:
     friend HomophoneIndex tyzb(const Wordlist &wl, bool ym_main);
@@ -51,6 +52,8 @@ private:
     };
     QVector<int> start_;
     QVector<Item> items_;
+    mutable QVector<ResultSet> cells_; // made from items_ when first asked for
+    mutable QVector<bool> made_;
 };
 
 // Builds the index from the entries and morphemes as they are now; the keys
