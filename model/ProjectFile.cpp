@@ -533,7 +533,7 @@ private:
         p_ = buf_.data();
     }
 
-    static constexpr int streamBuffer = 64 * 1024;
+    static constexpr int streamBuffer = 256 * 1024;
     Sink sink_;
     QByteArray buf_;
     char *p_ = nullptr;
