@@ -2,10 +2,9 @@
 
 #include <QString>
 #include <QStringList>
-#include <stdexcept>
-
 #include <QVector>
 
+#include <stdexcept>
 #include <utility>
 
 class Num;
