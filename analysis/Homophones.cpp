@@ -104,10 +104,19 @@ Same same(const Word &word, int i, int j) {
         }
     }
 
+    // The focus's own entry, by its number object: as a rule the one filed
+    // under the focus's number text, so that the number objects of other
+    // entries need not be read; only where two filed entries share a number
+    // text are the texts compared.
+    const Num *filed = wl.words.hasEqualTexts() ? nullptr : wl.words.keyByText(word.num->num);
+    const auto ownEntry = [&](const Num *num) {
+        if (num == word.num || num == filed) return true;
+        return !filed && wl.words.hasEqualTexts() && sameNum(num, word.num);
+    };
     for (int k = 0; k < t.entryRows; ++k) {
         if (finals[k] != ym || t.sm[k] != sm) continue;
         const SyllableTable::Place &p = t.places[k];
-        if (p.inMorpheme || sameNum(p.num, word.num)) continue;
+        if (p.inMorpheme || ownEntry(p.num)) continue;
         if (t.sd[k] == sd)
             r.homophones.append(p.num, p.i, p.j);
         else

@@ -11,6 +11,9 @@ struct EntryPositions {
     Num *num = nullptr; // the number object that keys the entry
     QVector<Pos> positions;
 };
+// A list of hundreds of entries grows by moving its memory, not by copying
+// every entry's list.
+Q_DECLARE_TYPEINFO(EntryPositions, Q_MOVABLE_TYPE);
 
 // What a result list shows: morphemes by their position in the word list's
 // `morphemes`, then entries with the places of the syllables concerned,

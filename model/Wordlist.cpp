@@ -28,7 +28,10 @@ void WordMap::insert(Num *num, Word *word) {
     }
     items_.emplace_back(num, word);
     index_.insert(num, int(items_.size()) - 1);
-    if (!byText_.contains(num->num)) byText_.insert(num->num, int(items_.size()) - 1);
+    if (!byText_.contains(num->num))
+        byText_.insert(num->num, int(items_.size()) - 1);
+    else
+        ++equalTexts_;
 }
 
 void WordMap::remove(const Num *num) {
@@ -44,20 +47,29 @@ Word *WordMap::byText(const QString &text) const {
     return k < 0 ? nullptr : items_[size_t(k)].second;
 }
 
+Num *WordMap::keyByText(const QString &text) const {
+    const int k = byText_.value(text, -1);
+    return k < 0 ? nullptr : items_[size_t(k)].first;
+}
+
 void WordMap::clear() {
     ++revision_;
     items_.clear();
     index_.clear();
     byText_.clear();
+    equalTexts_ = 0;
 }
 
 void WordMap::reindex() {
     index_.clear();
     byText_.clear();
+    equalTexts_ = 0;
     for (int k = 0; k < int(items_.size()); ++k) {
         index_.insert(items_[size_t(k)].first, k);
         if (!byText_.contains(items_[size_t(k)].first->num))
             byText_.insert(items_[size_t(k)].first->num, k);
+        else
+            ++equalTexts_;
     }
 }
 

@@ -37,8 +37,12 @@ public:
     // Appends, or replaces the entry in place when the key is already filed.
     void insert(Num *num, Word *word);
     void remove(const Num *num);
-    // The first entry (insertion order) whose number text is `text`.
+    // The first entry (insertion order) whose number text is `text`, and
+    // its number object.
     Word *byText(const QString &text) const;
+    Num *keyByText(const QString &text) const;
+    // Whether two filed entries have number objects with equal texts.
+    bool hasEqualTexts() const { return equalTexts_ > 0; }
     int indexOf(const Num *num) const { return index_.value(num, -1); }
 
     std::vector<Item>::const_iterator begin() const { return items_.begin(); }
@@ -53,6 +57,7 @@ private:
     std::vector<Item> items_;
     QHash<const Num *, int> index_;
     QHash<QString, int> byText_; // first position of each number text
+    int equalTexts_ = 0;         // entries whose number text an earlier one has
     quint64 revision_ = 0;
 };
 
