@@ -7,7 +7,6 @@
 #include "model/Wordlist.h"
 
 #include <algorithm>
-#include <cstring>
 #include <vector>
 
 int add_sheet(XlsWriter &writer, const QString &name) {
@@ -77,50 +76,4 @@ QVector<WordMap::Item> number_order(const Wordlist &wl) {
     out.reserve(int(keyed.size()));
     for (const Keyed &k : keyed) out.append(k.item);
     return out;
-}
-
-namespace {
-
-// Where the elements of an implicitly shared Qt container begin: its only
-// member, the pointer to the shared block. Read without touching the block,
-// which is what is to be fetched. Should the layout ever differ, a prefetch
-// of a wrong address costs a wasted line and nothing else: it never faults.
-template <typename Container>
-const void *sharedBlock(const Container &c) {
-    static_assert(sizeof(Container) == sizeof(void *), "an implicitly shared container is one pointer");
-    const void *p;
-    std::memcpy(&p, &c, sizeof p);
-    return p;
-}
-
-inline void fetch(const void *p) { __builtin_prefetch(p); }
-
-} // namespace
-
-void prefetch_ahead(const QVector<std::pair<Num *, Word *>> &entries, int k) {
-    // The distances leave each level a few entries' time to arrive before
-    // the next one reads it.
-    const int n = entries.size();
-    if (k + 12 < n) {
-        fetch(entries[k + 12].first);
-        fetch(entries[k + 12].second);
-    }
-    if (k + 8 < n) {
-        const Word *w = entries[k + 8].second;
-        fetch(sharedBlock(entries[k + 8].first->num));
-        fetch(sharedBlock(w->gloss));
-        fetch(sharedBlock(w->memo));
-        fetch(sharedBlock(w->ipalist));
-    }
-    if (k + 5 < n)
-        for (const Variant &v : entries[k + 5].second->ipalist) fetch(sharedBlock(v.syllables));
-    if (k + 3 < n)
-        for (const Variant &v : entries[k + 3].second->ipalist)
-            for (const Syllable *s : v.syllables) fetch(s);
-    if (k + 1 < n)
-        for (const Variant &v : entries[k + 1].second->ipalist)
-            for (const Syllable *s : v.syllables) {
-                fetch(sharedBlock(s->syllable));
-                fetch(s->morpheme);
-            }
 }

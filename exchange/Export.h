@@ -36,10 +36,3 @@ void save_workbook(XlsWriter &writer, const QString &path);
 // were added: what Wordlist::sort gives, with most comparisons made on a key
 // held beside each entry instead of on number objects all over the heap.
 QVector<std::pair<Num *, Word *>> number_order(const Wordlist &wl);
-
-// Entries lie scattered over the heap in many small objects each, and a walk
-// through them waits on memory at every step once the word list outgrows the
-// caches. Called with each k in turn before entry k of `entries` is read,
-// this asks for the parts of the entries a few places ahead, level by level,
-// each level found through what an earlier call brought in.
-void prefetch_ahead(const QVector<std::pair<Num *, Word *>> &entries, int k);

@@ -6,6 +6,7 @@
 #include "exchange/XlsWriter.h"
 #include "model/Morpheme.h"
 #include "model/Num.h"
+#include "model/Prefetch.h"
 #include "model/Syllable.h"
 #include "model/Word.h"
 #include "model/Wordlist.h"

@@ -3,6 +3,7 @@
 #include "exchange/XlsWriter.h"
 #include "model/Morpheme.h"
 #include "model/Num.h"
+#include "model/Prefetch.h"
 #include "model/Syllable.h"
 #include "model/Text.h"
 #include "model/Word.h"

@@ -1,6 +1,7 @@
 #include "model/SyllableTable.h"
 
 #include "model/Morpheme.h"
+#include "model/Prefetch.h"
 #include "model/Syllable.h"
 #include "model/Word.h"
 #include "model/Wordlist.h"
@@ -75,20 +76,9 @@ SyllableTable::SyllableTable(const Wordlist &wl) {
         yw.append(id(s.yw));
         places.append(Place{num, i, j, num && s.morpheme});
     };
-    // Entries, their variant lists and their syllable lists lie anywhere on
-    // the heap: each is asked for from memory a few entries before it is
-    // read, so that the walk does not wait for one after the other.
     const int n = wl.words.size();
-    constexpr int ahead = 4;
-    const auto header = [](const auto &vector) { return *reinterpret_cast<const void *const *>(&vector); };
     for (int k = 0; k < n; ++k) {
-        if (k + 3 * ahead < n) __builtin_prefetch(wl.words.at(k + 3 * ahead).second);
-        if (k + 2 * ahead < n) __builtin_prefetch(header(wl.words.at(k + 2 * ahead).second->ipalist));
-        if (k + ahead < n)
-            for (const Variant &v : wl.words.at(k + ahead).second->ipalist) {
-                __builtin_prefetch(header(v.syllables));
-                __builtin_prefetch(static_cast<const char *>(header(v.syllables)) + 64);
-            }
+        prefetch_ahead(wl.words, k);
         const auto &entry = wl.words.at(k);
         const QVector<Variant> &variants = entry.second->ipalist;
         for (int i = 0; i < variants.size(); ++i) {

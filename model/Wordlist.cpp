@@ -572,8 +572,10 @@ Word *Wordlist::add_word(Num *num, const QString &gloss, const RawVariants &raw,
         const int k = oldTexts.indexOf(t);
         if (k >= 0) {
             QString &oldName = existing->ipalist[k].name;
-            if (!(oldName.isEmpty() || v.name.isEmpty() || oldName == v.name))
+            if (!(oldName.isEmpty() || v.name.isEmpty() || oldName == v.name)) {
+                changed();
                 oldName += QLatin1Char('/') + v.name;
+            }
             for (Syllable *s : v.syllables) s->wordij = {};
         } else {
             const int index = existing->ipalist.size();
@@ -613,17 +615,22 @@ bool checkTables() {
 
 } // namespace
 
-std::shared_ptr<const SyllableTable> Wordlist::syllable_table() const {
+template <typename T>
+std::shared_ptr<const T> Wordlist::kept(Kept<T> &k) const {
     const quint64 now = revision_ + words.revision();
-    if (table_ && tableRevision_ == now) {
-        if (checkTables() && !(SyllableTable(*this) == *table_))
-            throw std::logic_error("the syllable table missed a change to the word list");
-        return table_;
+    if (k.value && k.revision == now) {
+        if (checkTables() && !(T(*this) == *k.value))
+            throw std::logic_error("a table kept by the word list missed a change");
+        return k.value;
     }
-    table_ = std::make_shared<const SyllableTable>(*this);
-    tableRevision_ = now;
-    return table_;
+    k.value = std::make_shared<const T>(*this);
+    k.revision = now;
+    return k.value;
 }
+
+std::shared_ptr<const SyllableTable> Wordlist::syllable_table() const { return kept(table_); }
+
+std::shared_ptr<const SearchTexts> Wordlist::search_texts() const { return kept(searchTexts_); }
 
 void Wordlist::refresh_all_morpheme(bool info) {
     const QVector<Morpheme *> snapshot = morphemes;

@@ -4,6 +4,7 @@
 #include "model/Morpheme.h"
 #include "model/Num.h"
 #include "model/Syllable.h"
+#include "model/SearchTexts.h"
 #include "model/SyllableTable.h"
 #include "model/Word.h"
 
@@ -196,10 +197,12 @@ public:
     // Morphemes.
     void refresh_all_morpheme(bool info = true);
 
-    // What the analyses scan, as the word list is now. Kept until the next
-    // change: every change to segments, entries, variants, morphemes or their
-    // members calls changed() (changes to `words` are seen by themselves).
+    // What the analyses and the search scan, as the word list is now. Kept
+    // until the next change: every change to segments, glosses, entries,
+    // variants and their names, morphemes, their names or their members calls
+    // changed() (changes to `words` are seen by themselves).
     std::shared_ptr<const SyllableTable> syllable_table() const;
+    std::shared_ptr<const SearchTexts> search_texts() const;
     void changed() { ++revision_; }
 
     // Saving and the change log.
@@ -229,7 +232,14 @@ private:
     // strings instead of eight scattered strings of their own each.
     mutable QSet<QString> interned_;
 
+    template <typename T>
+    struct Kept {
+        std::shared_ptr<const T> value;
+        quint64 revision = 0;
+    };
+    template <typename T>
+    std::shared_ptr<const T> kept(Kept<T> &k) const;
     quint64 revision_ = 0;
-    mutable std::shared_ptr<const SyllableTable> table_;
-    mutable quint64 tableRevision_ = 0;
+    mutable Kept<SyllableTable> table_;
+    mutable Kept<SearchTexts> searchTexts_;
 };

@@ -2,17 +2,20 @@
 #include "ResultText.h"
 #include "analysis/Homophones.h"
 #include "analysis/MinimalPairs.h"
+#include "analysis/Search.h"
 #include "analysis/Tongyinzibiao.h"
 #include "model/Morpheme.h"
 #include "model/Syllable.h"
+#include "model/SearchTexts.h"
 #include "model/SyllableTable.h"
 
 #include <QtTest>
 #include <functional>
 
-// The analyses read a table of every syllable that the word list keeps
-// between changes. After any change, what they read must be the word list
-// as it is now, never as it was when the table was made.
+// The analyses and the search read tables (every syllable; every gloss and
+// name) that the word list keeps between changes. After any change, what
+// they read must be the word list as it is now, never as it was when the
+// tables were made.
 
 namespace {
 
@@ -32,12 +35,13 @@ struct Scene {
         p.wl->compute_inventories();
     }
 
-    // What a word page and the syllabary read, so that the table is made
-    // and kept before the change.
+    // What a word page, the syllabary and the search pane read, so that
+    // the tables are made and kept before the change.
     void look() {
         same(*w3, 0, 1);
         dif_sm_yf_yw(*w4, 0, 0);
         tyzb(*p.wl);
+        search(*p.wl, QStringLiteral("八"));
     }
 };
 
@@ -47,7 +51,7 @@ using Change = std::function<void(Scene &)>;
 
 Q_DECLARE_METATYPE(Change)
 
-class TestSyllableTable : public QObject {
+class TestKeptTables : public QObject {
     Q_OBJECT
 private slots:
     void followsEveryChange_data() {
@@ -75,6 +79,13 @@ private slots:
         QTest::newRow("variant mapping changed") << Change([](Scene &s) {
             s.p.wl->change_variants(QString());
         });
+        QTest::newRow("gloss changed") << Change([](Scene &s) { s.w4->change_gloss(QStringLiteral("她")); });
+        QTest::newRow("variant names joined") << Change([](Scene &s) { s.p.add("2", "爸", "pa33（旧）"); });
+        QTest::newRow("morpheme renamed") << Change([](Scene &s) {
+            Morpheme *other = Morpheme::create(s.p.wl.get(), QStringLiteral("巴"), {s.p.ref(s.w3, 0, 1)});
+            s.look();
+            s.m->merge(other, Morpheme::NewName::set(QStringLiteral("吧")));
+        });
     }
 
     void followsEveryChange() {
@@ -83,6 +94,7 @@ private slots:
         s.look();
         change(s);
         QVERIFY(*s.p.wl->syllable_table() == SyllableTable(*s.p.wl));
+        QVERIFY(*s.p.wl->search_texts() == SearchTexts(*s.p.wl));
     }
 
     // What the user sees: an entry whose transcription is edited moves to
@@ -93,6 +105,16 @@ private slots:
         s.w3->replace_variants(s.p.wl->cut_sep(QStringLiteral("tau33 pa33")).variants);
         QCOMPARE(resultText(same(*s.w1, 0, 0).homophones), QString("M[0]"));
         QCOMPARE(resultText(same(*s.w1, 0, 0).same_sy), QString("M[] 2(1.0) 3(0.1)"));
+    }
+
+    // The search pane after an edit: the new gloss is found, the old one
+    // no longer.
+    void searchFollowsAnEdit() {
+        Scene s;
+        QCOMPARE(search(*s.p.wl, QStringLiteral("他")).entries, QVector<Num *>{s.w4->num});
+        s.w4->change_gloss(QStringLiteral("她们"));
+        QVERIFY(search(*s.p.wl, QStringLiteral("他")).isEmpty());
+        QCOMPARE(search(*s.p.wl, QStringLiteral("她")).entries, QVector<Num *>{s.w4->num});
     }
 
     // A syllable whose segments no syllable of the word list has (its entry
@@ -108,5 +130,5 @@ private slots:
     }
 };
 
-QTEST_GUILESS_MAIN(TestSyllableTable)
-#include "tst_syllabletable.moc"
+QTEST_GUILESS_MAIN(TestKeptTables)
+#include "tst_kepttables.moc"

@@ -1,0 +1,63 @@
+#pragma once
+
+#include "model/Num.h"
+#include "model/Syllable.h"
+#include "model/Word.h"
+
+#include <cstring>
+
+// Entries lie scattered over the heap in many small objects each, and a walk
+// through them waits on memory at every step once the word list outgrows the
+// caches. Called with each k in turn before entry k of `entries` (pairs of
+// number object and entry, with at()) is read, prefetch_ahead asks for the
+// parts of the entries a few places ahead, level by level, each level found
+// through what an earlier call brought in.
+
+namespace prefetch {
+
+// Where the elements of an implicitly shared Qt container begin: its only
+// member, the pointer to the shared block. Read without touching the block,
+// which is what is to be fetched. Should the layout ever differ, a prefetch
+// of a wrong address costs a wasted line and nothing else: it never faults.
+template <typename Container>
+const void *sharedBlock(const Container &c) {
+    static_assert(sizeof(Container) == sizeof(void *), "an implicitly shared container is one pointer");
+    const void *p;
+    std::memcpy(&p, &c, sizeof p);
+    return p;
+}
+
+inline void fetch(const void *p) { __builtin_prefetch(p); }
+
+} // namespace prefetch
+
+template <typename Entries>
+void prefetch_ahead(const Entries &entries, int k) {
+    using prefetch::fetch;
+    using prefetch::sharedBlock;
+    // The distances leave each level a few entries' time to arrive before
+    // the next one reads it.
+    const int n = int(entries.size());
+    if (k + 12 < n) {
+        fetch(entries.at(k + 12).first);
+        fetch(entries.at(k + 12).second);
+    }
+    if (k + 8 < n) {
+        const Word *w = entries.at(k + 8).second;
+        fetch(sharedBlock(entries.at(k + 8).first->num));
+        fetch(sharedBlock(w->gloss));
+        fetch(sharedBlock(w->memo));
+        fetch(sharedBlock(w->ipalist));
+    }
+    if (k + 5 < n)
+        for (const Variant &v : entries.at(k + 5).second->ipalist) fetch(sharedBlock(v.syllables));
+    if (k + 3 < n)
+        for (const Variant &v : entries.at(k + 3).second->ipalist)
+            for (const Syllable *s : v.syllables) fetch(s);
+    if (k + 1 < n)
+        for (const Variant &v : entries.at(k + 1).second->ipalist)
+            for (const Syllable *s : v.syllables) {
+                fetch(sharedBlock(s->syllable));
+                fetch(s->morpheme);
+            }
+}
