@@ -1,5 +1,6 @@
 #include "model/ProjectFile.h"
 
+#include "model/AddressMap.h"
 #include "model/JsonTree.h"
 #include "model/Morpheme.h"
 #include "model/Num.h"
@@ -48,50 +49,15 @@ const char *kindName(Kind k) {
     return "?";
 }
 
-// Object ids by address: an open-addressing table, since a save looks up
-// every entry, syllable and morpheme several times and a node-based hash
-// spent more time allocating and freeing its nodes than the lookups took.
+// Object ids by address.
 class PtrIds {
 public:
-    void reserve(size_t n) {
-        size_t cap = 16;
-        while (cap < n * 2) cap <<= 1;
-        if (cap > slots_.size()) rehash(cap);
-    }
+    void reserve(size_t n) { ids_.reserve(n); }
     // The address's id; `id` when it had none (and then *added is true).
-    int add(const void *p, int id, bool *added) {
-        if ((count_ + 1) * 2 > slots_.size()) rehash(qMax<size_t>(16, slots_.size() * 2));
-        Slot &s = slots_[find(p)];
-        *added = !s.p;
-        if (s.p) return s.id;
-        s = {p, id};
-        ++count_;
-        return id;
-    }
+    int add(const void *p, int id, bool *added) { return ids_.findOrAdd(quintptr(p), id, added); }
 
 private:
-    struct Slot {
-        const void *p = nullptr;
-        int id = 0;
-    };
-    size_t find(const void *p) const {
-        const size_t mask = slots_.size() - 1;
-        quint64 x = quint64(quintptr(p));
-        x ^= x >> 33;
-        x *= 0xff51afd7ed558ccdULL;
-        x ^= x >> 33;
-        size_t i = size_t(x) & mask;
-        while (slots_[i].p && slots_[i].p != p) i = (i + 1) & mask;
-        return i;
-    }
-    void rehash(size_t cap) {
-        std::vector<Slot> old(cap);
-        old.swap(slots_);
-        for (const Slot &s : old)
-            if (s.p) slots_[find(s.p)] = s;
-    }
-    std::vector<Slot> slots_;
-    size_t count_ = 0;
+    AddressMap<int> ids_;
 };
 
 // Syllable ids by address. The word list makes syllables by the block, in
@@ -105,9 +71,7 @@ class SyllableIds {
 public:
     void reserve(size_t n) {
         const size_t pages = n * sizeof(Syllable) / pageSize + 16;
-        size_t cap = 16;
-        while (cap < pages * 2) cap <<= 1;
-        if (cap > pages_.size()) rehash(cap);
+        pages_.reserve(pages);
         ids_.reserve(pages * perPage);
     }
     // The address's id; `id` when it had none (and then *added is true).
@@ -123,50 +87,21 @@ private:
     static constexpr size_t pageBits = 12;
     static constexpr size_t pageSize = size_t(1) << pageBits;
     static constexpr size_t perPage = pageSize / sizeof(Syllable) + 1;
-    struct Page {
-        quintptr page = 0; // 0: unused (no object lies in the first page of memory)
-        size_t first = 0;  // of its places in ids_
-    };
-
     size_t place(const Syllable *p) {
         const quintptr address = quintptr(p);
         const quintptr page = address >> pageBits;
         if (page != lastPage_) {
-            size_t i = find(page);
-            if (!pages_[i].page) {
-                if ((count_ + 1) * 2 > pages_.size()) {
-                    rehash(qMax<size_t>(16, pages_.size() * 2));
-                    i = find(page);
-                }
-                pages_[i] = {page, ids_.size()};
-                ids_.resize(ids_.size() + perPage, 0);
-                ++count_;
-            }
+            // No object lies in the first page of memory: page 0 is never a key.
+            bool added;
+            lastFirst_ = pages_.findOrAdd(page, ids_.size(), &added);
+            if (added) ids_.resize(ids_.size() + perPage, 0);
             lastPage_ = page;
-            lastFirst_ = pages_[i].first;
         }
         return lastFirst_ + (address & (pageSize - 1)) / sizeof(Syllable);
     }
-    size_t find(quintptr page) const {
-        const size_t mask = pages_.size() - 1;
-        quint64 x = quint64(page);
-        x ^= x >> 33;
-        x *= 0xff51afd7ed558ccdULL;
-        x ^= x >> 33;
-        size_t i = size_t(x) & mask;
-        while (pages_[i].page && pages_[i].page != page) i = (i + 1) & mask;
-        return i;
-    }
-    void rehash(size_t cap) {
-        std::vector<Page> old(cap);
-        old.swap(pages_);
-        for (const Page &p : old)
-            if (p.page) pages_[find(p.page)] = p;
-    }
 
-    std::vector<Page> pages_;
-    std::vector<int> ids_; // 0: none
-    size_t count_ = 0;
+    AddressMap<size_t> pages_; // page -> the first of its places in ids_
+    std::vector<int> ids_;     // 0: none
     quintptr lastPage_ = 0;
     size_t lastFirst_ = 0;
 };

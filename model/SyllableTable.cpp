@@ -1,12 +1,11 @@
 #include "model/SyllableTable.h"
 
+#include "model/AddressMap.h"
 #include "model/Morpheme.h"
 #include "model/Prefetch.h"
 #include "model/Syllable.h"
 #include "model/Word.h"
 #include "model/Wordlist.h"
-
-#include <vector>
 
 namespace {
 
@@ -15,47 +14,18 @@ namespace {
 // answered by the address alone, without hashing or reading the text.
 class ByAddress {
 public:
-    explicit ByAddress(segments::SegmentIndex &texts) : texts_(texts), slots_(1024) {}
+    explicit ByAddress(segments::SegmentIndex &texts) : texts_(texts) { ids_.reserve(512); }
 
     int operator()(const QString &text) {
-        const QChar *key = text.constData();
-        const size_t mask = slots_.size() - 1;
-        for (size_t p = (reinterpret_cast<quintptr>(key) >> 4) * 0x9E3779B97F4A7C15ull >> 40 & mask;;
-             p = (p + 1) & mask) {
-            Slot &slot = slots_[p];
-            if (slot.key == key) return slot.id;
-            if (slot.key) continue;
-            if (++used_ * 2 > slots_.size()) {
-                grow();
-                return (*this)(text);
-            }
-            slot = Slot{key, texts_.insert(text)};
-            return slot.id;
-        }
+        bool added;
+        int &id = ids_.findOrAdd(quintptr(text.constData()), -1, &added);
+        if (added) id = texts_.insert(text);
+        return id;
     }
 
 private:
-    struct Slot {
-        const QChar *key = nullptr;
-        int id = -1;
-    };
-    void grow() {
-        std::vector<Slot> old(slots_.size() * 2);
-        old.swap(slots_);
-        used_ = 0;
-        const size_t mask = slots_.size() - 1;
-        for (const Slot &s : old) {
-            if (!s.key) continue;
-            size_t p = (reinterpret_cast<quintptr>(s.key) >> 4) * 0x9E3779B97F4A7C15ull >> 40 & mask;
-            while (slots_[p].key) p = (p + 1) & mask;
-            slots_[p] = s;
-            ++used_;
-        }
-    }
-
     segments::SegmentIndex &texts_;
-    std::vector<Slot> slots_;
-    size_t used_ = 0;
+    AddressMap<int> ids_;
 };
 
 } // namespace
