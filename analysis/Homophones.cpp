@@ -1,9 +1,9 @@
 #include "analysis/Homophones.h"
 
-#include "model/SegmentText.h"
 #include "analysis/SyllableGrid.h"
 #include "model/Morpheme.h"
 #include "model/Num.h"
+#include "model/SegmentText.h"
 #include "model/Syllable.h"
 #include "model/SyllableTable.h"
 #include "model/Word.h"

@@ -48,7 +48,11 @@ QVector<char> SearchTexts::Column::find(const QString &needle) const {
     for (int from = 0; k < ends.size();) {
         const int p = text.indexOf(needle, from);
         if (p < 0) break;
-        while (ends[k] <= p) ++k;
+        // Items without any text (an entry without transcriptions has no
+        // variant names) end where they start and hold no match; the empty
+        // needle is also found at the very end, after the last item.
+        while (k < ends.size() && ends[k] <= p) ++k;
+        if (k == ends.size()) break;
         if (risky && splits(p)) {
             from = p + 1;
             continue;

@@ -75,6 +75,17 @@ private slots:
         QCOMPARE(resultText(*p.wl, ::search(*p.wl, "水")), QString("M: E:2,9,10"));
     }
 
+    // Blanks only list every entry, also those without any transcription
+    // at the end of the list (they have no variant name to look through).
+    void blanksWithEntriesWithoutTranscription() {
+        TestProject p;
+        p.add("1", "水", "ʂuei214");
+        p.add("2", "火");
+        p.add("3", "山");
+        QCOMPARE(resultText(*p.wl, ::search(*p.wl, " ")), QString("M: E:1,2,3"));
+        QCOMPARE(resultText(*p.wl, ::search(*p.wl, "山")), QString("M: E:3"));
+    }
+
     void emptyWordlist() {
         TestProject p;
         QVERIFY(::search(*p.wl, "水").isEmpty());
