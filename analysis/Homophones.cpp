@@ -9,6 +9,7 @@
 #include "model/Word.h"
 #include "model/Wordlist.h"
 
+#include <algorithm>
 #include <stdexcept>
 
 namespace {
@@ -90,11 +91,17 @@ Same same(const Word &word, int i, int j) {
     const int sd = t.segment(focus->sd);
     if (sm < 0 || ym < 0) return r;
 
-    const int *finals = t.ym.constData();
-    for (int k = t.entryRows; k < t.size(); ++k) {
-        if (finals[k] != ym || t.sm[k] != sm) continue;
-        const int m = t.places[k].i;
-        if (t.sd[k] == sd) {
+    // Only the rows of the focus's final can be homophones; entries' rows
+    // come before morphemes' in the table, and the two lists are apart.
+    int count = 0;
+    const SyllableTable::FinalRow *rows = t.rowsOfFinal(ym, &count);
+    const SyllableTable::FinalRow *end = rows + count;
+    const SyllableTable::FinalRow *firstMorpheme = std::partition_point(
+        rows, end, [&](const SyllableTable::FinalRow &f) { return f.row < t.entryRows; });
+    for (const SyllableTable::FinalRow *row = firstMorpheme; row != end; ++row) {
+        if (row->sm != sm) continue;
+        const int m = t.places[row->row].i;
+        if (row->sd == sd) {
             if (wl.morphemes[m]->syllables.contains(own))
                 r.homophones.prependMorpheme(m);
             else
@@ -113,11 +120,11 @@ Same same(const Word &word, int i, int j) {
         if (num == word.num || num == filed) return true;
         return !filed && wl.words.hasEqualTexts() && sameNum(num, word.num);
     };
-    for (int k = 0; k < t.entryRows; ++k) {
-        if (finals[k] != ym || t.sm[k] != sm) continue;
-        const SyllableTable::Place &p = t.places[k];
+    for (const SyllableTable::FinalRow *row = rows; row != firstMorpheme; ++row) {
+        if (row->sm != sm) continue;
+        const SyllableTable::Place &p = t.places[row->row];
         if (p.inMorpheme || ownEntry(p.num)) continue;
-        if (t.sd[k] == sd)
+        if (row->sd == sd)
             r.homophones.append(p.num, p.i, p.j);
         else
             r.same_sy.append(p.num, p.i, p.j);

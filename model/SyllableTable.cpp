@@ -59,12 +59,25 @@ SyllableTable::SyllableTable(const Wordlist &wl) {
     entryRows = size();
     for (int k = 0; k < wl.morphemes.size(); ++k)
         if (const Syllable *s = wl.morphemes[k]->ipa) add(*s, nullptr, k, 0);
+
+    // Rows by final, by counting: how many each final has, where each
+    // final's rows start, then every row in its place.
+    finalStart.fill(0, segments.size() + 1);
+    for (int f : qAsConst(ym)) ++finalStart[f + 1];
+    for (int f = 0; f < segments.size(); ++f) finalStart[f + 1] += finalStart[f];
+    QVector<int> next(finalStart.cbegin(), finalStart.cend() - 1);
+    finalRows.resize(size());
+    for (int k = 0; k < size(); ++k) finalRows[next[ym[k]]++] = FinalRow{k, sm[k], sd[k]};
 }
 
 bool SyllableTable::operator==(const SyllableTable &o) const {
     if (entryRows != o.entryRows || segments.keys() != o.segments.keys() || sm != o.sm || ym != o.ym ||
-        sd != o.sd || yf != o.yf || yw != o.yw || size() != o.size())
+        sd != o.sd || yf != o.yf || yw != o.yw || size() != o.size() || finalStart != o.finalStart)
         return false;
+    for (int k = 0; k < finalRows.size(); ++k)
+        if (finalRows[k].row != o.finalRows[k].row || finalRows[k].sm != o.finalRows[k].sm ||
+            finalRows[k].sd != o.finalRows[k].sd)
+            return false;
     for (int k = 0; k < size(); ++k) {
         const Place &a = places[k], &b = o.places[k];
         if (a.num != b.num || a.i != b.i || a.j != b.j || a.inMorpheme != b.inMorpheme) return false;

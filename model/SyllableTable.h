@@ -42,4 +42,21 @@ struct SyllableTable {
     QVector<int> sm, ym, sd, yf, yw; // positions in `segments`
     QVector<Place> places;
     int entryRows = 0;
+
+    // The rows of each final, in row order, with what the homophone lists
+    // compare of them: the homophones of a syllable are among the rows of
+    // its final, a fortieth of the table, read one after the other.
+    struct FinalRow {
+        int row, sm, sd;
+    };
+    const FinalRow *rowsOfFinal(int final_, int *count) const {
+        if (final_ < 0 || final_ + 1 >= finalStart.size()) {
+            *count = 0;
+            return nullptr;
+        }
+        *count = finalStart[final_ + 1] - finalStart[final_];
+        return finalRows.constData() + finalStart[final_];
+    }
+    QVector<int> finalStart; // rows of final f: finalRows[finalStart[f]] up to finalRows[finalStart[f + 1]]
+    QVector<FinalRow> finalRows;
 };
