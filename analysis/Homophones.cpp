@@ -115,10 +115,10 @@ Same same(const Word &word, int i, int j) {
     // under the focus's number text, so that the number objects of other
     // entries need not be read; only where two filed entries share a number
     // text are the texts compared.
-    const Num *filed = wl.words.hasEqualTexts() ? nullptr : wl.words.keyByText(word.num->num);
+    const bool sharedTexts = wl.words.hasEqualTexts();
+    const Num *filed = sharedTexts ? nullptr : wl.words.keyByText(word.num->num);
     const auto ownEntry = [&](const Num *num) {
-        if (num == word.num || num == filed) return true;
-        return !filed && wl.words.hasEqualTexts() && sameNum(num, word.num);
+        return num == word.num || num == filed || (sharedTexts && sameNum(num, word.num));
     };
     for (const SyllableTable::FinalRow *row = rows; row != firstMorpheme; ++row) {
         if (row->sm != sm) continue;

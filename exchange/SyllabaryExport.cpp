@@ -4,6 +4,7 @@
 #include "analysis/ResultSet.h"
 #include "analysis/Tongyinzibiao.h"
 #include "exchange/XlsWriter.h"
+#include "model/AddressMap.h"
 #include "model/Morpheme.h"
 #include "model/Num.h"
 #include "model/Prefetch.h"
@@ -14,41 +15,9 @@
 #include <QVarLengthArray>
 
 #include <algorithm>
-#include <cstdint>
 #include <vector>
 
 namespace {
-
-// Where each entry stands in number order, found by its number object in a
-// table of open addressing (one flat array rather than a node per entry).
-class Ranks {
-public:
-    explicit Ranks(const QVector<WordMap::Item> &sorted) : m_slots(capacityFor(sorted.size()), {nullptr, -1}) {
-        for (int r = 0; r < sorted.size(); ++r) {
-            size_t at = slotOf(sorted[r].first);
-            while (m_slots[at].first) at = (at + 1) & (m_slots.size() - 1);
-            m_slots[at] = {sorted[r].first, r};
-        }
-    }
-    // -1 for a number that keys no entry.
-    int of(const Num *num) const {
-        for (size_t at = slotOf(num); m_slots[at].first; at = (at + 1) & (m_slots.size() - 1))
-            if (m_slots[at].first == num) return m_slots[at].second;
-        return -1;
-    }
-
-private:
-    static size_t capacityFor(int n) {
-        size_t c = 16;
-        while (c < size_t(n) * 2) c *= 2;
-        return c;
-    }
-    size_t slotOf(const Num *num) const {
-        quint64 h = quint64(reinterpret_cast<std::uintptr_t>(num)) * 0x9E3779B97F4A7C15ull;
-        return size_t(h >> 32) & (m_slots.size() - 1);
-    }
-    std::vector<std::pair<const Num *, int>> m_slots;
-};
 
 // The texts of many cells at once, in the order given. The entries of all
 // cells are visited together in number order rather than cell by cell: each
@@ -61,7 +30,12 @@ std::vector<QString> syllabary_cells(const Wordlist &wl, const std::vector<const
     // lists them in number order: the order of the word list's own sort, which
     // keeps entries of equal numbers in the order they were added.
     const QVector<WordMap::Item> sorted = number_order(wl);
-    const Ranks ranks(sorted);
+    AddressMap<int> ranks; // where each entry stands in number order, by its number object
+    ranks.reserve(size_t(sorted.size()));
+    for (int r = 0; r < sorted.size(); ++r) {
+        bool added;
+        ranks.findOrAdd(quintptr(sorted[r].first), r, &added);
+    }
     struct Visit {
         int rank;
         int cell;
@@ -73,8 +47,8 @@ std::vector<QString> syllabary_cells(const Wordlist &wl, const std::vector<const
     visits.reserve(count);
     for (size_t c = 0; c < cells.size(); ++c)
         for (const EntryPositions &e : cells[c]->entries) {
-            const int rank = ranks.of(e.num);
-            if (rank >= 0) visits.push_back({rank, int(c), &e.positions});
+            const int *rank = ranks.find(quintptr(e.num));
+            if (rank) visits.push_back({*rank, int(c), &e.positions});
         }
     std::sort(visits.begin(), visits.end(),
               [](const Visit &a, const Visit &b) { return a.rank != b.rank ? a.rank < b.rank : a.cell < b.cell; });
@@ -95,34 +69,20 @@ std::vector<QString> syllabary_cells(const Wordlist &wl, const std::vector<const
         QString &first = out[size_t(v.cell)];
         if (show_ipa) {
             // What Word::tyzb_line gives, written straight into the cell:
-            // each variant with a syllable here, in variant order, its gloss
-            // and name on the first line when it has one syllable, else on
-            // a line of its own with "～" for the syllables of this cell.
+            // each variant with a syllable here, in variant order, on the
+            // first line when it has one syllable, else on a line of its own.
             QVarLengthArray<int, 8> variants;
             for (const Pos &p : *v.positions)
                 if (!variants.contains(p.i)) variants.append(p.i);
             std::sort(variants.begin(), variants.end());
             for (int i : variants) {
-                const Variant &variant = w->ipalist.at(i);
-                QString &to = variant.syllables.size() == 1 ? first : lines[size_t(v.cell)];
-                to += w->gloss;
-                if (!variant.name.isEmpty()) {
-                    to += QStringLiteral("\uFF08");
-                    to += variant.name;
-                    to += QStringLiteral("\uFF09");
-                }
-                if (variant.syllables.size() == 1) {
+                const bool single = w->ipalist.at(i).syllables.size() == 1;
+                QString &to = single ? first : lines[size_t(v.cell)];
+                w->append_tyzb_item(i, *v.positions, to);
+                if (single)
                     to += QStringLiteral("、");
-                    continue;
-                }
-                to += QStringLiteral("\uFF1A");
-                for (int j = 0; j < variant.syllables.size(); ++j) {
-                    bool here = false;
-                    for (const Pos &p : *v.positions) here = here || (p.i == i && p.j == j);
-                    if (here) to += QStringLiteral("\uFF5E");
-                    else to += variant.syllables[j]->syllable;
-                }
-                to += QLatin1Char('\n');
+                else
+                    to += QLatin1Char('\n');
             }
         } else {
             for (const Pos &p : *v.positions) {

@@ -23,7 +23,7 @@ public:
     // then *added is true). The reference holds until the next insertion.
     V &findOrAdd(quintptr key, const V &fresh, bool *added) {
         if ((count_ + 1) * 2 > slots_.size()) rehash(qMax<size_t>(16, slots_.size() * 2));
-        Slot &s = slots_[find(key)];
+        Slot &s = slots_[place(key)];
         *added = !s.key;
         if (!s.key) {
             s = {key, fresh};
@@ -32,12 +32,19 @@ public:
         return s.value;
     }
 
+    // The value under `key`; null when the key is absent.
+    const V *find(quintptr key) const {
+        if (slots_.empty()) return nullptr;
+        const Slot &s = slots_[place(key)];
+        return s.key ? &s.value : nullptr;
+    }
+
 private:
     struct Slot {
         quintptr key = 0; // 0: free
         V value{};
     };
-    size_t find(quintptr key) const {
+    size_t place(quintptr key) const {
         const size_t mask = slots_.size() - 1;
         quint64 x = quint64(key);
         x ^= x >> 33;
@@ -51,7 +58,7 @@ private:
         std::vector<Slot> old(cap);
         old.swap(slots_);
         for (const Slot &s : old)
-            if (s.key) slots_[find(s.key)] = s;
+            if (s.key) slots_[place(s.key)] = s;
     }
 
     std::vector<Slot> slots_;

@@ -6,8 +6,9 @@
 #include "model/Text.h"
 #include "model/Wordlist.h"
 
-#include <QMap>
 #include <QVariant>
+
+#include <algorithm>
 
 const QString Word::tp = QStringLiteral("word");
 
@@ -56,22 +57,32 @@ QString Word::name(int j, NameMode mode, bool pre) const {
     return gloss + QLatin1Char('-') + label;
 }
 
+void Word::append_tyzb_item(int i, const QVector<Pos> &place, QString &to) const {
+    const Variant &v = ipalist.at(i);
+    to += gloss;
+    if (!v.name.isEmpty()) {
+        to += QStringLiteral("\uFF08");
+        to += v.name;
+        to += QStringLiteral("\uFF09");
+    }
+    if (v.syllables.size() == 1) return;
+    to += QStringLiteral("\uFF1A");
+    for (int j = 0; j < v.syllables.size(); ++j) {
+        const bool here = std::any_of(place.cbegin(), place.cend(), [&](const Pos &p) { return p.i == i && p.j == j; });
+        to += here ? QStringLiteral("\uFF5E") : v.syllables[j]->syllable;
+    }
+}
+
 std::pair<QStringList, QStringList> Word::tyzb_line(const QVector<Pos> &place) const {
-    QMap<int, QVector<int>> byVariant;
-    for (const Pos &p : place) byVariant[p.i] << p.j;
+    QVector<int> variants;
+    for (const Pos &p : place)
+        if (!variants.contains(p.i)) variants << p.i;
+    std::sort(variants.begin(), variants.end());
     QStringList single, multi;
-    for (auto it = byVariant.cbegin(); it != byVariant.cend(); ++it) {
-        const Variant &v = ipalist.at(it.key());
-        QString t = gloss;
-        if (!v.name.isEmpty()) t += QStringLiteral("\uFF08") + v.name + QStringLiteral("\uFF09");
-        if (v.syllables.size() == 1) {
-            single << t;
-            continue;
-        }
-        t += QStringLiteral("\uFF1A");
-        for (int j = 0; j < v.syllables.size(); ++j)
-            t += it.value().contains(j) ? QStringLiteral("\uFF5E") : v.syllables[j]->syllable;
-        multi << t;
+    for (int i : variants) {
+        QString t;
+        append_tyzb_item(i, place, t);
+        (ipalist.at(i).syllables.size() == 1 ? single : multi) << t;
     }
     return {single, multi};
 }

@@ -68,7 +68,14 @@ public:
     Syllable *get_syl(int i, int j) const;
     QString one_line() const;
     QString name(int j, NameMode mode = NameMode::Latin, bool pre = true) const;
+    // A syllabary cell's lines for this entry: for each variant with a
+    // syllable in `place` (in variant order), the item text of one-syllable
+    // variants and of longer ones apart.
     std::pair<QStringList, QStringList> tyzb_line(const QVector<Pos> &place) const;
+    // One item: the gloss, the variant name in full-width brackets and, for a
+    // variant of several syllables, "：" and its syllables with "～" for those
+    // in `place`. Appended to `to`, which the syllabary export writes straight.
+    void append_tyzb_item(int i, const QVector<Pos> &place, QString &to) const;
 
     // Replaces the variant list by the given [name, transcription] pairs cut
     // into syllables.
