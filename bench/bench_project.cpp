@@ -143,7 +143,9 @@ int run_benchmark(const Options &o) {
         report("open.read", measure(o.runs, [&] { ProjectFile::load(cb); }));
         // The save after every change, on the project as opened.
         report("dump", measure(o.runs, [&] { wl->dump(); }));
-        report("serialize", measure(o.runs, [&] { ProjectFile::serialize(*wl); }));
+        // The bytes of that save without the file: made through the save's
+        // own buffer, and dropped.
+        report("serialize", measure(o.runs, [&] { ProjectFile::write(*wl, [](const char *, qint64) {}); }));
         {
             // No more than a save holds: the project and its bytes.
             const QByteArray bytes = ProjectFile::serialize(*wl);

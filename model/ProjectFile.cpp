@@ -49,33 +49,23 @@ const char *kindName(Kind k) {
     return "?";
 }
 
-// Object ids by address.
-class PtrIds {
-public:
-    void reserve(size_t n) { ids_.reserve(n); }
-    // The address's id; `id` when it had none (and then *added is true).
-    int add(const void *p, int id, bool *added) { return ids_.findOrAdd(quintptr(p), id, added); }
-
-private:
-    AddressMap<int> ids_;
-};
-
-// Syllable ids by address. The word list makes syllables by the block, in
-// the order the save walks them, so that consecutive lookups fall on
-// consecutive addresses; this table keeps that order: syllables do not
-// overlap, so within a page of 4 KiB each has a place of its own at (offset
-// in the page) / sizeof(Syllable), and a small hash finds the page. A hash
-// over all addresses sent every syllable to a random place of a table
-// larger than the cache.
-class SyllableIds {
+// Object ids by address. Objects of one kind do not overlap, so within a
+// page of 4 KiB each has a place of its own at (offset in the page) /
+// sizeof(T), and a small hash finds the page. Entries, numbers and
+// syllables are mostly made in the order the save walks them (syllables by
+// the block), so consecutive lookups fall on nearby addresses and the table
+// is read almost in order, where a hash over all addresses sent every object
+// to a random place of a table larger than the cache.
+template <class T>
+class PagedIds {
 public:
     void reserve(size_t n) {
-        const size_t pages = n * sizeof(Syllable) / pageSize + 16;
+        const size_t pages = n * sizeof(T) / pageSize + 16;
         pages_.reserve(pages);
         ids_.reserve(pages * perPage);
     }
     // The address's id; `id` when it had none (and then *added is true).
-    int add(const Syllable *p, int id, bool *added) {
+    int add(const T *p, int id, bool *added) {
         const size_t k = place(p);
         int &slot = ids_[k];
         *added = !slot;
@@ -86,8 +76,8 @@ public:
 private:
     static constexpr size_t pageBits = 12;
     static constexpr size_t pageSize = size_t(1) << pageBits;
-    static constexpr size_t perPage = pageSize / sizeof(Syllable) + 1;
-    size_t place(const Syllable *p) {
+    static constexpr size_t perPage = pageSize / sizeof(T) + 1;
+    size_t place(const T *p) {
         const quintptr address = quintptr(p);
         const quintptr page = address >> pageBits;
         if (page != lastPage_) {
@@ -97,7 +87,7 @@ private:
             if (added) ids_.resize(ids_.size() + perPage, 0);
             lastPage_ = page;
         }
-        return lastFirst_ + (address & (pageSize - 1)) / sizeof(Syllable);
+        return lastFirst_ + (address & (pageSize - 1)) / sizeof(T);
     }
 
     AddressMap<size_t> pages_; // page -> the first of its places in ids_
@@ -243,8 +233,10 @@ private:
         return 0;
     }
 
-    PtrIds numIds, wordIds, morphemeIds;
-    SyllableIds syllableIds;
+    PagedIds<Num> numIds;
+    PagedIds<Word> wordIds;
+    PagedIds<Syllable> syllableIds;
+    PagedIds<Morpheme> morphemeIds;
     std::vector<int> syllableFoundIn; // by syllable: the serial of the entry it was found in, or 0
 };
 
@@ -258,8 +250,7 @@ private:
 // slower than writing the file.
 class Out {
 public:
-    // Takes what is written, piece by piece.
-    using Sink = std::function<void(const char *data, qint64 size)>;
+    using Sink = ProjectFile::Sink;
 
     // Everything in one buffer, for take().
     explicit Out(qint64 expected) {
@@ -270,7 +261,7 @@ public:
     // Through a buffer of fixed size, handed to `sink` whenever it fills
     // and by finish(): a save then never holds the whole file in memory,
     // and the buffer it writes into stays in the cache.
-    explicit Out(Sink sink) : sink_(std::move(sink)) {
+    explicit Out(const Sink &sink) : sink_(sink) {
         buf_.resize(streamBuffer);
         p_ = buf_.data();
         end_ = p_ + buf_.size();
@@ -682,6 +673,12 @@ void writeFile(Out &o, const Graph &g, const Wordlist &wl) {
     o.raw("\n");
 }
 
+void stream(const Graph &g, const Wordlist &wl, const ProjectFile::Sink &sink) {
+    Out o(sink);
+    writeFile(o, g, wl);
+    o.finish();
+}
+
 } // namespace
 
 QByteArray ProjectFile::serialize(const Wordlist &wl) {
@@ -690,6 +687,10 @@ QByteArray ProjectFile::serialize(const Wordlist &wl) {
           qint64(160) * qint64(g.morphemes.size()) + qint64(wl.log.size()) * 3 + 4096);
     writeFile(o, g, wl);
     return o.take();
+}
+
+void ProjectFile::write(const Wordlist &wl, const Sink &sink) {
+    stream(Graph(wl), wl, sink);
 }
 
 void ProjectFile::save(const Wordlist &wl, const QString &path) {
@@ -705,7 +706,7 @@ void ProjectFile::save(const Wordlist &wl, const QString &path) {
     if (!file.open(QIODevice::WriteOnly | QIODevice::Unbuffered))
         throw SaveError(path, file.errorString());
     try {
-        Out o([&](const char *data, qint64 size) {
+        stream(g, wl, [&](const char *data, qint64 size) {
             qint64 done = 0;
             while (done < size) {
                 const qint64 n = file.write(data + done, size - done);
@@ -716,8 +717,6 @@ void ProjectFile::save(const Wordlist &wl, const QString &path) {
                 done += n;
             }
         });
-        writeFile(o, g, wl);
-        o.finish();
     } catch (...) {
         // The temporary file goes; the previous project stays as it was.
         file.cancelWriting();

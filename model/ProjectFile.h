@@ -2,6 +2,7 @@
 
 #include <QByteArray>
 #include <QString>
+#include <functional>
 #include <memory>
 #include <stdexcept>
 
@@ -38,6 +39,10 @@ public:
     };
 
     static QByteArray serialize(const Wordlist &wl);
+    // The same bytes handed to `sink` piece by piece, through a buffer of
+    // fixed size, as save() writes them: the whole file is never in memory.
+    using Sink = std::function<void(const char *data, qint64 size)>;
+    static void write(const Wordlist &wl, const Sink &sink);
 
     // Writes atomically: on any failure the previous file stays as it was and
     // SaveError (model/Wordlist.h) carries the system's reason.

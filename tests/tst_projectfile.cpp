@@ -829,6 +829,14 @@ private slots:
         f.wl->log += QString(100000, QChar(0x6C34)) + QStringLiteral("\"\\\n\u0001") + QString(30000, QLatin1Char('x'));
         const QByteArray bytes = ProjectFile::serialize(*f.wl);
         QVERIFY(bytes.size() > 1000000);
+        QByteArray streamed;
+        int pieces = 0;
+        ProjectFile::write(*f.wl, [&](const char *data, qint64 size) {
+            streamed.append(data, int(size));
+            ++pieces;
+        });
+        QCOMPARE(streamed, bytes);
+        QVERIFY(pieces > 1);
         ProjectFile::save(*f.wl, file);
         QCOMPARE(readAll(file), bytes);
         std::unique_ptr<Wordlist> back = ProjectFile::load(file);
