@@ -31,31 +31,47 @@ inline void fetch(const void *p) { __builtin_prefetch(p); }
 
 } // namespace prefetch
 
+// What a walk reads of each entry: only that is fetched, for a fetch of
+// what the walk never reads takes the memory bus from the fetches it waits
+// on.
+enum PrefetchParts : unsigned {
+    EntryTexts = 1,     // the number's text, the gloss, the memo and the variant names
+    Syllables = 2,      // the syllable objects
+    SyllableTexts = 4,  // the syllables' own texts and their morphemes
+    AllParts = EntryTexts | Syllables | SyllableTexts,
+};
+
 template <typename Entries>
-void prefetch_ahead(const Entries &entries, int k) {
+void prefetch_ahead(const Entries &entries, int k, unsigned parts = AllParts) {
     using prefetch::fetch;
     using prefetch::sharedBlock;
     // The distances leave each level a few entries' time to arrive before
     // the next one reads it.
     const int n = int(entries.size());
-    if (k + 12 < n) {
-        fetch(entries.at(k + 12).first);
-        fetch(entries.at(k + 12).second);
+    if (k + 24 < n) {
+        if (parts & EntryTexts) fetch(entries.at(k + 24).first);
+        fetch(entries.at(k + 24).second);
     }
-    if (k + 8 < n) {
-        const Word *w = entries.at(k + 8).second;
-        fetch(sharedBlock(entries.at(k + 8).first->num));
-        fetch(sharedBlock(w->gloss));
-        fetch(sharedBlock(w->memo));
+    if (k + 16 < n) {
+        const Word *w = entries.at(k + 16).second;
+        if (parts & EntryTexts) {
+            fetch(sharedBlock(entries.at(k + 16).first->num));
+            fetch(sharedBlock(w->gloss));
+            fetch(sharedBlock(w->memo));
+        }
         fetch(sharedBlock(w->ipalist));
     }
-    if (k + 5 < n)
-        for (const Variant &v : entries.at(k + 5).second->ipalist) fetch(sharedBlock(v.syllables));
-    if (k + 3 < n)
-        for (const Variant &v : entries.at(k + 3).second->ipalist)
+    if (k + 10 < n)
+        for (const Variant &v : entries.at(k + 10).second->ipalist) {
+            if (parts & EntryTexts) fetch(sharedBlock(v.name));
+            if (parts & (Syllables | SyllableTexts)) fetch(sharedBlock(v.syllables));
+        }
+    if (!(parts & (Syllables | SyllableTexts))) return;
+    if (k + 6 < n)
+        for (const Variant &v : entries.at(k + 6).second->ipalist)
             for (const Syllable *s : v.syllables) fetch(s);
-    if (k + 1 < n)
-        for (const Variant &v : entries.at(k + 1).second->ipalist)
+    if ((parts & SyllableTexts) && k + 2 < n)
+        for (const Variant &v : entries.at(k + 2).second->ipalist)
             for (const Syllable *s : v.syllables) {
                 fetch(sharedBlock(s->syllable));
                 fetch(s->morpheme);

@@ -11,7 +11,7 @@ SearchTexts::SearchTexts(const Wordlist &wl) {
     glosses.ends.reserve(n);
     names.ends.reserve(n);
     for (int k = 0; k < n; ++k) {
-        prefetch_ahead(wl.words, k);
+        prefetch_ahead(wl.words, k, EntryTexts);
         const Word &w = *wl.words.at(k).second;
         glosses.text += w.gloss;
         glosses.text += sep;

@@ -48,7 +48,7 @@ SyllableTable::SyllableTable(const Wordlist &wl) {
     };
     const int n = wl.words.size();
     for (int k = 0; k < n; ++k) {
-        prefetch_ahead(wl.words, k);
+        prefetch_ahead(wl.words, k, Syllables);
         const auto &entry = wl.words.at(k);
         const QVector<Variant> &variants = entry.second->ipalist;
         for (int i = 0; i < variants.size(); ++i) {
