@@ -68,10 +68,13 @@ QVector<WordMap::Item> number_order(const Wordlist &wl) {
     // would not agree with numLess and are not used.
     if (!keysHold)
         for (Keyed &k : keyed) k.key = 0;
-    std::stable_sort(keyed.begin(), keyed.end(), [](const Keyed &a, const Keyed &b) {
+    const auto less = [](const Keyed &a, const Keyed &b) {
         if (a.key != b.key) return a.key < b.key;
         return numLess(*a.item.first, *b.item.first);
-    });
+    };
+    // Entries are mostly added in the order of their numbers: one pass then
+    // finds them in order, where sorting would take log n passes.
+    if (!std::is_sorted(keyed.begin(), keyed.end(), less)) std::stable_sort(keyed.begin(), keyed.end(), less);
     QVector<WordMap::Item> out;
     out.reserve(int(keyed.size()));
     for (const Keyed &k : keyed) out.append(k.item);

@@ -41,17 +41,25 @@ std::vector<QString> syllabary_cells(const Wordlist &wl, const std::vector<const
         int cell;
         const QVector<Pos> *positions;
     };
-    std::vector<Visit> visits;
-    size_t count = 0;
-    for (const ResultSet *cell : cells) count += size_t(cell->entries.size());
-    visits.reserve(count);
+    // By rank, and within a rank by cell: counted into place, the cells
+    // taken in order, so each rank's visits come out in the order of their
+    // cells without a sort.
+    std::vector<int> rankOf; // of each cell's entries in turn; -1 for none
+    std::vector<int> start(size_t(sorted.size()) + 1, 0);
+    for (const ResultSet *cell : cells)
+        for (const EntryPositions &e : cell->entries) {
+            const int *rank = ranks.find(quintptr(e.num));
+            rankOf.push_back(rank ? *rank : -1);
+            if (rank) ++start[size_t(*rank) + 1];
+        }
+    for (size_t r = 1; r < start.size(); ++r) start[r] += start[r - 1];
+    std::vector<Visit> visits(size_t(start.back()));
+    const int *rank = rankOf.data();
     for (size_t c = 0; c < cells.size(); ++c)
         for (const EntryPositions &e : cells[c]->entries) {
-            const int *rank = ranks.find(quintptr(e.num));
-            if (rank) visits.push_back({*rank, int(c), &e.positions});
+            const int r = *rank++;
+            if (r >= 0) visits[size_t(start[size_t(r)]++)] = {r, int(c), &e.positions};
         }
-    std::sort(visits.begin(), visits.end(),
-              [](const Visit &a, const Visit &b) { return a.rank != b.rank ? a.rank < b.rank : a.cell < b.cell; });
 
     // With the transcription: the first line of a cell gathers its morphemes
     // and its one-syllable items, `lines` its multi-syllable items.

@@ -368,7 +368,8 @@ void XlsWriter::settleCells() {
     for (Sheet &sheet : m_sheets) {
         if (sheet.settled) continue;
         std::vector<Cell> &cells = sheet.cells;
-        std::stable_sort(cells.begin(), cells.end(), [](const Cell &a, const Cell &b) { return a.key < b.key; });
+        const auto less = [](const Cell &a, const Cell &b) { return a.key < b.key; };
+        if (!std::is_sorted(cells.begin(), cells.end(), less)) std::stable_sort(cells.begin(), cells.end(), less);
         size_t kept = 0;
         for (size_t i = 0; i < cells.size(); ++i) {
             if (kept > 0 && cells[kept - 1].key == cells[i].key) cells[kept - 1] = cells[i];
