@@ -7,12 +7,12 @@
 #include <fcntl.h>
 #include <unistd.h>
 
-// jiyin_bench [--entries N[,N...]] [--runs R] [--fast-runs R] [--only GROUPS] [--dir DIR] [--keep] [--verbose]
+// jiyin_bench [--entries N[,N...]] [--rounds R] [--runs R] [--fast-runs R] [--only GROUPS] [--dir DIR] [--keep] [--verbose]
 // jiyin_bench --import FILE.xls ...   (the headless importer, see importer.cpp)
 //
-// Several sizes run one after the other, each in a process of its own so
-// that each has its own peak memory; the growth of every figure from the
-// second-largest to the largest size follows.
+// Several sizes run in turn, each in a process of its own so that each has
+// its own peak memory; the growth of every figure from the second-largest
+// to the largest size follows.
 
 namespace bench {
 FILE *figures = stdout;
@@ -21,37 +21,71 @@ FILE *figures = stdout;
 namespace {
 
 int usage(const char *why) {
-    std::fprintf(stderr, "%s\nusage: jiyin_bench [--entries N[,N...]] [--runs R] [--fast-runs R] [--dir DIR] "
+    std::fprintf(stderr, "%s\nusage: jiyin_bench [--entries N[,N...]] [--rounds R] [--runs R] [--fast-runs R] [--dir DIR] "
                          "[--only GROUPS] [--keep] [--verbose]\n       jiyin_bench --import FILE.xls ... (see README.md)\n",
                  why);
     return 2;
 }
 
-// One process per size; the figures are passed on as they come.
-int run_sizes(const QList<int> &sizes, const QStringList &rest) {
-    QMap<int, QMap<QString, double>> values;
-    for (int n : sizes) {
-        QProcess child;
-        child.setProcessChannelMode(QProcess::ForwardedErrorChannel);
-        child.start(QCoreApplication::applicationFilePath(),
-                    QStringList{QStringLiteral("--entries"), QString::number(n)} + rest);
-        if (!child.waitForStarted()) return usage("cannot start myself");
-        QByteArray pending;
-        while (child.state() != QProcess::NotRunning || child.bytesAvailable()) {
-            child.waitForReadyRead(1000);
-            pending += child.readAllStandardOutput();
-            int nl;
-            while ((nl = pending.indexOf('\n')) >= 0) {
-                const QByteArray line = pending.left(nl + 1);
-                pending.remove(0, nl + 1);
-                std::fputs(line.constData(), bench::figures);
-                std::fflush(bench::figures);
-                const QList<QByteArray> f = line.simplified().split(' ');
-                if (f.size() == 3) values[n][QString::fromUtf8(f[0])] = f[1].toDouble();
+// One process per size, the sizes in turn, `rounds` times, and each figure
+// the least of its rounds. On a shared machine a process of the larger
+// sizes sometimes runs half again as slow from start to end (its memory
+// placed worse, a neighbour using the memory bus), for minutes at a time:
+// measuring one size after the other put such a spell on one of them and
+// made it look as if that size grew. A spell only ever adds time, so the
+// fastest round is the one least disturbed. With one round the figures are
+// passed on as they come.
+struct Figure {
+    QVector<double> values;
+    QByteArray unit;
+    bool whole = false; // a count, printed without decimals
+};
+
+int run_sizes(const QList<int> &sizes, const QStringList &rest, int rounds) {
+    QMap<int, QMap<QString, Figure>> figures;
+    QMap<int, QStringList> order; // names as the size's first round printed them
+    for (int round = 0; round < rounds; ++round)
+        for (int n : sizes) {
+            QProcess child;
+            child.setProcessChannelMode(QProcess::ForwardedErrorChannel);
+            child.start(QCoreApplication::applicationFilePath(),
+                        QStringList{QStringLiteral("--entries"), QString::number(n)} + rest);
+            if (!child.waitForStarted()) return usage("cannot start myself");
+            QByteArray pending;
+            while (child.state() != QProcess::NotRunning || child.bytesAvailable()) {
+                child.waitForReadyRead(1000);
+                pending += child.readAllStandardOutput();
+                int nl;
+                while ((nl = pending.indexOf('\n')) >= 0) {
+                    const QByteArray line = pending.left(nl + 1);
+                    pending.remove(0, nl + 1);
+                    if (rounds == 1) {
+                        std::fputs(line.constData(), bench::figures);
+                        std::fflush(bench::figures);
+                    }
+                    const QList<QByteArray> f = line.simplified().split(' ');
+                    if (f.size() != 3) continue;
+                    const QString name = QString::fromUtf8(f[0]);
+                    Figure &fig = figures[n][name];
+                    if (fig.values.isEmpty() && round == 0) order[n] << name;
+                    fig.values << f[1].toDouble();
+                    fig.unit = f[2];
+                    fig.whole = !f[1].contains('.');
+                }
             }
+            if (child.exitStatus() != QProcess::NormalExit || child.exitCode() != 0) return 1;
         }
-        if (child.exitStatus() != QProcess::NormalExit || child.exitCode() != 0) return 1;
-    }
+    QMap<int, QMap<QString, double>> values;
+    for (int n : sizes)
+        for (const QString &name : order[n]) {
+            const Figure &fig = figures[n][name];
+            const double v = *std::min_element(fig.values.cbegin(), fig.values.cend());
+            values[n][name] = v;
+            if (rounds == 1) continue;
+            const QByteArray key = name.toUtf8();
+            if (fig.whole) bench::count(key.constData(), v, fig.unit.constData());
+            else bench::figure(key.constData(), v, fig.unit.constData());
+        }
     if (sizes.size() < 2) return 0;
     const QMap<QString, double> &small = values[sizes[sizes.size() - 2]];
     const QMap<QString, double> &large = values[sizes.last()];
@@ -83,6 +117,7 @@ int main(int argc, char **argv) {
 
     bench::Options o;
     QList<int> sizes{o.entries};
+    int rounds = 5;
     QStringList rest; // passed on to each size's process
     for (int k = 0; k < args.size(); ++k) {
         const QString &a = args[k];
@@ -94,6 +129,10 @@ int main(int argc, char **argv) {
                 sizes << n.toInt(&ok);
                 if (!ok || sizes.last() < 1) return usage("--entries takes whole numbers above 0");
             }
+            continue;
+        } else if (a == QLatin1String("--rounds") && hasValue) {
+            rounds = args[++k].toInt(&ok);
+            if (!ok || rounds < 1) return usage("--rounds takes a whole number above 0");
             continue;
         } else if (a == QLatin1String("--runs") && hasValue) {
             o.runs = args[++k].toInt(&ok);
@@ -116,7 +155,7 @@ int main(int argc, char **argv) {
         rest << a;
         if (a != QLatin1String("--keep") && a != QLatin1String("--verbose")) rest << args[k];
     }
-    if (sizes.size() > 1) return run_sizes(sizes, rest);
+    if (sizes.size() > 1) return run_sizes(sizes, rest, rounds);
     o.entries = sizes.first();
     return bench::run_benchmark(o);
 }
