@@ -45,6 +45,9 @@ std::vector<QString> syllabary_cells(const Wordlist &wl, const std::vector<const
     // taken in order, so each rank's visits come out in the order of their
     // cells without a sort.
     std::vector<int> rankOf; // of each cell's entries in turn; -1 for none
+    size_t count = 0;
+    for (const ResultSet *cell : cells) count += size_t(cell->entries.size());
+    rankOf.reserve(count);
     std::vector<int> start(size_t(sorted.size()) + 1, 0);
     for (const ResultSet *cell : cells)
         for (const EntryPositions &e : cell->entries) {
