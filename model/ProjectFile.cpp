@@ -1140,6 +1140,11 @@ void Reader<J>::readSyllable(Syllable *s, const Object &o, const Where &where) c
                                 .arg(v).arg(length));
             s->cut[k] = v;
         }
+        // The initial ends before the coda starts, and the coda before the tone.
+        if (s->cut[0] > s->cut[2] || s->cut[2] > s->cut[1])
+            fail(cw, QStringLiteral("cut points [%1, %2, %3] out of order: the initial must end before the coda "
+                                    "starts, and the coda before the tone")
+                         .arg(s->cut[0]).arg(s->cut[1]).arg(s->cut[2]));
     }
     s->sm = interned(o, "sm", where);
     s->ym = interned(o, "ym", where);

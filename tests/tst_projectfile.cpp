@@ -642,6 +642,8 @@ private slots:
         row("cut outside the text", "\"cut\":[0,2,2]", "\"cut\":[0,9,2]", "outside the text");
         row("cut of two points", "\"cut\":[0,2,2]", "\"cut\":[0,2]", "3 cut points");
         row("cut negative", "\"cut\":[0,2,2]", "\"cut\":[-1,2,2]", "negative");
+        row("initial ending after the coda starts", "\"cut\":[0,2,2]", "\"cut\":[2,2,1]", "out of order");
+        row("coda starting after the tone", "\"cut\":[0,2,2]", "\"cut\":[0,1,2]", "out of order");
         row("segment missing", "\"sm\":\"h\",", "", "\"sm\"");
         row("back-reference out of range", "\"wordij\":[\"w2\",0,0]", "\"wordij\":[\"w2\",2,0]", "variant index");
         row("back-reference beyond the variant", "\"wordij\":[\"w2\",0,0]", "\"wordij\":[\"w2\",0,2]", "syllable index");
