@@ -37,8 +37,10 @@ void Syllable::derive() {
 }
 
 void Syllable::manual_set(int i, int j) {
-    cut[0] = i;
-    cut[2] = j;
+    // The caller keeps 0 <= i <= j <= the start of the tone; points out of
+    // order would make a file that cannot be read again.
+    cut[0] = qBound(0, i, cut[1]);
+    cut[2] = qBound(cut[0], j, cut[1]);
     hasCut = true;
     refresh_by_cut();
     manual = true;

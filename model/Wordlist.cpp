@@ -366,6 +366,12 @@ std::array<int, 3> Wordlist::cut(const QString &syllable) const {
         if (!tones.contains(a) && tones.contains(b)) j2 = i + 1;
     }
     if (!coda) j3 = j2;
+    // On a text that is no syllable (letters after the tone, say, read from
+    // a damaged file) the rule above can find the coda after the tone, or
+    // the nucleus only after it; the points are kept in order, so that every
+    // segment is a piece of the text and the project saved can be read again.
+    j1 = qMin(j1, j2);
+    j3 = qBound(j1, j3, j2);
     return {j1, j2, j3};
 }
 

@@ -1,4 +1,5 @@
 #include "Fixtures.h"
+#include "model/ProjectFile.h"
 #include "model/Syllable.h"
 
 #include <QtTest>
@@ -23,6 +24,12 @@ private slots:
         QTest::newRow("xa55") << "xa55" << QList<int>{1, 2, 2} << QStringList{"h", "a", "a", "0", "55"};
         QTest::newRow("sʲa33") << "sʲa33" << QList<int>{2, 3, 3} << QStringList{"s", "a", "a", "0", "33"};
         QTest::newRow("ŋ55") << "ŋ55" << QList<int>{1, 1, 1} << QStringList{"ŋ", "0", "0", "0", "55"};
+        // Texts no transcription gives, as a damaged file may hold: the
+        // points stay in order.
+        QTest::newRow("letters after the tone") << "ka5ta" << QList<int>{1, 2, 2}
+                                                << QStringList{"k", "a", "a", "0", "5ta"};
+        QTest::newRow("nucleus only after the tone") << "@a5ka" << QList<int>{2, 2, 2}
+                                                     << QStringList{"@a", "0", "0", "0", "5ka"};
         QTest::newRow("extension B inside") << QString::fromUcs4(U"t\U00020BB7a55")
                                             << QList<int>{0, 3, 3}
                                             << QStringList{"0", QString::fromUcs4(U"t\U00020BB7a"),
@@ -69,6 +76,19 @@ private slots:
         p.wl->change_yw_vowels(QStringLiteral("iuy"));
         QCOMPARE(s->yf, QStringLiteral("0"));
         QCOMPARE(s->yw, QStringLiteral("iau"));
+    }
+
+    // Points given out of order are put in order: the project saved with
+    // them opens again.
+    void manualCutOutOfOrder() {
+        TestProject p;
+        Word *w = p.add(QStringLiteral("1"), QStringLiteral("掉"), QStringLiteral("tiau55"));
+        Syllable *s = w->get_syl(0, 0);
+        s->manual_set(3, 1);
+        QVERIFY(s->cut[0] <= s->cut[2] && s->cut[2] <= s->cut[1]);
+        QCOMPARE(s->cut[1], 4);
+        const QByteArray bytes = ProjectFile::serialize(*p.wl);
+        QCOMPARE(ProjectFile::serialize(*ProjectFile::parse(bytes)), bytes);
     }
 
     void fromSegments() {
