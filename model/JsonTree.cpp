@@ -158,63 +158,70 @@ private:
         return true;
     }
 
+    // The items of an array or the members of an object, from the opening
+    // bracket to `close`, each read by `item` and separated by commas.
+    template <class F>
+    bool items(char close, F &&item) {
+        ++p_;
+        skipSpace();
+        if (p_ != end_ && *p_ == close) {
+            ++p_;
+            return true;
+        }
+        for (;;) {
+            skipSpace();
+            if (!item()) return false;
+            skipSpace();
+            if (p_ == end_) return false;
+            if (*p_ == ',') { ++p_; continue; }
+            if (*p_ == close) { ++p_; return true; }
+            return false;
+        }
+    }
+
+    // The items read since `from` move from the list of those still open
+    // to the document's, where the container's slot finds them together.
+    template <class T>
+    Slot settle(QJsonValue::Type type, std::vector<T> &open, std::vector<T> &done, size_t from) {
+        const Slot s = slot(type, false, uint32_t(open.size() - from), uint32_t(done.size()));
+        done.insert(done.end(), open.begin() + ptrdiff_t(from), open.end());
+        open.resize(from);
+        return s;
+    }
+
     bool array(Slot &out, int depth) {
         if (depth > maxDepth) return false;
-        ++p_;
         const size_t from = elements_.size();
-        skipSpace();
-        if (p_ != end_ && *p_ == ']') {
-            ++p_;
-        } else {
-            for (;;) {
-                skipSpace();
-                Slot v;
-                if (!value(v, depth)) return false;
-                elements_.push_back(v);
-                skipSpace();
-                if (p_ == end_) return false;
-                if (*p_ == ',') { ++p_; continue; }
-                if (*p_ == ']') { ++p_; break; }
-                return false;
-            }
-        }
-        out = slot(QJsonValue::Array, false, uint32_t(elements_.size() - from), uint32_t(d_.elements_.size()));
-        d_.elements_.insert(d_.elements_.end(), elements_.begin() + ptrdiff_t(from), elements_.end());
-        elements_.resize(from);
+        const bool read = items(']', [&] {
+            Slot v;
+            if (!value(v, depth)) return false;
+            elements_.push_back(v);
+            return true;
+        });
+        if (!read) return false;
+        out = settle(QJsonValue::Array, elements_, d_.elements_, from);
         return true;
     }
 
     bool object(Slot &out, int depth) {
         if (depth > maxDepth) return false;
-        ++p_;
         const size_t from = members_.size();
-        skipSpace();
-        if (p_ != end_ && *p_ == '}') {
+        const bool read = items('}', [&] {
+            if (p_ == end_ || *p_ != '"') return false;
+            Member m;
+            uint32_t size;
+            bool escaped;
+            if (!string(m.key, size, escaped) || escaped) return false;
+            skipSpace();
+            if (p_ == end_ || *p_ != ':') return false;
             ++p_;
-        } else {
-            for (;;) {
-                skipSpace();
-                if (p_ == end_ || *p_ != '"') return false;
-                Member m;
-                uint32_t size;
-                bool escaped;
-                if (!string(m.key, size, escaped) || escaped) return false;
-                skipSpace();
-                if (p_ == end_ || *p_ != ':') return false;
-                ++p_;
-                skipSpace();
-                if (!value(m.value, depth)) return false;
-                members_.push_back(m);
-                skipSpace();
-                if (p_ == end_) return false;
-                if (*p_ == ',') { ++p_; continue; }
-                if (*p_ == '}') { ++p_; break; }
-                return false;
-            }
-        }
-        out = slot(QJsonValue::Object, false, uint32_t(members_.size() - from), uint32_t(d_.members_.size()));
-        d_.members_.insert(d_.members_.end(), members_.begin() + ptrdiff_t(from), members_.end());
-        members_.resize(from);
+            skipSpace();
+            if (!value(m.value, depth)) return false;
+            members_.push_back(m);
+            return true;
+        });
+        if (!read) return false;
+        out = settle(QJsonValue::Object, members_, d_.members_, from);
         return true;
     }
 

@@ -65,31 +65,32 @@ private:
     Slot slot_;
 };
 
-class Object {
+// What an object and an array share: where their members or items lie in
+// the document, and how many there are.
+class Span {
 public:
-    Object() = default;
-    Object(const Document *doc, Slot slot) : doc_(doc), first_(slot.at), count_(slot.head >> 4) {}
-    // Undefined when the key is absent; throws AmbiguousKey when it is there twice.
-    Value value(QLatin1String key) const;
+    Span() = default;
+    Span(const Document *doc, Slot slot) : doc_(doc), first_(slot.at), count_(slot.head >> 4) {}
 
-private:
+protected:
     const Document *doc_ = nullptr;
     uint32_t first_ = 0;
     uint32_t count_ = 0;
 };
 
-class Array {
+class Object : public Span {
 public:
-    Array() = default;
-    Array(const Document *doc, Slot slot) : doc_(doc), first_(slot.at), count_(slot.head >> 4) {}
+    using Span::Span;
+    // Undefined when the key is absent; throws AmbiguousKey when it is there twice.
+    Value value(QLatin1String key) const;
+};
+
+class Array : public Span {
+public:
+    using Span::Span;
     int size() const { return int(count_); }
     bool isEmpty() const { return count_ == 0; }
     Value operator[](int i) const; // undefined out of range
-
-private:
-    const Document *doc_ = nullptr;
-    uint32_t first_ = 0;
-    uint32_t count_ = 0;
 };
 
 class Document {
