@@ -133,7 +133,7 @@ void le32(char *p, quint32 v) {
     le16(p + 2, quint16(v >> 16));
 }
 
-// Mixes the bits of a string hash so that neighbouring slots of the open
+// Mixes the bits of a string hash so that neighbouring table of the open
 // addressing table do not fill up with texts of similar hashes.
 uint mix(uint h) {
     h ^= h >> 16;
@@ -300,30 +300,9 @@ bool XlsWriter::writeText(int sheet, int row, int column, const QString &text) {
     return true;
 }
 
-namespace {
-
-quint8 tagOf(uint hash) { return quint8(0x80 | (hash >> 25)); }
-
-} // namespace
-
 int XlsWriter::addText(const QString &text) {
     const int n = text.size();
     const ushort *u = text.utf16();
-    const uint hash = mix(qHash(QStringView(text)));
-    const quint8 tag = tagOf(hash);
-    if (m_slotTags.empty()) {
-        m_slotTags.assign(1024, 0);
-        m_slotTexts.assign(1024, -1);
-    }
-    size_t mask = m_slotTags.size() - 1;
-    size_t at = hash & mask;
-    for (; m_slotTags[at]; at = (at + 1) & mask) {
-        if (m_slotTags[at] != tag) continue;
-        const qint32 index = m_slotTexts[at];
-        const Text &t = m_strings[size_t(index)];
-        if (t.size == n && std::memcmp(t.chars, u, size_t(n) * sizeof(ushort)) == 0) return index;
-    }
-
     // A text never spans two blocks; what is left at the end of one when a
     // long text does not fit is at most the length of a cell.
     constexpr int blockUnits = 1 << 16;
@@ -339,26 +318,75 @@ int XlsWriter::addText(const QString &text) {
         chars[i] = u[i];
         widest |= u[i];
     }
-    const qint32 index = qint32(m_strings.size());
-    m_strings.push_back(Text{chars, n, widest <= 0xFF});
-    m_hashes.push_back(hash);
-    m_slotTags[at] = tag;
-    m_slotTexts[at] = index;
+    m_texts.push_back(Text{chars, n, widest <= 0xFF});
+    m_hashes.push_back(mix(qHash(QStringView(text))));
+    return int(m_texts.size()) - 1;
+}
 
-    // At most half full, so that a search ends soon.
-    if (m_strings.size() * 2 > m_slotTags.size()) {
-        const size_t size = m_slotTags.size() * 2;
-        mask = size - 1;
-        m_slotTags.assign(size, 0);
-        m_slotTexts.assign(size, -1);
-        for (size_t k = 0; k < m_hashes.size(); ++k) {
-            size_t to = m_hashes[k] & mask;
-            while (m_slotTags[to]) to = (to + 1) & mask;
-            m_slotTags[to] = tagOf(m_hashes[k]);
-            m_slotTexts[to] = qint32(k);
+// Equal texts are found by their hashes: first every text goes to one of 256
+// groups by the top bits of its hash, in one pass that writes 256 lists side
+// by side, then each group, a small part of the whole, is searched with a
+// table that stays in the cache. A table over all texts at once would be
+// read at random, one miss for nearly every text once there are tens of
+// thousands of them.
+void XlsWriter::settleTexts() {
+    const size_t count = m_texts.size();
+    if (m_sstOf.size() == count) return;
+
+    constexpr int groups = 256;
+    const auto groupOf = [](uint hash) { return hash >> 24; };
+    std::vector<quint32> groupStart(groups + 1, 0);
+    for (uint h : m_hashes) ++groupStart[groupOf(h) + 1];
+    for (int g = 0; g < groups; ++g) groupStart[size_t(g) + 1] += groupStart[size_t(g)];
+    struct Member {
+        uint hash;
+        quint32 text;
+    };
+    std::vector<Member> byGroup(count);
+    {
+        std::vector<quint32> next(groupStart.cbegin(), groupStart.cend() - 1);
+        for (size_t k = 0; k < count; ++k) byGroup[next[groupOf(m_hashes[k])]++] = Member{m_hashes[k], quint32(k)};
+    }
+
+    // m_sstOf[k] is first the earliest text equal to text k (k itself when
+    // there is none), then the text's place in the shared string table.
+    m_sstOf.resize(count);
+    for (size_t k = 0; k < count; ++k) m_sstOf[k] = qint32(k);
+    std::vector<qint32> table; // members of the group, by hash
+    for (int g = 0; g < groups; ++g) {
+        const Member *members = byGroup.data() + groupStart[size_t(g)];
+        const int size = int(groupStart[size_t(g) + 1] - groupStart[size_t(g)]);
+        size_t tableSize = 16;
+        while (tableSize < 2 * size_t(size)) tableSize *= 2; // at most half full
+        table.assign(tableSize, -1);
+        const size_t mask = tableSize - 1;
+        for (int i = 0; i < size; ++i) { // in the order written
+            const Member &m = members[i];
+            size_t slot = m.hash & mask;
+            for (; table[slot] >= 0; slot = (slot + 1) & mask) {
+                const Member &other = members[table[slot]];
+                if (other.hash != m.hash) continue;
+                // Only texts of equal hashes are read, nearly always equal.
+                const Text &t = m_texts[m.text], &o = m_texts[other.text];
+                if (o.size == t.size && std::memcmp(o.chars, t.chars, size_t(t.size) * sizeof(ushort)) == 0) {
+                    m_sstOf[m.text] = qint32(other.text);
+                    break;
+                }
+            }
+            if (table[slot] < 0) table[slot] = i;
         }
     }
-    return index;
+
+    // The table holds each text once, in the order of first use.
+    m_strings.clear();
+    for (size_t k = 0; k < count; ++k) {
+        if (m_sstOf[k] == qint32(k)) {
+            m_sstOf[k] = qint32(m_strings.size());
+            m_strings.push_back(m_texts[k]);
+        } else {
+            m_sstOf[k] = m_sstOf[size_t(m_sstOf[k])]; // an earlier text's, already placed
+        }
+    }
 }
 
 // Cells are kept in the order written, which is nearly always row by row;
@@ -682,7 +710,7 @@ bool XlsWriter::writeStream(Output &out) {
             le16(p + 4, quint16(c.key / maxColumns));
             le16(p + 6, quint16(c.key % maxColumns));
             le16(p + 8, c.wrap ? xfWrapped : xfDefault);
-            if (!blank) le32(p + 10, quint32(c.sst));
+            if (!blank) le32(p + 10, quint32(m_sstOf[size_t(c.sst)]));
             out.take(blank ? blankBytes : labelBytes);
         }
         out.record(rtWindow2, window2(i == 0));
@@ -701,6 +729,7 @@ QByteArray XlsWriter::toBytes() {
         return QByteArray();
     }
     settleCells();
+    settleTexts();
     compound::StreamWriter to(QStringLiteral("Workbook"));
     Output out(to);
     QByteArray bytes;
@@ -715,6 +744,7 @@ XlsWriter::SaveResult XlsWriter::save(const QString &path) {
         return SaveResult::Failed;
     }
     settleCells();
+    settleTexts();
     const FileResult r = replaceFile(path, [this](int fd) {
         compound::StreamWriter to(QStringLiteral("Workbook"), fd);
         Output out(to);

@@ -67,7 +67,7 @@ private:
     struct Cell {
         quint32 key : 31; // row * maxColumns + column
         quint32 wrap : 1;
-        qint32 sst; // index into m_strings; -1 for a blank cell
+        qint32 sst; // index into m_texts; -1 for a blank cell
     };
     struct Sheet {
         QString name;
@@ -86,22 +86,21 @@ private:
 
     int addText(const QString &text);
     void settleCells();
+    void settleTexts();
     bool writeStream(Output &out);
 
     std::vector<Sheet> m_sheets;
-    // The shared string table, in order of first use. The characters of all
+    // Every text written, in order, and its hash. The characters of all
     // texts lie side by side in a few big blocks rather than in a heap object
-    // each, and a table of open addressing finds a text again: a word list of
-    // tens of thousands of entries is then a few contiguous arrays.
-    std::vector<Text> m_strings;
-    std::vector<uint> m_hashes; // of each text
+    // each: a word list of tens of thousands of entries is then a few
+    // contiguous arrays.
+    std::vector<Text> m_texts;
+    std::vector<uint> m_hashes;
     std::vector<std::unique_ptr<ushort[]>> m_blocks;
     int m_blockFree = 0;
-    // The table: a byte per slot, 0 when free, else a few bits of the hash of
-    // the text there, and beside it the text's index. A new text, the usual
-    // case, is placed by looking at the bytes only, which stay in the cache
-    // where the indexes would not.
-    std::vector<quint8> m_slotTags;
-    std::vector<qint32> m_slotTexts;
+    // The shared string table, each text once in order of first use, and
+    // the place in it of each text written (see settleTexts).
+    std::vector<Text> m_strings;
+    std::vector<qint32> m_sstOf;
     QString m_error;
 };

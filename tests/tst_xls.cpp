@@ -218,6 +218,30 @@ private slots:
         verifyFirstSheetWithOurReader(book, file);
     }
 
+    void repeatedTextsAreStoredOnce() {
+        // A few long texts over thousands of cells, in both sheets: each is
+        // kept once in the file, and every cell still reads its own.
+        QStringList texts;
+        for (int t = 0; t < 7; ++t) texts << QString(400, QChar(0x4E00 + t)) + QString::number(t);
+        Book book;
+        Cells first, second;
+        for (int i = 0; i < 3000; ++i) first[{i, i % 3}] = texts[i % texts.size()];
+        for (int i = 0; i < 500; ++i) second[{i, 0}] = texts[(i * 3) % texts.size()];
+        first[{3000, 0}] = QStringLiteral("once");
+        book.sheets.append({QStringLiteral("first"), first});
+        book.sheets.append({QStringLiteral("second"), second});
+
+        const QString file = path(QStringLiteral("repeated.xls"));
+        QString error;
+        QVERIFY2(writeBook(book, file, &error), qPrintable(error));
+        // 3,501 cells of 802 bytes of text each would be 2.8 MB.
+        QVERIFY2(QFileInfo(file).size() < 100 * 1024, qPrintable(QString::number(QFileInfo(file).size())));
+        const auto dump = dumpWithParseExcel(file, &error);
+        QVERIFY2(dump, qPrintable(error));
+        QCOMPARE(*dump, expectedDump(book));
+        verifyFirstSheetWithOurReader(book, file);
+    }
+
     void longStrings() {
         // Texts up to the cell limit are written for Excel; our reader
         // cannot follow them and refuses the workbook rather than misread it.
