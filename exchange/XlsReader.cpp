@@ -334,6 +334,8 @@ private:
     std::string m_buffer;
 };
 
+bool largerThanAWorkbook(quint32 rows, quint32 columns) { return rows > 65536 || columns > 256; }
+
 [[noreturn]] void readInChild(const char *path, int fd) {
     ChildOutput out(fd);
     const void *handle = nullptr;
@@ -370,6 +372,9 @@ private:
     unsigned int dateMode = 0;
     freexl_get_info(handle, FREEXL_BIFF_DATEMODE, &dateMode);
     out.u32(dateMode);
+    // The parent refuses such a sheet unread, and asking for every cell of
+    // it could take minutes.
+    if (largerThanAWorkbook(rows, columns)) rows = 0;
     for (unsigned int row = 0; row < rows; ++row) {
         for (unsigned short column = 0; column < columns; ++column) {
             FreeXL_CellValue cell;
@@ -493,7 +498,7 @@ QString readFirstSheet(const QString &path, Sheet *sheet) {
     // row * 256 + column: a sheet said to be larger than a workbook can be
     // is damaged, and its cells beyond the 256th column would overwrite
     // those at the start of the next row.
-    if (ok && (rows > 65536 || columns > 256))
+    if (ok && largerThanAWorkbook(rows, columns))
         return QStringLiteral("the workbook is damaged (its sheet is larger than a workbook can be)");
     sheet->rows = int(rows);
     sheet->columns = int(columns);

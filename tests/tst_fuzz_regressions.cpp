@@ -55,13 +55,21 @@ private slots:
         }
     }
 
-    // A workbook whose sheet claims 257 columns: its cells in the 257th
-    // column were filed over those of the first column of the next row.
+    // Workbooks whose sheet claims more columns or rows than the format has.
+    // Cells beyond the 256th column were filed over those of the first
+    // column of the next row; a sheet of millions of rows was read cell by
+    // cell for seconds before it was refused.
+    void workbookLargerThanTheFormat_data() {
+        QTest::addColumn<QString>("file");
+        QTest::newRow("257 columns") << "columns-beyond-the-format.biff";
+        QTest::newRow("rows beyond 65,536") << "rows-beyond-the-format.biff";
+    }
     void workbookLargerThanTheFormat() {
-        QFile file(fuzzDir + QStringLiteral("/regressions/xls/columns-beyond-the-format.biff"));
-        QVERIFY(file.open(QIODevice::ReadOnly));
+        QFETCH(QString, file);
+        QFile biff(fuzzDir + QStringLiteral("/regressions/xls/") + file);
+        QVERIFY(biff.open(QIODevice::ReadOnly));
         QString error;
-        const QByteArray book = compound::build(QStringLiteral("Workbook"), file.readAll(), &error);
+        const QByteArray book = compound::build(QStringLiteral("Workbook"), biff.readAll(), &error);
         QVERIFY2(!book.isEmpty(), qPrintable(error));
         QTemporaryDir dir;
         const QString path = dir.filePath(QStringLiteral("wide.xls"));
