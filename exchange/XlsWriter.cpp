@@ -133,8 +133,8 @@ void le32(char *p, quint32 v) {
     le16(p + 2, quint16(v >> 16));
 }
 
-// Mixes the bits of a string hash so that neighbouring table of the open
-// addressing table do not fill up with texts of similar hashes.
+// Mixes the bits of a string hash so that texts of similar hashes spread
+// evenly over the groups and the slots that settleTexts files them in.
 uint mix(uint h) {
     h ^= h >> 16;
     h *= 0x45D9F3Bu;
