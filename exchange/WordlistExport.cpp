@@ -25,19 +25,35 @@ std::optional<int> ownRow(const Num &num) {
 } // namespace
 
 QString memo_cell(const Word &word) {
-    QStringList links, notes;
-    for (const Variant &v : word.ipalist)
-        for (const Syllable *s : v.syllables) {
-            const Morpheme *m = s->morpheme;
-            if (!m) continue;
-            links << s->syllable + QStringLiteral("\uFF1A") + m->name;
-            if (!m->memo.isEmpty())
-                notes << m->name + (m->ipa ? m->ipa->syllable : QString()) + QStringLiteral("\uFF1A") + m->memo;
-        }
-    QStringList lines;
-    for (const QString &part : {word.memo, links.join(QStringLiteral("\uFF0C")), notes.join(QStringLiteral("\uFF0C"))})
-        if (!part.isEmpty()) lines << part;
-    return lines.join(QLatin1Char('\n'));
+    QString out;
+    append_memo_cell(word, out);
+    return out;
+}
+
+void append_memo_cell(const Word &word, QString &out) {
+    const int start = out.size();
+    out += word.memo;
+    // The links, then the morphemes' memos: each kind on a line of its own
+    // and its items apart with "，".
+    for (const bool notes : {false, true}) {
+        bool first = true;
+        for (const Variant &v : word.ipalist)
+            for (const Syllable *s : v.syllables) {
+                const Morpheme *m = s->morpheme;
+                if (!m || (notes && m->memo.isEmpty())) continue;
+                if (!first) out += QChar(0xFF0C); // ，
+                else if (out.size() > start) out += QLatin1Char('\n');
+                first = false;
+                if (notes) {
+                    out += m->name;
+                    if (m->ipa) out += m->ipa->syllable;
+                } else {
+                    out += s->syllable;
+                }
+                out += QChar(0xFF1A); // ：
+                out += notes ? m->memo : m->name;
+            }
+    }
 }
 
 QString sheet_name(const QString &wordlistName) {
@@ -84,6 +100,7 @@ void save_excel(const Wordlist &wl, const QString &path, const Columns &columns)
     const int sheet = add_sheet(writer, sheet_name(wl.name));
     int next = 0;
     const QVector<WordMap::Item> entries = number_order(wl);
+    QString cell;
     for (int k = 0; k < entries.size(); ++k) {
         prefetch_ahead(entries, k);
         const WordMap::Item &item = entries[k];
@@ -91,8 +108,12 @@ void save_excel(const Wordlist &wl, const QString &path, const Columns &columns)
         const int row = numbersAreRows ? *ownRow(*item.first) : next++;
         if (!numbersAreRows) write_text(writer, sheet, row, columns[NumColumn], item.first->num);
         write_text(writer, sheet, row, columns[GlossColumn], w.gloss);
-        write_text(writer, sheet, row, columns[IpaColumn], w.one_line());
-        write_text(writer, sheet, row, columns[MemoColumn], memo_cell(w));
+        cell.resize(0); // keeps its room for the next entry
+        w.append_one_line(cell);
+        write_text(writer, sheet, row, columns[IpaColumn], cell);
+        cell.resize(0);
+        append_memo_cell(w, cell);
+        write_text(writer, sheet, row, columns[MemoColumn], cell);
     }
     save_workbook(writer, path);
 }

@@ -32,6 +32,8 @@ void save_excel(const Wordlist &wl, const QString &path, const Columns &columns 
 // The memo cell of an entry: its memo, the morphemes of its syllables and the
 // memos of those morphemes, each on a line of its own when not empty.
 QString memo_cell(const Word &word);
+// The same, added to `out`: the export reuses one string for every entry.
+void append_memo_cell(const Word &word, QString &out);
 
 // The sheet name for a word list: the characters a sheet name may not hold
 // become "_", and the name is cut to what a sheet name may hold.

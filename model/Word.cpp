@@ -20,14 +20,22 @@ Syllable *Word::get_syl(int i, int j) const {
 }
 
 QString Word::one_line() const {
-    QStringList parts;
-    for (const Variant &v : ipalist) {
-        QString t;
-        for (const Syllable *s : v.syllables) t += s->syllable;
-        if (!v.name.isEmpty()) t += QStringLiteral("\uFF08") + v.name + QStringLiteral("\uFF09");
-        parts << t;
+    QString out;
+    append_one_line(out);
+    return out;
+}
+
+void Word::append_one_line(QString &out) const {
+    for (int i = 0; i < ipalist.size(); ++i) {
+        const Variant &v = ipalist[i];
+        if (i > 0) out += QChar(0xFF1B); // ；
+        for (const Syllable *s : v.syllables) out += s->syllable;
+        if (!v.name.isEmpty()) {
+            out += QChar(0xFF08); // （
+            out += v.name;
+            out += QChar(0xFF09); // ）
+        }
     }
-    return parts.join(QStringLiteral("\uFF1B"));
 }
 
 QString Word::letter(int k, NameMode mode) {

@@ -66,7 +66,10 @@ public:
     QPointer<QObject> cb; // the check box of the row showing the entry
 
     Syllable *get_syl(int i, int j) const;
+    // The transcriptions on one line: "ka55；kʰa33（老）".
     QString one_line() const;
+    // The same, added to `out`: a caller writing many lines reuses one string.
+    void append_one_line(QString &out) const;
     QString name(int j, NameMode mode = NameMode::Latin, bool pre = true) const;
     // A syllabary cell's lines for this entry: for each variant with a
     // syllable in `place` (in variant order), the item text of one-syllable
