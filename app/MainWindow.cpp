@@ -286,22 +286,12 @@ void MainWindow::save_excel() {
         prompter->warn(QStringLiteral("没有可以导出的记音。"));
         return;
     }
-    const QString path = prompter->saveFileName(Prompter::Parent::MainWindow, QStringLiteral("导出位置"),
-                                                QStringLiteral("."), QStringLiteral("Excel文件 (*.xls)"));
-    if (path.isEmpty()) return;
-    try {
+    export_workbook(QStringLiteral("导出成功！"), QStringLiteral("MainWindow.save_excel"), [this](const QString &path) {
         const std::optional<Columns> columns = nums_dialog(numbers_may_be_rows(*wordlist), false);
-        if (!columns) return;
+        if (!columns) return false;
         ::save_excel(*wordlist, path, *columns);
-        prompter->warn(QStringLiteral("导出成功！"), Prompter::Parent::MainWindow);
-    } catch (const ExportAccessDenied &e) {
-        prompter->warn(QStringLiteral("请先关闭%1。").arg(e.path), Prompter::Parent::MainWindow);
-    } catch (const RowNumbersError &e) {
-        prompter->warn(QStringLiteral("以下编号无法作为行号：%1。未导出。").arg(e.nums.join(QStringLiteral("、"))),
-                       Prompter::Parent::MainWindow);
-    } catch (...) {
-        report_failure(QStringLiteral("MainWindow.save_excel"));
-    }
+        return true;
+    });
 }
 
 void MainWindow::save_tyzb() {
@@ -311,18 +301,30 @@ void MainWindow::save_tyzb() {
         prompter->warn(QStringLiteral("没有可以导出的记音。"));
         return;
     }
+    export_workbook(QStringLiteral("保存成功！"), QStringLiteral("MainWindow.save_tyzb"), [this](const QString &path) {
+        const std::unique_ptr<Tongyinzibiao> t = tyzb_options(wordlist.get(), true);
+        if (!t) return false;
+        ::save_excel(*t, path);
+        return true;
+    });
+}
+
+void MainWindow::export_workbook(const QString &done, const QString &place,
+                                 const std::function<bool(const QString &path)> &write) {
     const QString path = prompter->saveFileName(Prompter::Parent::MainWindow, QStringLiteral("导出位置"),
                                                 QStringLiteral("."), QStringLiteral("Excel文件 (*.xls)"));
     if (path.isEmpty()) return;
     try {
-        const std::unique_ptr<Tongyinzibiao> t = tyzb_options(wordlist.get(), true);
-        if (!t) return;
-        ::save_excel(*t, path);
-        prompter->warn(QStringLiteral("保存成功！"), Prompter::Parent::MainWindow);
+        if (!write(path)) return;
+        prompter->warn(done, Prompter::Parent::MainWindow);
     } catch (const ExportAccessDenied &e) {
         prompter->warn(QStringLiteral("请先关闭%1。").arg(e.path), Prompter::Parent::MainWindow);
+    } catch (const RowNumbersError &e) {
+        // Only the word list places entries by their numbers.
+        prompter->warn(QStringLiteral("以下编号无法作为行号：%1。未导出。").arg(e.nums.join(QStringLiteral("、"))),
+                       Prompter::Parent::MainWindow);
     } catch (...) {
-        report_failure(QStringLiteral("MainWindow.save_tyzb"));
+        report_failure(place);
     }
 }
 

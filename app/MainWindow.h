@@ -79,6 +79,10 @@ protected:
 private:
     void show_text(const QString &text, bool toEnd);
     void report_failure(const QString &place);
+    // Asks where to export, writes there with `write` (false: the user
+    // cancelled its options) and says how it went, `done` on success.
+    void export_workbook(const QString &done, const QString &place,
+                         const std::function<bool(const QString &path)> &write);
     void show_extreme(bool recordedFilter, bool wantRecorded, bool last, const QString &none);
     Prompter *prompter;
 };
