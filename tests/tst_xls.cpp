@@ -114,6 +114,17 @@ void verifyFirstSheetWithOurReader(const Book &book, const QString &path) {
     QVERIFY(!reader.column(columns));
 }
 
+// Writes `book` with our writer, then reads it back with the independent
+// reader and with ours.
+void writeAndReadBack(const Book &book, const QString &path) {
+    QString error;
+    QVERIFY2(writeBook(book, path, &error), qPrintable(error));
+    const auto dump = dumpWithParseExcel(path, &error);
+    QVERIFY2(dump, qPrintable(error));
+    QCOMPARE(*dump, expectedDump(book));
+    verifyFirstSheetWithOurReader(book, path);
+}
+
 QString supplementary(uint cp) { return QString::fromUcs4(&cp, 1); }
 
 } // namespace
@@ -167,13 +178,7 @@ private slots:
         book.sheets.append({QStringLiteral("空表"), Cells()});
         book.sheets.append({QStringLiteral("0"), Cells{{{0, 0}, QStringLiteral("0")}}});
 
-        const QString file = path(QStringLiteral("roundtrip.xls"));
-        QString error;
-        QVERIFY2(writeBook(book, file, &error), qPrintable(error));
-        const auto dump = dumpWithParseExcel(file, &error);
-        QVERIFY2(dump, qPrintable(error));
-        QCOMPARE(*dump, expectedDump(book));
-        verifyFirstSheetWithOurReader(book, file);
+        writeAndReadBack(book, path(QStringLiteral("roundtrip.xls")));
     }
 
     void manyStrings() {
@@ -232,14 +237,9 @@ private slots:
         book.sheets.append({QStringLiteral("second"), second});
 
         const QString file = path(QStringLiteral("repeated.xls"));
-        QString error;
-        QVERIFY2(writeBook(book, file, &error), qPrintable(error));
+        writeAndReadBack(book, file);
         // 3,501 cells of 802 bytes of text each would be 2.8 MB.
         QVERIFY2(QFileInfo(file).size() < 100 * 1024, qPrintable(QString::number(QFileInfo(file).size())));
-        const auto dump = dumpWithParseExcel(file, &error);
-        QVERIFY2(dump, qPrintable(error));
-        QCOMPARE(*dump, expectedDump(book));
-        verifyFirstSheetWithOurReader(book, file);
     }
 
     void longStrings() {
@@ -434,11 +434,7 @@ private slots:
         QCOMPARE(::chmod(QFile::encodeName(file).constData(), 0640), 0);
         Book book;
         book.sheets.append({QStringLiteral("new"), Cells{{{0, 0}, QStringLiteral("新")}}});
-        QString error;
-        QVERIFY2(writeBook(book, file, &error), qPrintable(error));
-        const auto dump = dumpWithParseExcel(file, &error);
-        QVERIFY2(dump, qPrintable(error));
-        QCOMPARE(*dump, expectedDump(book));
+        writeAndReadBack(book, file);
         struct stat st;
         QCOMPARE(::stat(QFile::encodeName(file).constData(), &st), 0);
         QCOMPARE(st.st_mode & 07777, mode_t(0640)); // the old file's permissions carry over
