@@ -31,6 +31,10 @@ enum RecordType : quint16 {
 constexpr int maxRecordBody = 8224;
 constexpr int maxRecordBodyBiff5 = 2080;
 
+// The size of a sheet.
+constexpr int maxRows = 65536;
+constexpr int maxColumns = 256;
+
 inline quint16 get16(const QByteArray &b, int at) {
     return quint16(quint8(b[at]) | (quint8(b[at + 1]) << 8));
 }

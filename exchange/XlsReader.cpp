@@ -159,7 +159,7 @@ QString continuedText(const QVector<QByteArray> &parts, int pos, int characters,
     return text;
 }
 
-quint32 cellKey(int row, int column) { return quint32(row) * 256 + quint32(column); }
+quint32 cellKey(int row, int column) { return quint32(row) * maxColumns + quint32(column); }
 
 // FreeXL leaves formula cells empty. Their last computed values are in the
 // FORMULA records (and a STRING record after a text result): read them from
@@ -204,7 +204,7 @@ QHash<quint32, XlsValue> formulaResults(const QByteArray &stream, int offset) {
             pendingRow = pendingColumn = -1;
             const int row = get16(r.body, 0);
             const int column = get16(r.body, 2);
-            if (column > 255) continue;
+            if (column >= maxColumns) continue;
             XlsValue v;
             if (get16(r.body, 12) != 0xFFFF) {
                 const quint64 bits = get32(r.body, 6) | (quint64(get32(r.body, 10)) << 32);
@@ -334,7 +334,7 @@ private:
     std::string m_buffer;
 };
 
-bool largerThanAWorkbook(quint32 rows, quint32 columns) { return rows > 65536 || columns > 256; }
+bool largerThanAWorkbook(quint32 rows, quint32 columns) { return rows > maxRows || columns > maxColumns; }
 
 [[noreturn]] void readInChild(const char *path, int fd) {
     ChildOutput out(fd);
@@ -621,7 +621,7 @@ bool XlsReader::open(const QString &path) {
     // FreeXL leaves formula cells empty; their results come from inspect().
     if (inspection.firstSheetName == m_sheetName) {
         for (auto it = inspection.formulas.constBegin(); it != inspection.formulas.constEnd(); ++it) {
-            const int row = int(it.key() / 256), column = int(it.key() % 256);
+            const int row = int(it.key() / maxColumns), column = int(it.key() % maxColumns);
             if (row < m_rows && column < m_columnCount && !m_cells.contains(it.key()))
                 m_cells.insert(it.key(), it.value());
         }

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "exchange/Biff.h"
+
 #include <QString>
 #include <QStringList>
 
@@ -22,8 +24,8 @@ public:
     };
 
     // The limits of the format.
-    static constexpr int maxRows = 65536;
-    static constexpr int maxColumns = 256;
+    static constexpr int maxRows = biff::maxRows;
+    static constexpr int maxColumns = biff::maxColumns;
     static constexpr int maxSheetNameLength = 31; // code points
     // UTF-16 units, what Excel accepts in a cell. XlsReader reads back texts
     // of up to 8,221 units (16,444 when every character is below U+0100)
