@@ -12,9 +12,6 @@
 #include "model/Word.h"
 #include "model/Wordlist.h"
 
-#include <QVarLengthArray>
-
-#include <algorithm>
 #include <vector>
 
 namespace {
@@ -82,11 +79,7 @@ std::vector<QString> syllabary_cells(const Wordlist &wl, const std::vector<const
             // What Word::tyzb_line gives, written straight into the cell:
             // each variant with a syllable here, in variant order, on the
             // first line when it has one syllable, else on a line of its own.
-            QVarLengthArray<int, 8> variants;
-            for (const Pos &p : *v.positions)
-                if (!variants.contains(p.i)) variants.append(p.i);
-            std::sort(variants.begin(), variants.end());
-            for (int i : variants) {
+            for (int i : Word::variants_of(*v.positions)) {
                 const bool single = w->ipalist.at(i).syllables.size() == 1;
                 QString &to = single ? first : lines[size_t(v.cell)];
                 w->append_tyzb_item(i, *v.positions, to);

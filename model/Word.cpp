@@ -19,6 +19,18 @@ Syllable *Word::get_syl(int i, int j) const {
     return v.syllables[j];
 }
 
+namespace {
+
+// A variant's name in full-width brackets, after its transcription or gloss.
+void append_name(const Variant &v, QString &to) {
+    if (v.name.isEmpty()) return;
+    to += QChar(0xFF08); // （
+    to += v.name;
+    to += QChar(0xFF09); // ）
+}
+
+} // namespace
+
 QString Word::one_line() const {
     QString out;
     append_one_line(out);
@@ -30,11 +42,7 @@ void Word::append_one_line(QString &out) const {
         const Variant &v = ipalist[i];
         if (i > 0) out += QChar(0xFF1B); // ；
         for (const Syllable *s : v.syllables) out += s->syllable;
-        if (!v.name.isEmpty()) {
-            out += QChar(0xFF08); // （
-            out += v.name;
-            out += QChar(0xFF09); // ）
-        }
+        append_name(v, out);
     }
 }
 
@@ -68,11 +76,7 @@ QString Word::name(int j, NameMode mode, bool pre) const {
 void Word::append_tyzb_item(int i, const QVector<Pos> &place, QString &to) const {
     const Variant &v = ipalist.at(i);
     to += gloss;
-    if (!v.name.isEmpty()) {
-        to += QStringLiteral("\uFF08");
-        to += v.name;
-        to += QStringLiteral("\uFF09");
-    }
+    append_name(v, to);
     if (v.syllables.size() == 1) return;
     to += QStringLiteral("\uFF1A");
     for (int j = 0; j < v.syllables.size(); ++j) {
@@ -81,13 +85,17 @@ void Word::append_tyzb_item(int i, const QVector<Pos> &place, QString &to) const
     }
 }
 
-std::pair<QStringList, QStringList> Word::tyzb_line(const QVector<Pos> &place) const {
-    QVector<int> variants;
+QVarLengthArray<int, 8> Word::variants_of(const QVector<Pos> &place) {
+    QVarLengthArray<int, 8> variants;
     for (const Pos &p : place)
-        if (!variants.contains(p.i)) variants << p.i;
+        if (!variants.contains(p.i)) variants.append(p.i);
     std::sort(variants.begin(), variants.end());
+    return variants;
+}
+
+std::pair<QStringList, QStringList> Word::tyzb_line(const QVector<Pos> &place) const {
     QStringList single, multi;
-    for (int i : variants) {
+    for (int i : variants_of(place)) {
         QString t;
         append_tyzb_item(i, place, t);
         (ipalist.at(i).syllables.size() == 1 ? single : multi) << t;

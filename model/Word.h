@@ -6,6 +6,7 @@
 #include <QPointer>
 #include <QString>
 #include <QStringList>
+#include <QVarLengthArray>
 #include <QVector>
 #include <utility>
 
@@ -75,6 +76,8 @@ public:
     // syllable in `place` (in variant order), the item text of one-syllable
     // variants and of longer ones apart.
     std::pair<QStringList, QStringList> tyzb_line(const QVector<Pos> &place) const;
+    // The variants that `place` has a syllable of, in variant order.
+    static QVarLengthArray<int, 8> variants_of(const QVector<Pos> &place);
     // One item: the gloss, the variant name in full-width brackets and, for a
     // variant of several syllables, "：" and its syllables with "～" for those
     // in `place`. Appended to `to`, which the syllabary export writes straight.
