@@ -190,6 +190,9 @@ std::optional<ImportSummary> load(Wordlist &wl, const QString &path, const Colum
         std::fflush(stdout);
     }
 
+    // The answer must not reach the file: reopened, the project would
+    // overwrite or keep entries on the entry page without asking.
+    wl.ask.reset();
     // Whatever happens to the save, the user learns what was read: the
     // entries are in the word list and go to the file with the next save.
     std::exception_ptr saveFailure;

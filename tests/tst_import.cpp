@@ -202,6 +202,26 @@ private slots:
         QCOMPARE(p.wl->get_word("1")->gloss, QStringLiteral("x"));
     }
 
+    // The closing save writes no remembered answer: after reopening, a new
+    // entry under a taken number asks again.
+    void rememberedAnswerIsNotSaved_data() {
+        QTest::addColumn<QString>("answer");
+        QTest::newRow("全部选是") << "全部选是";
+        QTest::newRow("全部选否") << "全部选否";
+    }
+    void rememberedAnswerIsNotSaved() {
+        QFETCH(QString, answer);
+        TestProject p;
+        p.prompter.answers << answer;
+        QVERIFY(load(*p.wl, fixture(QStringLiteral("conflicts.xls"))));
+        ScriptedPrompter again;
+        const auto reopened = Wordlist::open(p.wl->path, &again);
+        QVERIFY(!reopened->ask);
+        again.answers << QStringLiteral("否");
+        QVERIFY(!reopened->add_word(reopened->make_num(QStringLiteral("1")), QStringLiteral("新"), {}, {}));
+        QCOMPARE(questions(again), QStringList{QStringLiteral("编号为1的重复，是否覆盖？")});
+    }
+
     void rowNumbersAsEntryNumbers() {
         TestProject p;
         const auto summary = load(*p.wl, fixture(QStringLiteral("rows.xls")), Columns{-1, 0, 1, 2});
