@@ -196,7 +196,7 @@ void projectFile(const uint8_t *data, size_t size) {
 
     // What opening does, then what the pages and a settings change do with
     // the project.
-    wl->new_version_init(info.hadNotIpa);
+    wl->new_version_init(info.hadNotIpa, info.beforeToneNotations());
     wl->compute_inventories();
     checkWordlist(*wl, false);
     (void)tyzb(*wl, true);

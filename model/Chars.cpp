@@ -61,10 +61,23 @@ QString standardize(const QString &input) {
     QString s = input;
     for (const auto &[from, to] : table)
         s.replace(QString::fromUtf16(from), QString::fromUtf16(to));
+    // No step above reads or writes these digits, so where they are mapped
+    // does not matter.
+    s = standardizeLaterToneDigits(s);
     for (QChar &c : s) {
         const ushort u = c.unicode();
         if (u >= 0xFF21 && u <= 0xFF3A) c = QChar(ushort(u - 0xFF21 + 'A'));
         else if (u >= 0xFF41 && u <= 0xFF5A) c = QChar(ushort(u - 0xFF41 + 'a'));
+    }
+    return s;
+}
+
+QString standardizeLaterToneDigits(const QString &input) {
+    QString s = input;
+    for (QChar &c : s) {
+        const ushort u = c.unicode();
+        if (u == 0x2070) c = QLatin1Char('0');
+        else if (u >= 0x2076 && u <= 0x2079) c = QChar(ushort(u - 0x2070 + '0'));
     }
     return s;
 }
@@ -75,6 +88,11 @@ void CharSet::set(const QString &text) {
     text_ = text;
     cps_.clear();
     for (uint cp : text::codePoints(text)) cps_.insert(cp);
+}
+
+void CharSet::remove(uint cp) {
+    if (!cps_.remove(cp)) return;
+    text_ = text_.remove(text::fromCodePoint(cp));
 }
 
 void CharSet::append(uint cp) {

@@ -1333,6 +1333,7 @@ void Reader<J>::read(const Object &root, ProjectFile::LoadInfo *info) {
         fail(QString(), QStringLiteral("written by a newer version of jiyin (format version %1; this "
                                        "program reads up to version %2)")
                             .arg(version).arg(ProjectFile::version));
+    if (info) info->version = version;
 
     const Object project = asObject(need(root, "project", top), top["project"]);
     for (const char *name : {"nums", "words", "syllables", "morphemes"}) {

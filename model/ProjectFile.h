@@ -28,7 +28,10 @@ public:
 class ProjectFile {
 public:
     static const QString formatName; // "jiyin-wordlist"
-    static constexpr int version = 1;
+    // 2: the subscript digits are tone characters that end a syllable, and
+    // ⁰ ⁶ ⁷ ⁸ ⁹ are normalised to ASCII digits; version 1 cut such texts
+    // otherwise, so its projects are cut again when opened.
+    static constexpr int version = 2;
     // Larger files are refused before they are read: a real word list is a
     // few megabytes, and parsing a huge file would exhaust memory first.
     static constexpr qint64 maxFileSize = qint64(128) << 20;
@@ -36,6 +39,8 @@ public:
     // What the upgrade after reading needs to know about the file.
     struct LoadInfo {
         bool hadNotIpa = true; // false: the character classes must be derived again
+        int version = ProjectFile::version; // the format version the file was written in
+        bool beforeToneNotations() const { return version < 2; }
     };
 
     static QByteArray serialize(const Wordlist &wl);

@@ -103,23 +103,28 @@ std::pair<QStringList, QStringList> Word::tyzb_line(const QVector<Pos> &place) c
     return {single, multi};
 }
 
+QStringList Word::syllable_texts(const QString &transcription) {
+    QStringList out;
+    const text::CodePoints cps = text::codePoints(transcription);
+    int start = 0;
+    for (int k = 0; k < cps.size(); ++k) {
+        const bool end = (k == cps.size() - 1) ||
+                         (chars::isSyllableTone(cps[k]) && !chars::isSyllableTone(cps[k + 1]));
+        if (!end) continue;
+        out << text::fromCodePoints(cps, start, k + 1 - start);
+        start = k + 1;
+    }
+    return out;
+}
+
 void Word::_cut_syllables(const RawVariants &variants) {
     wordlist->changed();
     ipalist.clear();
     for (int i = 0; i < variants.size(); ++i) {
         Variant v;
         v.name = variants[i].name;
-        const text::CodePoints cps = text::codePoints(variants[i].text);
-        int start = 0;
-        for (int k = 0; k < cps.size(); ++k) {
-            const bool end = (k == cps.size() - 1) ||
-                             (chars::isSyllableTone(cps[k]) && !chars::isSyllableTone(cps[k + 1]));
-            if (!end) continue;
-            const int j = v.syllables.size();
-            v.syllables << wordlist->syllable_from_text(text::fromCodePoints(cps, start, k + 1 - start),
-                                                        this, i, j);
-            start = k + 1;
-        }
+        for (const QString &text : syllable_texts(variants[i].text))
+            v.syllables << wordlist->syllable_from_text(text, this, i, v.syllables.size());
         ipalist << v;
     }
 }
@@ -132,7 +137,10 @@ void Word::check_morpheme(const QVector<Variant> &old) {
             if (!m) continue;
             Syllable *now = get_syl(i, j);
             if (!now || !m->ipa || !now->sameAs(*m->ipa)) {
-                m->delete_(SyllableRef{num, i, j}, true);
+                // A damaged file may name a morpheme that does not list the
+                // syllable: there is nothing to take out of it then.
+                const SyllableRef ref{num, i, j};
+                if (m->syllables.contains(ref)) m->delete_(ref, true);
             } else {
                 now->morpheme = m;
             }

@@ -83,6 +83,8 @@ public:
     // in `place`. Appended to `to`, which the syllabary export writes straight.
     void append_tyzb_item(int i, const QVector<Pos> &place, QString &to) const;
 
+    // A transcription cut after every run of the fixed tone characters.
+    static QStringList syllable_texts(const QString &transcription);
     // Replaces the variant list by the given [name, transcription] pairs cut
     // into syllables.
     void _cut_syllables(const RawVariants &variants);

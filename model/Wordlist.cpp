@@ -132,22 +132,73 @@ std::unique_ptr<Wordlist> Wordlist::open(const QString &path, Prompter *prompter
     ProjectFile::LoadInfo info;
     std::unique_ptr<Wordlist> wl = ProjectFile::load(path, &info);
     wl->prompter = prompter;
-    wl->new_version_init(info.hadNotIpa);
+    const QStringList recut = wl->new_version_init(info.hadNotIpa, info.beforeToneNotations());
     wl->path = path;
     wl->name = nameFromPath(path);
     wl->add_log(QStringList{QString(40, QLatin1Char('-')) + QStringLiteral("opened"),
                             QString(40, QLatin1Char('-')) + QStringLiteral("\n上次保存时间：%1。")
                                                                 .arg(wl->last_saved_time)},
                 QString(), false);
+    if (!recut.isEmpty())
+        wl->add_log(QStringLiteral("按新的声调写法（⁰、⁶–⁹改为数字，下标数字为连读变调）重新切分了编号为%1的记音。")
+                        .arg(recut.join(QStringLiteral("、"))),
+                    QString(), false);
     return wl;
 }
 
-void Wordlist::new_version_init(bool hadNotIpa) {
+QStringList Wordlist::new_version_init(bool hadNotIpa, bool beforeToneNotations) {
     if (!hadNotIpa) {
         derive_char_classes();
         not_ipa.set(QString());
     }
     refresh_all_syl();
+    return beforeToneNotations ? recut_tone_notations() : QStringList();
+}
+
+QStringList Wordlist::recut_tone_notations() {
+    // The subscript digits are tone characters now, whatever the user
+    // answered about them before.
+    for (const char16_t *p = chars::kSubscriptDigits; *p; ++p) {
+        consonants.remove(*p);
+        vowels.remove(*p);
+        diacritics.remove(*p);
+        not_ipa.remove(*p);
+        if (!tones.contains(*p)) tones.append(*p);
+    }
+    QStringList recut;
+    for (const auto &item : words) {
+        Word *w = item.second;
+        RawVariants raw;
+        bool changed = false;
+        for (const Variant &v : qAsConst(w->ipalist)) {
+            QString text;
+            for (const Syllable *s : v.syllables) text += s->syllable;
+            raw << RawVariant{v.name, chars::standardizeLaterToneDigits(text)};
+            const QStringList now = Word::syllable_texts(raw.last().text);
+            changed = changed || now.size() != v.syllables.size() ||
+                      !std::equal(now.cbegin(), now.cend(), v.syllables.cbegin(),
+                                  [](const QString &t, const Syllable *s) { return t == s->syllable; });
+        }
+        if (!changed) continue;
+        // As a new recording of the same text, except that a syllable cut by
+        // hand that comes back unchanged keeps its cut.
+        for (const Variant &v : qAsConst(w->ipalist))
+            for (Syllable *s : v.syllables) s->wordij = {};
+        const QVector<Variant> old = w->ipalist;
+        w->_cut_syllables(raw);
+        for (int i = 0; i < old.size(); ++i)
+            for (int j = 0; j < old[i].syllables.size(); ++j) {
+                const Syllable *was = old[i].syllables[j];
+                Syllable *now = w->get_syl(i, j);
+                if (!was->manual || !now || now->syllable != was->syllable) continue;
+                std::copy(std::begin(was->cut), std::end(was->cut), std::begin(now->cut));
+                now->manual = true;
+                now->refresh_by_cut();
+            }
+        w->check_morpheme(old);
+        recut << w->num->num;
+    }
+    return recut;
 }
 
 Num *Wordlist::make_num(const QString &text) {

@@ -152,7 +152,10 @@ public:
     // Settings derived from the base sets.
     static VariantMap defaultVariants();
     void derive_char_classes();
-    void new_version_init(bool hadNotIpa = true);
+    // Returns the numbers of the entries cut again because the file was
+    // written before the tone notations of format version 2.
+    QStringList new_version_init(bool hadNotIpa = true, bool beforeToneNotations = false);
+    QStringList recut_tone_notations();
 
     // Characters.
     bool isipa(uint cp, const QString &env = QString());

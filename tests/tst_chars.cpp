@@ -10,7 +10,7 @@ private slots:
     void baseSets() {
         const QString sets[] = {chars::baseConsonants(), chars::baseVowels(), chars::baseDiacritics(),
                                 chars::baseTones()};
-        const int sizes[] = {162, 59, 34, 15};
+        const int sizes[] = {162, 59, 34, 25};
         QSet<uint> all;
         for (int k = 0; k < 4; ++k) {
             QCOMPARE(text::length(sets[k]), sizes[k]);
@@ -32,6 +32,8 @@ private slots:
         QTest::newRow("dz ligature") << "ʣa33" << "dza33";
         QTest::newRow("palatal affricates") << "tça dʝa ȶɕa ȡʑa" << "cça ɟʝa tɕa dʑa";
         QTest::newRow("dʐ") << "dʐa" << "ɖʐa";
+        QTest::newRow("neutral tone and tone numbers above five") << "ʂaŋ⁰ma⁶⁷⁸⁹" << "ʂaŋ0ma6789";
+        QTest::newRow("subscript sandhi tone kept") << "pʰianr⁵¹₅₅" << "pʰianr51₅₅";
         QTest::newRow("untouched") << "天 ka55；" << "天 ka55；";
     }
     void standardize() {
@@ -47,6 +49,7 @@ private slots:
             QVERIFY(!p.wl->isConsonant(cp));
         }
         QVERIFY(p.wl->isTone('7'));
+        QVERIFY(p.wl->isTone(0x2085)); // ₅, a sandhi tone
         QVERIFY(p.wl->isDiacritic(':'));
         QVERIFY(p.prompter.asked.isEmpty());
     }

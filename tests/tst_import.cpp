@@ -159,6 +159,20 @@ private slots:
         QCOMPARE(infos(p.prompter), QStringList{QStringLiteral("共成功导入9个，失败5个。具体错误信息见日志。")});
     }
 
+    // The notations of published dialect lists need no answer about any
+    // character, and their tones come out whole.
+    void toneNotations() {
+        TestProject p;
+        const auto summary = load(*p.wl, fixture(QStringLiteral("tones.xls")));
+        QVERIFY(summary);
+        QCOMPARE(questions(p.prompter), QStringList());
+        QCOMPARE(infos(p.prompter), QStringList{QStringLiteral("共成功导入6个，失败1个。具体错误信息见日志。")});
+        QVERIFY(logLines(*p.wl).contains(QStringLiteral("请检查第7行编号为7的记音，₂₁ʂaŋ0第一位是声调。")));
+        QCOMPARE(p.wl->sd, (QStringList{"0", "214", "214₂₁", "51₅₅", "55₂₁", "6"}));
+        QCOMPARE(entry(*p.wl, "2"), QStringLiteral("板上|pan0ʂaŋr214|"));
+        QCOMPARE(p.wl->get_word(QStringLiteral("2"))->ipalist[0].syllables.size(), 2);
+    }
+
     void overwriteAnswers_data() {
         QTest::addColumn<QStringList>("answers");
         QTest::addColumn<QString>("glosses");

@@ -97,6 +97,43 @@ private slots:
         QCOMPARE(w->ipalist[0].syllables.size(), 1);
     }
 
+    // Cells of published dialect lists, as the import reads them
+    // (normalised, parsed, cut): each variant as its syllables with their
+    // tones, variants apart by "；".
+    void toneNotations_data() {
+        QTest::addColumn<QString>("cell");
+        QTest::addColumn<QString>("cut");
+        QTest::addColumn<QString>("message");
+        QTest::newRow("neutral tone") << "ʂaŋ⁰" << "ʂaŋ0(0)" << "";
+        QTest::newRow("neutral tone ends a syllable") << "pan⁰ʂaŋr²¹⁴" << "pan0(0) ʂaŋr214(214)" << "";
+        QTest::newRow("tone number six") << "ma⁶" << "ma6(6)" << "";
+        QTest::newRow("seven to nine") << "ta⁷ka⁸pa⁹" << "ta7(7) ka8(8) pa9(9)" << "";
+        QTest::newRow("sandhi tone in subscript") << "pʰianr⁵¹₅₅" << "pʰianr51₅₅(51₅₅)" << "";
+        QTest::newRow("sandhi tone before the next syllable")
+            << "tʰiɛn⁵⁵₂₁ʂaŋ⁰" << "tʰiɛn55₂₁(55₂₁) ʂaŋ0(0)" << "";
+        QTest::newRow("two variants") << "iaŋ²¹⁴₂₁；iaŋ²¹⁴" << "iaŋ214₂₁(214₂₁)；iaŋ214(214)" << "";
+        QTest::newRow("subscript run at the start") << "₂₁ʂaŋ⁰" << "" << "₂₁ʂaŋ0第一位是声调。";
+    }
+    void toneNotations() {
+        QFETCH(QString, cell);
+        QFETCH(QString, cut);
+        QFETCH(QString, message);
+        TestProject p;
+        const ParseResult r = p.wl->cut_sep(chars::standardize(cell));
+        QCOMPARE(r.message, message);
+        QVERIFY(p.prompter.asked.isEmpty());
+        QStringList variants;
+        if (!r.variants.isEmpty()) {
+            Word *w = p.wl->add_word(p.wl->make_num(QStringLiteral("1")), QStringLiteral("天"), r.variants, QString());
+            for (const Variant &v : w->ipalist) {
+                QStringList syllables;
+                for (const Syllable *s : v.syllables) syllables << QStringLiteral("%1(%2)").arg(s->syllable, s->sd);
+                variants << syllables.join(QLatin1Char(' '));
+            }
+        }
+        QCOMPARE(variants.join(QStringLiteral("；")), cut);
+    }
+
     void syllables_data() {
         QTest::addColumn<QString>("text");
         QTest::addColumn<QStringList>("syllables");

@@ -345,7 +345,7 @@ private slots:
         ProjectFile::save(*f.wl, file);
 
         const QByteArray bytes = readAll(file);
-        QVERIFY(bytes.startsWith("{\"format\":\"jiyin-wordlist\",\"version\":1,"));
+        QVERIFY(bytes.startsWith("{\"format\":\"jiyin-wordlist\",\"version\":2,"));
         QVERIFY(QJsonDocument::fromJson(bytes).isObject());
 
         ProjectFile::LoadInfo info;
@@ -587,7 +587,7 @@ private slots:
         row("deep value inside", "\"memo\":\"常用\"",
             "\"memo\":" + QByteArray(3000, '[') + QByteArray(3000, ']'), "");
         row("wrong format", "jiyin-wordlist", "jiyin-wordlist2", "format");
-        row("newer version", "\"version\":1", "\"version\":2", "newer version");
+        row("newer version", "\"version\":1", "\"version\":3", "newer version");
         row("version zero", "\"version\":1", "\"version\":0", "version");
         row("version as text", "\"version\":1", "\"version\":\"1\"", "version");
         row("missing project", "\"project\":", "\"projekt\":", "project");
@@ -925,6 +925,53 @@ private slots:
         // The hand cut stays; the automatic ones are cut again.
         QVERIFY(wl->get_word("2")->ipalist[1].syllables[0]->manual);
         QCOMPARE(wl->get_word("2")->ipalist[1].syllables[0]->sm, QStringLiteral("0"));
+    }
+
+    // Written before ⁰ ⁶–⁹ were normalised and the subscript digits were tone
+    // characters: the entries they touch are cut again, as if typed now.
+    void olderToneNotationsCutAgain() {
+        ScriptedPrompter prompter;
+        const QString file = path("tones-v1.cb");
+        QVERIFY(writeAll(file, readAll(QStringLiteral(JIYIN_TEST_DATA "/projectfile/tones-v1.cb"))));
+        auto syllables = [](const Wordlist &wl, const char *num, int i = 0) {
+            QStringList out;
+            for (const Syllable *s : wl.get_word(QString::fromUtf8(num))->ipalist[i].syllables)
+                out << QStringLiteral("%1(%2)").arg(s->syllable, s->sd);
+            return out.join(QLatin1Char(' '));
+        };
+        {
+            std::unique_ptr<Wordlist> wl = Wordlist::open(file, &prompter);
+            QCOMPARE(syllables(*wl, "1"), QStringLiteral("pan0(0) ʂaŋr214(214)"));
+            QCOMPARE(syllables(*wl, "2"), QStringLiteral("pʰian51₅₅(51₅₅)"));
+            QCOMPARE(syllables(*wl, "4"), QStringLiteral("ma6(6)"));
+            // Untouched: the entry without such notations, the hand cut of an
+            // unchanged syllable in a touched entry.
+            QCOMPARE(syllables(*wl, "3"), QStringLiteral("pʰian51(51)"));
+            const Syllable *hand = wl->get_word("2")->ipalist[1].syllables[0];
+            QVERIFY(hand->manual);
+            QCOMPARE(hand->sm, QStringLiteral("0"));
+            QCOMPARE(hand->ym, QStringLiteral("ta"));
+            // Another tone now: the occurrence leaves the morpheme, which lives on.
+            Morpheme *m = wl->morphemes.value(0);
+            QVERIFY(m);
+            QCOMPARE(m->syllables.size(), 1);
+            QCOMPARE(m->syllables[0].num->num, QStringLiteral("3"));
+            QCOMPARE(wl->get_word("2")->ipalist[0].syllables[0]->morpheme, nullptr);
+            // The subscripts are tone characters whatever was answered before.
+            QVERIFY(wl->tones.contains(0x2085) && wl->tones.contains(0x2089));
+            QCOMPARE(wl->not_ipa.text(), QStringLiteral("@"));
+            QVERIFY(wl->log.contains(QStringLiteral("重新切分了编号为1、2、4的记音。")));
+            QVERIFY(prompter.asked.isEmpty());
+            wl->dump();
+        }
+        QVERIFY(readAll(file).startsWith("{\"format\":\"jiyin-wordlist\",\"version\":2,"));
+        std::unique_ptr<Wordlist> again = Wordlist::open(file, &prompter);
+        QCOMPARE(syllables(*again, "1"), QStringLiteral("pan0(0) ʂaŋr214(214)"));
+        QCOMPARE(syllables(*again, "2"), QStringLiteral("pʰian51₅₅(51₅₅)"));
+        QVERIFY(again->get_word("2")->ipalist[1].syllables[0]->manual);
+        again->compute_inventories();
+        QCOMPARE(again->sd, (QStringList{"0", "214", "51", "51₅₅", "55", "6"}));
+        QCOMPARE(again->log.count(QStringLiteral("重新切分")), 1);
     }
 };
 

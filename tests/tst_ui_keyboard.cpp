@@ -197,6 +197,30 @@ private slots:
         QCOMPARE(k.new_->text, QStringLiteral("a"));
     }
 
+    // The neutral tone and a sandhi tone in subscript get keys of their own;
+    // in superscript mode every digit goes up, the subscript stays.
+    void toneKeysOfDialectNotations() {
+        TestProject p;
+        p.add("1", "一", "ʂaŋ0");
+        p.add("2", "二", "pʰian51₅₅");
+        p.wl->compute_inventories();
+        ModalDriver driver;
+        driver.on<Keyboard>([](Keyboard *k) {
+            QCOMPARE(k->tones, (QStringList{"0", "51₅₅"}));
+            QPushButton *t0 = key(k, "0"), *sandhi = key(k, "51₅₅");
+            QVERIFY(t0 && sandhi);
+            click(k->up);
+            click(t0);
+            click(k->up);
+            click(sandhi);
+            click(sandhi);
+            QCOMPARE(k->edit->text(), QStringLiteral("⁰⁵¹₅₅51₅₅"));
+            click(k->ok);
+        });
+        Keyboard k(p.wl.get(), QString(), false);
+        QVERIFY2(driver.failures.isEmpty(), qPrintable(driver.failures.join(';')));
+    }
+
     void toneKeysFromRecordedTones() {
         TestProject p;
         p.add("1", "一", "ka55");

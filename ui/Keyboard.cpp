@@ -127,12 +127,14 @@ const char16_t kSuprasegmentals[] =
     u"\u02C8\u02CC\u02D0\u02D1\u0306\u030B\u0301\u0304\u0300\u030F\u030C\u0302\u1DC4\u1DC5\u1DC8"
     u"\u02E5\u02E6\u02E7\u02E8\u02E9";
 
-const QString kSuperDigits = QStringLiteral("¹²³⁴⁵");
+// Every digit that normalisation maps back; subscript digits (a sandhi
+// tone) stay as they are.
+const QString kSuperDigits = QStringLiteral("⁰¹²³⁴⁵⁶⁷⁸⁹");
 
 QString superscriptTone(const QString &tone) {
     QString out = tone;
-    for (int d = 1; d <= 5; ++d)
-        out.replace(QChar(u'0' + d), kSuperDigits.at(d - 1));
+    for (int d = 0; d <= 9; ++d)
+        out.replace(QChar(u'0' + d), kSuperDigits.at(d));
     return out;
 }
 

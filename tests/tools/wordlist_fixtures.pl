@@ -10,6 +10,8 @@
 #   conflicts.xls  three entries, then the same numbers with other glosses
 #   empty.xls  an empty first sheet before a filled one
 #   big.xls    10,000 good rows followed by 30 rows whose numbers are words
+#   tones.xls  dialect notations: the neutral tone ⁰, tone numbers above five
+#              and sandhi tones in subscript after the citation tone
 use strict;
 use warnings;
 use utf8;
@@ -94,6 +96,18 @@ sub workbook {
     $wb->add_worksheet('空');
     my $ws = $wb->add_worksheet('full');
     $ws->write_string(0, 0, 'not the first sheet');
+    $wb->close();
+}
+
+{
+    my $wb = workbook('tones.xls');
+    my $ws = $wb->add_worksheet('tones');
+    my @rows = ([1, '尚', 'ʂaŋ⁰'], [2, '板上', 'pan⁰ʂaŋr²¹⁴'], [3, '马', 'ma⁶'], [4, '片儿', 'pʰianr⁵¹₅₅'],
+                [5, '养', 'iaŋ²¹⁴₂₁；iaŋ²¹⁴'], [6, '天上', 'tʰiɛn⁵⁵₂₁ʂaŋ⁰'], [7, '上', '₂₁ʂaŋ⁰']);
+    for my $r (0 .. $#rows) {
+        $ws->write_number($r, 0, $rows[$r][0]);
+        $ws->write_string($r, $_, $rows[$r][$_]) for 1 .. 2;
+    }
     $wb->close();
 }
 
