@@ -3,7 +3,7 @@
 #include "BatchPrompter.h"
 
 #include "exchange/Import.h"
-#include "exchange/XlsReader.h"
+#include "exchange/SheetReader.h"
 #include "model/Syllable.h"
 #include "model/Text.h"
 #include "model/Wordlist.h"
@@ -164,7 +164,7 @@ int run_importer(const QStringList &args) {
     }
 
     // The reading alone, to tell its share from the rest.
-    XlsReader reader;
+    SheetReader reader;
     const Clock r0 = Clock::now();
     const bool readable = reader.open(file);
     const Clock r1 = Clock::now();

@@ -2,7 +2,7 @@
 // rewrite: libgsf comes before anything from Qt.
 #include <gsf/gsf-infile-msole.h>
 #include <gsf/gsf-infile.h>
-#include <gsf/gsf-input-stdio.h>
+#include <gsf/gsf-input-memory.h>
 #include <gsf/gsf-input.h>
 #include <gsf/gsf-outfile-msole.h>
 #include <gsf/gsf-outfile.h>
@@ -13,7 +13,6 @@
 
 #include "exchange/CompoundFile.h"
 
-#include <QFile>
 
 #include <cerrno>
 #include <cstdio>
@@ -164,11 +163,12 @@ QByteArray build(const QString &name, const QByteArray &data, QString *error) {
     return result;
 }
 
-ReadResult readStream(const QString &path, const QStringList &names, QByteArray *data, QString *found) {
+ReadResult readStream(const QByteArray &file, const QStringList &names, QByteArray *data, QString *found) {
     ensureGsfInitialised();
     QuietGsf quiet;
     data->clear();
-    GsfInput *input = gsf_input_stdio_new(QFile::encodeName(path).constData(), nullptr);
+    GsfInput *input =
+        gsf_input_memory_new(reinterpret_cast<const guint8 *>(file.constData()), gsf_off_t(file.size()), FALSE);
     if (!input) return ReadResult::NotCompound;
     GsfInfile *ole = gsf_infile_msole_new(input, nullptr);
     g_object_unref(input);

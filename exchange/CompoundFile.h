@@ -51,8 +51,8 @@ enum class ReadResult {
     Failed,      // the stream is there but cannot be read
 };
 
-// Reads the first of `names` that the compound document at path holds;
-// its name goes to *found.
-ReadResult readStream(const QString &path, const QStringList &names, QByteArray *data, QString *found);
+// Reads the first of `names` that the compound document `file` (the whole
+// file) holds; its name goes to *found.
+ReadResult readStream(const QByteArray &file, const QStringList &names, QByteArray *data, QString *found);
 
 } // namespace compound

@@ -1,6 +1,6 @@
 #include "exchange/Import.h"
 
-#include "exchange/XlsReader.h"
+#include "exchange/SheetReader.h"
 #include "model/Chars.h"
 #include "model/Failure.h"
 #include "model/Num.h"
@@ -147,9 +147,9 @@ std::optional<ImportSummary> load(Wordlist &wl, const QString &path, const Colum
         ~ForgetAnswer() { wl.ask.reset(); }
     } forget(wl);
 
-    XlsReader reader;
+    SheetReader reader;
     if (!reader.open(path))
-        throw ImportError(QStringLiteral("cannot read %1: %2").arg(path, reader.errorString()));
+        throw ImportError(reader.errorString());
 
     auto missing = [&](int column) {
         if (wl.prompter)

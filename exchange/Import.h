@@ -9,8 +9,9 @@
 
 class Wordlist;
 
-// The workbook could not be read at all: no such file, not a legacy .xls
-// file, damaged. Nothing was imported.
+// The workbook could not be read at all: no such file, not a workbook,
+// damaged. The message says so in Chinese, naming the file. Nothing was
+// imported.
 class ImportError : public std::runtime_error {
 public:
     explicit ImportError(const QString &message) : std::runtime_error(message.toStdString()) {}

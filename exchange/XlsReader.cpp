@@ -5,8 +5,7 @@
 
 #include <QDate>
 #include <QDir>
-#include <QFile>
-#include <QFileInfo>
+#include <QSet>
 #include <QTemporaryFile>
 #include <QTime>
 
@@ -27,18 +26,23 @@ using namespace biff;
 
 QString freexlError(int code) {
     switch (code) {
-    case FREEXL_FILE_NOT_FOUND: return QStringLiteral("the file cannot be read");
-    case FREEXL_INSUFFICIENT_MEMORY: return QStringLiteral("not enough memory");
+    case FREEXL_FILE_NOT_FOUND: return QStringLiteral("无法读取文件。");
+    case FREEXL_INSUFFICIENT_MEMORY: return QStringLiteral("内存不足。");
     case FREEXL_INVALID_CFBF_HEADER:
-    case FREEXL_CFBF_INVALID_SIGNATURE: return QStringLiteral("it is not an Excel workbook (.xls)");
-    case FREEXL_BIFF_WORKBOOK_NOT_FOUND:
-        return QStringLiteral("it holds no Excel workbook (perhaps another kind of Office document)");
+    case FREEXL_CFBF_INVALID_SIGNATURE: return QStringLiteral("不是可以读取的Excel文件（.xls）。");
+    case FREEXL_BIFF_WORKBOOK_NOT_FOUND: return QStringLiteral("文件里没有Excel工作簿（可能是别的Office文档）。");
     case FREEXL_INVALID_CHARACTER:
     case FREEXL_UNSUPPORTED_CHARSET:
-        return QStringLiteral("its text is in an encoding that cannot be converted (error %1)").arg(code);
-    default: return QStringLiteral("the workbook is damaged (error %1)").arg(code);
+        return QStringLiteral("工作簿里的文字编码无法转换（错误%1）。").arg(code);
+    default: return QStringLiteral("Excel文件已损坏（错误%1）。").arg(code);
     }
 }
+
+QString passwordProtected() {
+    return QStringLiteral("工作簿有密码保护：请先在表格程序里取消密码，再导入。");
+}
+
+QString damagedAt(int at) { return QStringLiteral("Excel文件已损坏：工作簿在第%1字节处中断。").arg(at); }
 
 // The serial day number of a date FreeXL gives as text, in the workbook's
 // date system. Excel's 1900 system counts a 29 February 1900 that never
@@ -72,11 +76,13 @@ public:
         if (m_at < 0 || m_at + 4 > m_stream.size()) return false;
         const int size = get16(m_stream, m_at + 2);
         if (m_at + 4 + size > m_stream.size()) return false;
+        at = m_at;
         type = get16(m_stream, m_at);
         body = m_stream.mid(m_at + 4, size);
         m_at += 4 + size;
         return true;
     }
+    int at = 0; // where the record starts
     quint16 type = 0;
     QByteArray body;
 
@@ -85,57 +91,105 @@ private:
     int m_at;
 };
 
-// FreeXL follows a shared string that is cut at the end of a record into the
-// next record only, and expects its formatting data within that record too;
-// a string over three records (a long text in an Excel workbook) comes out
-// silently truncated or garbled, or derails the rest of the workbook. So
-// the table (the SST record and its CONTINUE records) is walked here as
-// FreeXL would walk it, and a workbook it would misread is refused.
-bool sharedStringsReadable(const QVector<QByteArray> &records) {
-    if (records.isEmpty() || records[0].size() < 8) return true;
+// The SST record or one of its CONTINUE records: its body, and where that
+// starts in the stream.
+struct Piece {
+    QByteArray body;
+    int at;
+};
+
+// Reads the shared-string table as the format lays it out. A string goes on
+// in the next record wherever a record ends: in its characters, where the
+// next record begins with a flags byte of its own (the characters may change
+// width there), and in its header, formatting runs and phonetic data, which
+// go on as they are. Programs that write formatting runs (Excel, and
+// spreadsheet programs re-saving a list) cut them at record ends too, which
+// is why the table is read here rather than by FreeXL. The texts are kept
+// without their formatting. Returns an empty text, or where the table is
+// damaged.
+QString readSharedStrings(const QVector<Piece> &pieces, QVector<QString> *strings) {
+    if (pieces[0].body.size() < 8) return damagedAt(pieces[0].at);
     int rec = 0;
     int pos = 8;
-    const quint32 count = get32(records[0], 4);
-    for (quint32 i = 0; i < count; ++i) {
-        if (pos >= records[rec].size()) {
-            if (++rec >= records.size()) break; // fewer strings than announced
-            pos = 0;
+    const quint32 count = get32(pieces[0].body, 4);
+    auto where = [&]() { return pieces[rec].at + 4 + pos; };
+    auto cut = [&]() {
+        const Piece &last = pieces.last();
+        return QStringLiteral("Excel文件已损坏：文本表在第%1字节处中断。").arg(last.at + 4 + last.body.size());
+    };
+    auto atEnd = [&]() {
+        for (int r = rec; r < pieces.size(); ++r)
+            if ((r == rec ? pos : 0) < pieces[r].body.size()) return false;
+        return true;
+    };
+    // Bytes that go on in the next record as they are; skipped when `to` is
+    // null.
+    auto raw = [&](qint64 n, char *to) {
+        while (n > 0) {
+            while (pos >= pieces[rec].body.size()) {
+                if (++rec >= pieces.size()) return false;
+                pos = 0;
+            }
+            const QByteArray &b = pieces[rec].body;
+            const int take = int(qMin<qint64>(n, b.size() - pos));
+            if (to) {
+                std::memcpy(to, b.constData() + pos, size_t(take));
+                to += take;
+            }
+            pos += take;
+            n -= take;
         }
-        const QByteArray &r = records[rec];
-        if (pos + 3 > r.size()) return false;
-        const quint32 characters = get16(r, pos);
-        const quint8 flags = quint8(r[pos + 2]);
-        pos += 3;
+        return true;
+    };
+    strings->clear();
+    // Every string takes three bytes at least: the count said is not trusted.
+    qint64 bytes = 0;
+    for (const Piece &p : pieces) bytes += p.body.size();
+    strings->reserve(int(qMin<qint64>(count, bytes / 3)));
+    for (quint32 i = 0; i < count; ++i) {
+        // Fewer strings than said: the cells that ask for a missing one are
+        // refused as damaged.
+        if (atEnd()) break;
+        char header[4];
+        if (!raw(3, header)) return cut();
+        const int characters = quint8(header[0]) | (quint8(header[1]) << 8);
+        const quint8 flags = quint8(header[2]);
         qint64 extra = 0;
-        if (flags & 0x08) { // formatting runs
-            if (pos + 2 > r.size()) return false;
-            extra += 4 * qint64(get16(r, pos));
-            pos += 2;
+        if (flags & 0x08) { // formatting runs, four bytes each
+            if (!raw(2, header)) return cut();
+            extra += 4 * qint64(quint8(header[0]) | (quint8(header[1]) << 8));
         }
         if (flags & 0x04) { // phonetic data
-            if (pos + 4 > r.size()) return false;
-            extra += get32(r, pos);
-            pos += 4;
+            if (!raw(4, header)) return cut();
+            extra += qint64(quint8(header[0])) | (qint64(quint8(header[1])) << 8) |
+                     (qint64(quint8(header[2])) << 16) | (qint64(quint8(header[3])) << 24);
         }
-        const int width = (flags & 0x01) ? 2 : 1;
-        const qint64 bytes = qint64(characters) * width;
-        const qint64 available = r.size() - pos;
-        if (bytes <= available) {
-            if (pos + bytes + extra > r.size()) return false;
-            pos += int(bytes + extra);
-            continue;
+        bool wide = flags & 0x01;
+        QString text(characters, Qt::Uninitialized);
+        ushort *out = reinterpret_cast<ushort *>(text.data());
+        int left = characters;
+        while (left > 0) {
+            if (pos >= pieces[rec].body.size()) {
+                do {
+                    if (++rec >= pieces.size()) return cut();
+                } while (pieces[rec].body.isEmpty());
+                wide = quint8(pieces[rec].body[0]) & 0x01;
+                pos = 1;
+                continue;
+            }
+            const QByteArray &b = pieces[rec].body;
+            const int width = wide ? 2 : 1;
+            const int fit = qMin(left, (b.size() - pos) / width);
+            if (fit == 0) return damagedAt(where()); // half a character at the end of a record
+            const uchar *p = reinterpret_cast<const uchar *>(b.constData()) + pos;
+            for (int k = 0; k < fit; ++k) *out++ = wide ? ushort(p[2 * k] | (p[2 * k + 1] << 8)) : p[k];
+            pos += fit * width;
+            left -= fit;
         }
-        if (width == 2 && available % 2 != 0) return false;
-        const qint64 rest = characters - available / width;
-        if (++rec >= records.size()) return false;
-        const QByteArray &next = records[rec];
-        if (next.isEmpty()) return false;
-        const int nextWidth = (quint8(next[0]) & 0x01) ? 2 : 1;
-        const qint64 end = 1 + rest * nextWidth + extra;
-        if (end > next.size()) return false;
-        pos = int(end);
+        if (!raw(extra, nullptr)) return cut();
+        strings->append(text);
     }
-    return true;
+    return QString();
 }
 
 // The characters of a string that start at `pos` of parts[0] and go on in
@@ -159,16 +213,23 @@ QString continuedText(const QVector<QByteArray> &parts, int pos, int characters,
     return text;
 }
 
-quint32 cellKey(int row, int column) { return quint32(row) * maxColumns + quint32(column); }
+// What the first sheet holds beyond what FreeXL is asked for.
+struct SheetValues {
+    // Formula results: FreeXL leaves formula cells empty. Their last
+    // computed values are in the FORMULA records (and a STRING record after
+    // a text result), so that numbers made by formulas (=A2+1) are not lost.
+    QHash<quint64, XlsValue> formulas;
+    // The cells that name a shared string, with its text.
+    QHash<quint64, XlsValue> texts;
+    QString error;
+};
 
-// FreeXL leaves formula cells empty. Their last computed values are in the
-// FORMULA records (and a STRING record after a text result): read them from
-// the sheet that starts at `offset`, so that numbers made by formulas (=A2+1)
-// are not lost.
-QHash<quint32, XlsValue> formulaResults(const QByteArray &stream, int offset) {
-    QHash<quint32, XlsValue> results;
+// Reads the values of the sheet that starts at `offset`.
+SheetValues sheetValues(const QByteArray &stream, int offset, const QVector<QString> &strings) {
+    SheetValues values;
+    QHash<quint64, XlsValue> &results = values.formulas;
     Records r(stream, offset);
-    if (!r.next() || r.type != rtBof) return results;
+    if (!r.next() || r.type != rtBof) return values;
     int depth = 1; // charts embedded in the sheet bring their own BOF and EOF
     int pendingRow = -1, pendingColumn = -1;
     QVector<QByteArray> pendingString;
@@ -198,6 +259,22 @@ QHash<quint32, XlsValue> formulaResults(const QByteArray &stream, int offset) {
             ++depth;
         } else if (r.type == rtEof) {
             --depth;
+        } else if (r.type == rtLabelSst && depth == 1 && r.body.size() >= 10) {
+            const int row = get16(r.body, 0);
+            const int column = get16(r.body, 2);
+            const quint32 index = get32(r.body, 6);
+            if (column >= maxColumns) continue;
+            if (index >= quint32(strings.size())) {
+                values.error = QStringLiteral("Excel文件已损坏：第%1行第%2列的单元格要的第%3条文本，文本表里没有。")
+                                   .arg(row + 1)
+                                   .arg(column + 1)
+                                   .arg(qint64(index) + 1);
+                return values;
+            }
+            XlsValue v;
+            v.kind = XlsValue::Text;
+            v.text = strings[int(index)];
+            values.texts.insert(cellKey(row, column), v);
         } else if (r.type == rtString && pendingRow >= 0) {
             pendingString = {r.body};
         } else if (r.type == rtFormula && depth == 1 && r.body.size() >= 14) {
@@ -235,47 +312,109 @@ QHash<quint32, XlsValue> formulaResults(const QByteArray &stream, int offset) {
         }
     }
     finishString();
-    return results;
+    return values;
+}
+
+// A shared-string table of `count` strings that FreeXL reads without fault:
+// one character each, never cut between records. The cells' texts are read
+// from the real table (sheetValues); FreeXL is left the numbers and dates.
+QByteArray placeholderTable(int count) {
+    QByteArray out, body;
+    put32(body, quint32(count));
+    put32(body, quint32(count));
+    quint16 type = rtSst;
+    auto flush = [&]() {
+        put16(out, type);
+        put16(out, quint16(body.size()));
+        out.append(body);
+        body.clear();
+        type = rtContinue;
+    };
+    for (int i = 0; i < count; ++i) {
+        if (body.size() + 4 > maxRecordBody) flush();
+        body.append("\x01\x00\x00-", 4);
+    }
+    flush();
+    return out;
+}
+
+// The stream with its shared-string table replaced by `table`, without the
+// index into the old table (EXTSST), and with the sheets' places in the
+// BOUNDSHEET records moved as the records after the table moved.
+QByteArray withStringTable(const QByteArray &stream, const QByteArray &table) {
+    QByteArray out;
+    out.reserve(stream.size());
+    QHash<int, int> moved; // where each record copied stood, and stands now
+    QVector<int> sheetRecords;
+    bool replaced = false, skipping = false;
+    Records r(stream, 0);
+    int end = 0;
+    while (r.next()) {
+        end = r.at + 4 + r.body.size();
+        if (skipping && r.type == rtContinue) continue;
+        skipping = false;
+        if (!replaced && r.type == rtSst) {
+            out.append(table);
+            replaced = skipping = true;
+            continue;
+        }
+        if (r.type == rtExtsst) {
+            skipping = true;
+            continue;
+        }
+        moved.insert(r.at, out.size());
+        if (r.type == rtBoundsheet && r.body.size() >= 4) sheetRecords << out.size();
+        out.append(stream.constData() + r.at, end - r.at);
+    }
+    out.append(stream.mid(end));
+    for (int at : sheetRecords) {
+        const int old = int(get32(out, at + 4));
+        const auto it = moved.constFind(old);
+        if (it != moved.constEnd()) {
+            for (int i = 0; i < 4; ++i) out[at + 4 + i] = char((quint32(*it) >> (8 * i)) & 0xFF);
+        }
+    }
+    return out;
 }
 
 // What is learnt from the workbook stream before FreeXL reads it.
 struct Inspection {
-    bool damaged = false;         // a record longer than the format allows
-    bool stringsReadable = true;  // see sharedStringsReadable
+    QString error;
+    QByteArray stream; // what FreeXL is given
     QString firstSheetName;
-    QHash<quint32, XlsValue> formulas; // of the first sheet
+    SheetValues first; // of the first sheet
 };
 
 Inspection inspect(const QByteArray &stream, bool biff8) {
     Inspection result;
+    result.stream = stream;
 
     // FreeXL reads the records one after the other to the end of the stream
     // and trusts their lengths.
     const int longest = biff8 ? maxRecordBody : maxRecordBodyBiff5;
     for (int at = 0; at + 4 <= stream.size(); at += 4 + get16(stream, at + 2)) {
         if (get16(stream, at + 2) > longest) {
-            result.damaged = true;
+            result.error = QStringLiteral("Excel文件已损坏：工作簿第%1字节处的记录长度不对。").arg(at);
             return result;
         }
     }
     if (!biff8) return result;
 
-    QVector<QByteArray> sst;
+    QVector<Piece> sst;
+    bool inTable = false;
     int firstSheet = -1;
     Records r(stream, 0);
     while (r.next()) {
-        if (r.type == rtSst) {
-            sst = {r.body};
+        if (r.type == rtSst && sst.isEmpty()) {
+            sst = {{r.body, r.at}};
+            inTable = true;
             continue;
         }
-        if (r.type == rtContinue && !sst.isEmpty()) {
-            sst.append(r.body);
+        if (r.type == rtContinue && inTable) {
+            sst.append({r.body, r.at});
             continue;
         }
-        if (!sst.isEmpty()) {
-            result.stringsReadable = result.stringsReadable && sharedStringsReadable(sst);
-            sst.clear();
-        }
+        inTable = false;
         if (r.type == rtEof) break;
         if (r.type == rtBoundsheet && firstSheet < 0 && r.body.size() >= 8) {
             firstSheet = int(get32(r.body, 0));
@@ -283,8 +422,16 @@ Inspection inspect(const QByteArray &stream, bool biff8) {
             result.firstSheetName = continuedText({r.body}, 8, characters, quint8(r.body[7]) & 0x01);
         }
     }
-    if (!sst.isEmpty()) result.stringsReadable = result.stringsReadable && sharedStringsReadable(sst);
-    if (firstSheet > 0 && firstSheet < stream.size()) result.formulas = formulaResults(stream, firstSheet);
+    QVector<QString> strings;
+    if (!sst.isEmpty()) {
+        result.error = readSharedStrings(sst, &strings);
+        if (!result.error.isEmpty()) return result;
+        result.stream = withStringTable(stream, placeholderTable(strings.size()));
+    }
+    if (firstSheet > 0 && firstSheet < stream.size()) {
+        result.first = sheetValues(stream, firstSheet, strings);
+        result.error = result.first.error;
+    }
     return result;
 }
 
@@ -296,14 +443,6 @@ Inspection inspect(const QByteArray &stream, bool biff8) {
 // row count, column count and date system, then one entry per cell that is
 // not empty: row, column, FreeXL's cell type and the value. For 'E' (FreeXL
 // failed) the error code.
-struct Sheet {
-    QString name;
-    int rows = 0;
-    int columns = 0;
-    int dateMode = 1900;
-    QHash<quint32, XlsValue> cells;
-};
-
 class ChildOutput {
 public:
     explicit ChildOutput(int fd) : m_fd(fd) {}
@@ -427,18 +566,19 @@ bool readAll(int fd, QByteArray *data) {
 }
 
 // Reads the first sheet of the workbook at path (a copy that inspect() has
-// passed) with FreeXL; on failure returns the reason.
-QString readFirstSheet(const QString &path, Sheet *sheet) {
+// passed) with FreeXL; on failure returns the reason. The cells of shared
+// texts are not taken: their places go to *sharedTexts.
+QString readFirstSheet(const QString &path, Sheet *sheet, QSet<quint64> *sharedTexts) {
     const QByteArray file = QFile::encodeName(path);
     int fds[2];
     if (::pipe2(fds, O_CLOEXEC) != 0)
-        return QStringLiteral("cannot start the reader (%1)").arg(QString::fromLocal8Bit(std::strerror(errno)));
+        return QStringLiteral("无法启动读取程序（%1）。").arg(QString::fromLocal8Bit(std::strerror(errno)));
     const pid_t pid = ::fork();
     if (pid < 0) {
         const int e = errno;
         ::close(fds[0]);
         ::close(fds[1]);
-        return QStringLiteral("cannot start the reader (%1)").arg(QString::fromLocal8Bit(std::strerror(e)));
+        return QStringLiteral("无法启动读取程序（%1）。").arg(QString::fromLocal8Bit(std::strerror(e)));
     }
     if (pid == 0) {
         ::close(fds[0]);
@@ -452,9 +592,9 @@ QString readFirstSheet(const QString &path, Sheet *sheet) {
     int status = 0;
     while (::waitpid(pid, &status, 0) < 0 && errno == EINTR) {
     }
-    if (!finished) return QStringLiteral("the workbook is damaged (reading it does not end)");
+    if (!finished) return QStringLiteral("Excel文件已损坏：读取它不会结束。");
     if (!WIFEXITED(status) || WEXITSTATUS(status) != 0)
-        return QStringLiteral("the workbook is damaged (reading it failed)");
+        return QStringLiteral("Excel文件已损坏：读取时出错。");
 
     int at = 0;
     bool ok = true;
@@ -486,10 +626,10 @@ QString readFirstSheet(const QString &path, Sheet *sheet) {
     };
     switch (u8()) {
     case 'O': break;
-    case 'P': return QStringLiteral("the workbook is protected by a password");
-    case 'N': return QStringLiteral("the workbook has no sheet");
+    case 'P': return passwordProtected();
+    case 'N': return QStringLiteral("工作簿里没有工作表。");
     case 'E': return freexlError(int(u32()));
-    default: return QStringLiteral("the workbook is damaged (reading it failed)");
+    default: return QStringLiteral("Excel文件已损坏：读取时出错。");
     }
     sheet->name = QString::fromUtf8(bytes());
     const quint32 rows = u32();
@@ -499,10 +639,10 @@ QString readFirstSheet(const QString &path, Sheet *sheet) {
     // is damaged, and its cells beyond the 256th column would overwrite
     // those at the start of the next row.
     if (ok && largerThanAWorkbook(rows, columns))
-        return QStringLiteral("the workbook is damaged (its sheet is larger than a workbook can be)");
+        return QStringLiteral("Excel文件已损坏：工作表比Excel允许的还大。");
     sheet->rows = int(rows);
     sheet->columns = int(columns);
-    sheet->dateMode = u32() == FREEXL_BIFF_DATEMODE_1904 ? 1904 : 1900;
+    const int dateMode = u32() == FREEXL_BIFF_DATEMODE_1904 ? 1904 : 1900;
     while (ok) {
         const quint8 tag = u8();
         if (!ok || tag == '.') break;
@@ -525,8 +665,11 @@ QString readFirstSheet(const QString &path, Sheet *sheet) {
             else std::memcpy(&v.number, value.constData(), sizeof(double));
             v.kind = XlsValue::Number;
             break;
-        case FREEXL_CELL_TEXT:
         case FREEXL_CELL_SST_TEXT:
+            // Read from the real table in place of the placeholder
+            sharedTexts->insert(cellKey(int(row), int(column)));
+            continue;
+        case FREEXL_CELL_TEXT:
             v.kind = XlsValue::Text;
             v.text = QString::fromUtf8(value);
             break;
@@ -535,107 +678,92 @@ QString readFirstSheet(const QString &path, Sheet *sheet) {
         case FREEXL_CELL_TIME:
             v.kind = XlsValue::Date;
             v.text = QString::fromUtf8(value);
-            v.number = serialDay(v.text, sheet->dateMode);
+            v.number = serialDay(v.text, dateMode);
             break;
         default: continue;
         }
         sheet->cells.insert(cellKey(int(row), int(column)), v);
     }
-    if (!ok) return QStringLiteral("the workbook is damaged (reading it failed)");
+    if (!ok) return QStringLiteral("Excel文件已损坏：读取时出错。");
     return QString();
+}
+
+// Whether the compound document was cut short: its length is not a whole
+// number of sectors, or its allocation table (as far as the file still
+// holds it) lists a sector in use beyond the end of the file.
+bool cutShort(const QByteArray &file) {
+    if (file.size() < 512) return true;
+    const int shift = get16(file, 0x1E);
+    if (shift != 9 && shift != 12) return false; // damaged otherwise, not cut
+    const qint64 sector = qint64(1) << shift;
+    if (file.size() % sector != 0) return true;
+    const qint64 sectors = file.size() / sector - 1; // the header takes the first
+    const quint32 fatSectors = get32(file, 0x2C);
+    for (quint32 i = 0; i < qMin<quint32>(fatSectors, 109); ++i) {
+        const quint32 fat = get32(file, 0x4C + 4 * int(i));
+        if (fat >= sectors) return fat < 0xFFFFFFFA; // a listed table sector beyond the end
+        const qint64 at = (qint64(fat) + 1) * sector;
+        for (qint64 k = 0; k < sector; k += 4) {
+            const quint32 next = get32(file, int(at + k));
+            const qint64 used = qint64(i) * (sector / 4) + k / 4;
+            if (next != 0xFFFFFFFF && used >= sectors) return true;
+        }
+    }
+    return false;
 }
 
 } // namespace
 
-void XlsReader::close() {
-    m_open = false;
-    m_rows = 0;
-    m_columnCount = 0;
-    m_sheetName.clear();
-    m_cells.clear();
-}
-
-bool XlsReader::open(const QString &path) {
-    close();
-    m_error.clear();
-    auto fail = [&](const QString &why) {
-        close();
-        m_error = QStringLiteral("Cannot read %1: %2.").arg(path, why);
-        return false;
-    };
-    if (path.isEmpty()) {
-        m_error = QStringLiteral("No file name given.");
-        return false;
-    }
-    const QFileInfo info(path);
-    if (!info.exists()) return fail(QStringLiteral("there is no such file"));
-    if (info.isDir()) return fail(QStringLiteral("it is a directory"));
-    {
-        QFile file(path);
-        if (!file.open(QIODevice::ReadOnly)) return fail(file.errorString());
-        const QByteArray head = file.read(8);
-        if (head.isEmpty()) return fail(QStringLiteral("the file is empty"));
-        if (head.startsWith("PK\x03\x04"))
-            return fail(QStringLiteral("it is a newer Excel workbook (.xlsx) or another zip archive, "
-                                       "not a legacy .xls workbook"));
-    }
-
+QString xls::read_workbook(const QByteArray &file, Sheet *sheet) {
     // libgsf reads the compound document around the workbook, the records
     // are checked here, and FreeXL is given a sound copy of the workbook:
     // it trusts the container as much as the records.
     QByteArray stream;
     QString streamName;
-    switch (compound::readStream(path, {QStringLiteral("Workbook"), QStringLiteral("Book")}, &stream,
-                                 &streamName)) {
+    const QString container = cutShort(file)
+                                  ? QStringLiteral("不是完整的Excel文件（.xls）：文件在第%1字节处中断。").arg(file.size())
+                                  : QStringLiteral("不是可以读取的Excel文件（.xls）：文件的结构已损坏。");
+    switch (compound::readStream(file, {QStringLiteral("Workbook"), QStringLiteral("Book"),
+                                        QStringLiteral("EncryptedPackage")},
+                                 &stream, &streamName)) {
     case compound::ReadResult::Read: break;
-    case compound::ReadResult::NotCompound:
-        return fail(QStringLiteral("it is not an Excel workbook (.xls), or it is damaged"));
+    case compound::ReadResult::NotCompound: return container;
     case compound::ReadResult::NoStream:
-        return fail(QStringLiteral("it holds no Excel workbook (perhaps another kind of Office document)"));
-    case compound::ReadResult::Failed: return fail(QStringLiteral("the workbook is damaged"));
+        return QStringLiteral("文件里没有Excel工作簿（可能是别的Office文档，例如Word文档）。");
+    case compound::ReadResult::Failed: return container;
     }
+    // What Office makes of a workbook saved with a password to open it.
+    if (streamName == QLatin1String("EncryptedPackage")) return passwordProtected();
+
     const Inspection inspection = inspect(stream, streamName == QLatin1String("Workbook"));
-    if (inspection.damaged) return fail(QStringLiteral("the workbook is damaged"));
-    if (!inspection.stringsReadable)
-        return fail(QStringLiteral("it holds a text longer than this program can read (a cell of more than "
-                                   "about 4,000 Chinese or 8,000 Latin characters), or its table of texts "
-                                   "is damaged"));
+    if (!inspection.error.isEmpty()) return inspection.error;
+    QByteArray sound = inspection.stream;
     // Short streams would go to the compound document's small-block area,
     // a part of FreeXL less travelled; padding after the last record is
     // what Excel writers do anyway.
-    if (stream.size() < 4096) stream.append(QByteArray(4096 - stream.size(), '\0'));
+    if (sound.size() < 4096) sound.append(QByteArray(4096 - sound.size(), '\0'));
     QString error;
-    const QByteArray copy = compound::build(streamName, stream, &error);
-    if (copy.isEmpty()) return fail(error);
+    const QByteArray copy = compound::build(streamName, sound, &error);
+    if (copy.isEmpty()) return QStringLiteral("无法建立临时副本。");
     QTemporaryFile copyFile(QDir::temp().filePath(QStringLiteral("jiyin-read-XXXXXX.xls")));
     if (!copyFile.open() || copyFile.write(copy) != copy.size() || !copyFile.flush())
-        return fail(QStringLiteral("cannot make a temporary copy (%1)").arg(copyFile.errorString()));
+        return QStringLiteral("无法建立临时副本（%1）。").arg(copyFile.errorString());
 
-    Sheet sheet;
-    const QString why = readFirstSheet(copyFile.fileName(), &sheet);
-    if (!why.isEmpty()) return fail(why);
-    m_sheetName = sheet.name;
-    m_rows = sheet.rows;
-    m_columnCount = sheet.columns;
-    m_cells = std::move(sheet.cells);
+    QSet<quint64> sharedTexts;
+    const QString why = readFirstSheet(copyFile.fileName(), sheet, &sharedTexts);
+    if (!why.isEmpty()) return why;
+    // The texts of the shared table come from our reading of it: every cell
+    // FreeXL found one in must be one of those.
+    for (quint64 key : sharedTexts)
+        if (!inspection.first.texts.contains(key))
+            return QStringLiteral("Excel文件已损坏：第%1行第%2列的文本找不到。").arg((key >> 16) + 1).arg((key & 0xFFFF) + 1);
+    auto inSheet = [&](quint64 key) { return int(key >> 16) < sheet->rows && int(key & 0xFFFF) < sheet->columns; };
+    for (auto it = inspection.first.texts.constBegin(); it != inspection.first.texts.constEnd(); ++it)
+        if (inSheet(it.key())) sheet->cells.insert(it.key(), it.value());
     // FreeXL leaves formula cells empty; their results come from inspect().
-    if (inspection.firstSheetName == m_sheetName) {
-        for (auto it = inspection.formulas.constBegin(); it != inspection.formulas.constEnd(); ++it) {
-            const int row = int(it.key() / maxColumns), column = int(it.key() % maxColumns);
-            if (row < m_rows && column < m_columnCount && !m_cells.contains(it.key()))
-                m_cells.insert(it.key(), it.value());
-        }
+    if (inspection.firstSheetName == sheet->name) {
+        for (auto it = inspection.first.formulas.constBegin(); it != inspection.first.formulas.constEnd(); ++it)
+            if (inSheet(it.key()) && !sheet->cells.contains(it.key())) sheet->cells.insert(it.key(), it.value());
     }
-    m_open = true;
-    return true;
-}
-
-std::optional<QVector<XlsValue>> XlsReader::column(int index) const {
-    if (!m_open || index < 0 || index >= m_columnCount) return std::nullopt;
-    QVector<XlsValue> values(m_rows);
-    for (int row = 0; row < m_rows; ++row) {
-        const auto it = m_cells.constFind(cellKey(row, index));
-        if (it != m_cells.constEnd()) values[row] = it.value();
-    }
-    return values;
+    return QString();
 }

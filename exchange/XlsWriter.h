@@ -27,9 +27,7 @@ public:
     static constexpr int maxRows = biff::maxRows;
     static constexpr int maxColumns = biff::maxColumns;
     static constexpr int maxSheetNameLength = 31; // code points
-    // UTF-16 units, what Excel accepts in a cell. XlsReader reads back texts
-    // of up to 8,221 units (16,444 when every character is below U+0100)
-    // and refuses a workbook with longer ones.
+    // UTF-16 units, what Excel accepts in a cell.
     static constexpr int maxTextLength = 32767;
 
     XlsWriter() = default;

@@ -8,7 +8,7 @@
 
 namespace {
 
-// XlsReader hands the workbook to FreeXL in a child process, because FreeXL
+// The .xls reader hands the workbook to FreeXL in a child process, because FreeXL
 // trusts what it reads: a crash there is a damaged workbook, and the parent
 // says so. The child inherits the handlers of the sanitizers and of
 // libFuzzer, which would record that crash as one of ours (and write a crash

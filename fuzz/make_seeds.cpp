@@ -159,7 +159,9 @@ void transcriptions() {
 QByteArray streamOf(const QString &path) {
     QByteArray stream;
     QString name;
-    if (compound::readStream(path, {QStringLiteral("Workbook"), QStringLiteral("Book")}, &stream, &name) !=
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly) ||
+        compound::readStream(file.readAll(), {QStringLiteral("Workbook"), QStringLiteral("Book")}, &stream, &name) !=
         compound::ReadResult::Read) {
         std::fprintf(stderr, "no workbook stream in %s\n", qPrintable(path));
         std::exit(1);

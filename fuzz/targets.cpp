@@ -5,7 +5,7 @@
 #include "analysis/Search.h"
 #include "analysis/Tongyinzibiao.h"
 #include "exchange/CompoundFile.h"
-#include "exchange/XlsReader.h"
+#include "exchange/SheetReader.h"
 #include "model/Chars.h"
 #include "model/Morpheme.h"
 #include "model/Num.h"
@@ -326,7 +326,7 @@ QString streamName(const QByteArray &stream) {
     return QStringLiteral("Workbook");
 }
 
-void checkSheet(const XlsReader &reader) {
+void checkSheet(const SheetReader &reader) {
     check(reader.rowCount() >= 0 && reader.columnCount() >= 0 && reader.columnCount() <= 256,
           QStringLiteral("a sheet of %1 rows and %2 columns").arg(reader.rowCount()).arg(reader.columnCount()));
     check(!reader.column(-1) && !reader.column(reader.columnCount()),
@@ -359,7 +359,7 @@ void xls(const uint8_t *data, size_t size) {
             throw std::runtime_error("cannot write the workbook to the temporary directory");
     }
 
-    XlsReader reader;
+    SheetReader reader;
     if (!reader.open(path)) {
         // The import opens the workbook the same way and refuses it alike.
         check(!reader.errorString().isEmpty(), QStringLiteral("a refused workbook without a reason"));

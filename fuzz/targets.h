@@ -37,7 +37,7 @@ void transcription(const uint8_t *data, size_t size);
 
 // A legacy Excel workbook: the whole file when it starts with the compound
 // document signature, otherwise the workbook stream put into a compound
-// document. Read with XlsReader, then imported into a fresh word list.
+// document. Read with SheetReader, then imported into a fresh word list.
 void xls(const uint8_t *data, size_t size);
 
 // Names as used by the directories fuzz/corpus/<name> and

@@ -4,7 +4,7 @@
 // fuzzers found fixed.
 
 #include "exchange/CompoundFile.h"
-#include "exchange/XlsReader.h"
+#include "exchange/SheetReader.h"
 #include "fuzz/targets.h"
 #include "model/ProjectFile.h"
 #include "model/Wordlist.h"
@@ -76,10 +76,10 @@ private slots:
         QFile out(path);
         QVERIFY(out.open(QIODevice::WriteOnly) && out.write(book) == book.size());
         out.close();
-        XlsReader reader;
+        SheetReader reader;
         QVERIFY(!reader.open(path));
         QVERIFY2(reader.errorString().endsWith(QStringLiteral(
-                     "the workbook is damaged (its sheet is larger than a workbook can be).")),
+                     "Excel文件已损坏：工作表比Excel允许的还大。")),
                  qPrintable(reader.errorString()));
     }
 

@@ -349,6 +349,22 @@ private slots:
         QVERIFY(p.wl->log.contains(QStringLiteral("失败的编号为：第10000、")));
     }
 
+    void workbookResavedBySpreadsheetProgram() {
+        // An exported list opened and saved again by a spreadsheet program
+        // keeps formatting runs in its texts, cut at record ends.
+        TestProject p;
+        std::optional<ImportSummary> summary;
+        {
+            CapturedStdout capture;
+            summary = load(*p.wl, QStringLiteral(JIYIN_TEST_DATA "/xls/resaved-3000.xls"));
+        }
+        QVERIFY(summary);
+        QCOMPARE(p.wl->words.size(), 3000);
+        QCOMPARE(summary->failures, QStringList{QStringLiteral("编号")}); // the header row
+        QCOMPARE(summary->succeeded(), 3000);
+        for (const auto &item : p.wl->words) QVERIFY(!item.second->gloss.isEmpty());
+    }
+
     // A failure nobody foresaw in a row's transcription (here the scripted
     // prompter refusing a question it has no answer for) fails that row only.
     void unexpectedFailureFailsItsRow() {

@@ -151,7 +151,8 @@ private slots:
         x.prompter.fileAnswers << bad;
         x.w.load_file();
         QCOMPARE(boxes(x.prompter).last(), QStringLiteral("tell critical main 警告: ") + send_log_msg());
-        QVERIFY2(x.wl().log.contains(QStringLiteral("] in MainWindow.load_file\nImportError: cannot read ") + bad),
+        QVERIFY2(x.wl().log.contains(QStringLiteral("] in MainWindow.load_file\nImportError: 无法读取") + bad +
+                                           QStringLiteral("：不是可以读取的Excel文件（.xls或.xlsx）。")),
                  qPrintable(x.wl().log));
         QVERIFY(x.wl().words.isEmpty());
     }

@@ -1,5 +1,6 @@
+#include "exchange/Biff.h"
 #include "exchange/CompoundFile.h"
-#include "exchange/XlsReader.h"
+#include "exchange/SheetReader.h"
 #include "exchange/XlsWriter.h"
 #include "support/Perl.h"
 #include "support/Unprivileged.h"
@@ -85,7 +86,7 @@ void writeFile(const QString &path, const QByteArray &data) {
 
 // Checks that our reader sees the first sheet of `book` in the file.
 void verifyFirstSheetWithOurReader(const Book &book, const QString &path) {
-    XlsReader reader;
+    SheetReader reader;
     QVERIFY2(reader.open(path), qPrintable(reader.errorString()));
     const Cells &cells = book.sheets.first().second;
     int rows = 0, columns = 0;
@@ -126,6 +127,92 @@ void writeAndReadBack(const Book &book, const QString &path) {
 }
 
 QString supplementary(uint cp) { return QString::fromUcs4(&cp, 1); }
+
+// One string of a hand-made shared-string table: the parts a writer may cut
+// between records, in order. Characters take a flags byte at the start of
+// the record they go on in; the other parts go on as they are.
+struct TablePart {
+    QByteArray bytes;
+    int width = 0; // 1 or 2 for characters, 0 for other data
+};
+
+QVector<TablePart> richString(const QString &text, bool wide, int runs, int phonetic) {
+    QVector<TablePart> parts;
+    QByteArray header;
+    biff::put16(header, quint16(text.size()));
+    biff::put8(header, quint8((wide ? 0x01 : 0) | (runs ? 0x08 : 0) | (phonetic ? 0x04 : 0)));
+    if (runs) biff::put16(header, quint16(runs));
+    if (phonetic) biff::put32(header, quint32(phonetic));
+    parts.append({header, 0});
+    QByteArray chars;
+    for (QChar c : text) {
+        if (wide) biff::put16(chars, c.unicode());
+        else biff::put8(chars, quint8(c.unicode()));
+    }
+    parts.append({chars, wide ? 2 : 1});
+    QByteArray extra;
+    for (int k = 0; k < runs; ++k) {
+        biff::put16(extra, quint16(k)); // where the run starts
+        biff::put16(extra, quint16(k + 1)); // its font
+    }
+    for (int k = 0; k < phonetic; ++k) biff::put8(extra, quint8(0xA0 + k));
+    parts.append({extra, 0});
+    return parts;
+}
+
+// The SST record and one CONTINUE record holding `strings`, cut after `cut`
+// bytes of string data; empty when that would cut a character in two.
+QByteArray tableCutAt(const QVector<TablePart> &strings, int count, int cut) {
+    QByteArray first, second;
+    int written = 0;
+    for (const TablePart &part : strings) {
+        for (int k = 0; k < part.bytes.size(); ++k) {
+            if (written == cut) {
+                if (part.width == 2 && k % 2) return QByteArray();
+                if (part.width) biff::put8(second, part.width == 2 ? 0x01 : 0x00);
+            }
+            (written < cut ? first : second).append(part.bytes[k]);
+            ++written;
+        }
+    }
+    QByteArray body;
+    biff::put32(body, quint32(count));
+    biff::put32(body, quint32(count));
+    body += first;
+    QByteArray records;
+    biff::put16(records, biff::rtSst);
+    biff::put16(records, quint16(body.size()));
+    records += body;
+    if (!second.isEmpty()) {
+        biff::put16(records, biff::rtContinue);
+        biff::put16(records, quint16(second.size()));
+        records += second;
+    }
+    return records;
+}
+
+// The workbook stream with its shared-string table (and the index into it)
+// replaced by `table`; the sheets that follow move by the difference.
+QByteArray withTable(const QByteArray &stream, const QByteArray &table) {
+    int start = -1, end = -1;
+    QVector<int> sheets;
+    for (int at = 0; at + 4 <= stream.size(); at += 4 + biff::get16(stream, at + 2)) {
+        const quint16 type = biff::get16(stream, at);
+        if (type == biff::rtBoundsheet) sheets << at;
+        if (type == biff::rtSst) start = at;
+        if (start >= 0 && end < 0 && type != biff::rtSst && type != biff::rtContinue && type != biff::rtExtsst)
+            end = at;
+    }
+    if (start < 0 || end < 0) return QByteArray();
+    QByteArray out = stream.left(start) + table + stream.mid(end);
+    const int shift = table.size() - (end - start);
+    for (int at : sheets) {
+        QByteArray moved;
+        biff::put32(moved, biff::get32(stream, at + 4) + quint32(shift));
+        out.replace(at + 4, 4, moved);
+    }
+    return out;
+}
 
 } // namespace
 
@@ -243,8 +330,7 @@ private slots:
     }
 
     void longStrings() {
-        // Texts up to the cell limit are written for Excel; our reader
-        // cannot follow them and refuses the workbook rather than misread it.
+        // Texts up to the cell limit, cut over many records, and read back.
         Book book;
         Cells cells;
         QString cjk, ascii, pairs;
@@ -262,15 +348,7 @@ private slots:
         cells[{5, 1}] = QStringLiteral("after the long ones");
         book.sheets.append({QStringLiteral("long"), cells});
 
-        const QString file = path(QStringLiteral("long.xls"));
-        QString error;
-        QVERIFY2(writeBook(book, file, &error), qPrintable(error));
-        const auto dump = dumpWithParseExcel(file, &error);
-        QVERIFY2(dump, qPrintable(error));
-        QCOMPARE(*dump, expectedDump(book));
-        XlsReader reader;
-        QVERIFY(!reader.open(file));
-        QVERIFY2(reader.errorString().contains(QStringLiteral("longer than")), qPrintable(reader.errorString()));
+        writeAndReadBack(book, path(QStringLiteral("long.xls")));
     }
 
     void laterWriteReplacesCell() {
@@ -302,7 +380,7 @@ private slots:
         const auto dump = dumpWithParseExcel(file, &error);
         QVERIFY2(dump, qPrintable(error));
         QCOMPARE(*dump, expectedDump(book));
-        XlsReader reader;
+        SheetReader reader;
         QVERIFY2(reader.open(file), qPrintable(reader.errorString()));
         QCOMPARE(reader.rowCount(), 65536);
         QCOMPARE(reader.columnCount(), 256);
@@ -503,7 +581,7 @@ private slots:
             else QVERIFY(!QFile::exists(file));
         } else {
             QCOMPARE(result, XlsWriter::SaveResult::Saved);
-            XlsReader reader;
+            SheetReader reader;
             QVERIFY2(reader.open(file), qPrintable(reader.errorString()));
         }
         QCOMPARE(QDir(dir).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot).size(),
@@ -533,7 +611,7 @@ private slots:
     // --- Our reader on workbooks from another writer ---
 
     void readsForeignWorkbook() {
-        XlsReader reader;
+        SheetReader reader;
         QVERIFY2(reader.open(m_fixtures + QStringLiteral("/wordlist.xls")), qPrintable(reader.errorString()));
         QCOMPARE(reader.sheetName(), QStringLiteral("词表"));
         QCOMPARE(reader.rowCount(), 6);
@@ -590,7 +668,7 @@ private slots:
 
     void readsStringsCutBetweenRecords() {
         // The other writer cuts strings wherever a record ends.
-        XlsReader reader;
+        SheetReader reader;
         QVERIFY2(reader.open(m_fixtures + QStringLiteral("/strings.xls")), qPrintable(reader.errorString()));
         QCOMPARE(reader.rowCount(), 3000);
         const auto column = reader.column(0);
@@ -599,15 +677,96 @@ private slots:
             QCOMPARE(column->at(r).text, QStringLiteral("词%1 ʂuei˥˩ ").arg(r).repeated(r % 5 + 1));
     }
 
-    void refusesTextsItCannotFollow() {
-        XlsReader reader;
-        QVERIFY(!reader.open(m_fixtures + QStringLiteral("/longtext.xls")));
-        QVERIFY2(reader.errorString().contains(QStringLiteral("longer than")), qPrintable(reader.errorString()));
+    void readsTextsOverSeveralRecords() {
+        SheetReader reader;
+        QVERIFY2(reader.open(m_fixtures + QStringLiteral("/longtext.xls")), qPrintable(reader.errorString()));
+        QString long9000;
+        for (int i = 0; i < 9000; ++i) long9000 += QChar(0x4E00 + i % 5000);
+        QCOMPARE(reader.column(1)->at(0).text, long9000);
+        QCOMPARE(reader.column(1)->at(1).text, QStringLiteral("after"));
+        QCOMPARE(reader.column(0)->at(99).text, QStringLiteral("short 99"));
+    }
+
+    void readsFormattedTextsCutAnywhere() {
+        // Programs that keep formatting runs (Excel, a spreadsheet program
+        // re-saving an export) and phonetic data cut them at record ends
+        // like the characters: every place of the cut is read alike.
+        const QStringList texts{QStringLiteral("ʂuei˥˩，水（文）"), QStringLiteral("ka55"),
+                                QStringLiteral("tsɿ̃0") + supplementary(0x20000), QStringLiteral("after")};
+        QVector<TablePart> table;
+        table += richString(texts[0], true, 3, 10);
+        table += richString(texts[1], false, 2, 0);
+        table += richString(texts[2], true, 0, 7);
+        table += richString(texts[3], false, 0, 0);
+        int bytes = 0;
+        for (const TablePart &part : table) bytes += part.bytes.size();
+
+        Book book;
+        Cells cells;
+        for (int r = 0; r < texts.size(); ++r) cells[{r, 0}] = QStringLiteral("placeholder %1").arg(r);
+        book.sheets.append({QStringLiteral("rich"), cells});
+        const QString plain = path(QStringLiteral("rich-plain.xls"));
+        QString error;
+        QVERIFY2(writeBook(book, plain, &error), qPrintable(error));
+        QByteArray stream;
+        QString name;
+        QCOMPARE(compound::readStream(fileBytes(plain), {QStringLiteral("Workbook")}, &stream, &name),
+                 compound::ReadResult::Read);
+
+        int tried = 0;
+        for (int cut = 0; cut <= bytes; ++cut) {
+            const QByteArray records = tableCutAt(table, texts.size(), cut);
+            if (records.isEmpty()) continue;
+            const QByteArray book = compound::build(QStringLiteral("Workbook"), withTable(stream, records), &error);
+            QVERIFY2(!book.isEmpty(), qPrintable(error));
+            const QString file = path(QStringLiteral("rich.xls"));
+            writeFile(file, book);
+            SheetReader reader;
+            QVERIFY2(reader.open(file), qPrintable(QStringLiteral("cut %1: ").arg(cut) + reader.errorString()));
+            const auto column = reader.column(0);
+            QVERIFY(column);
+            for (int r = 0; r < texts.size(); ++r)
+                QVERIFY2(column->at(r).isText() && column->at(r).text == texts[r],
+                         qPrintable(QStringLiteral("cut %1, row %2: %3").arg(cut).arg(r).arg(column->at(r).text)));
+            ++tried;
+        }
+        QVERIFY(tried > bytes / 2);
+    }
+
+    void readsWorkbookResavedBySpreadsheetProgram() {
+        // Saved by LibreOffice Calc (tests/tools/make_resaved_fixture.sh):
+        // texts with formatting runs, some cut where a record ends. Every
+        // cell reads as the independent reader reads it.
+        const QString file = QStringLiteral(JIYIN_TEST_DATA "/xls/resaved-3000.xls");
+        QString error;
+        const auto dump = dumpWithParseExcel(file, &error);
+        QVERIFY2(dump, qPrintable(error));
+        SheetReader reader;
+        QVERIFY2(reader.open(file), qPrintable(reader.errorString()));
+        QCOMPARE(reader.rowCount(), 3001);
+        QVector<QVector<XlsValue>> columns;
+        for (int c = 0; c < reader.columnCount(); ++c) columns << *reader.column(c);
+        int texts = 0, sheets = 0;
+        for (const QString &line : *dump) {
+            const QStringList f = line.split(QLatin1Char('\t'));
+            if (f[0] == QLatin1String("sheet")) ++sheets;
+            if (f[0] != QLatin1String("cell") || sheets != 1) continue;
+            const XlsValue &v = columns.value(f[2].toInt()).value(f[1].toInt());
+            const QString expected = f[3];
+            if (v.isText()) {
+                QCOMPARE(escapeLikeDump(v.text), expected);
+                ++texts;
+            } else {
+                QCOMPARE(v.kind, XlsValue::Number);
+                QCOMPARE(v.number, expected.toDouble());
+            }
+        }
+        QVERIFY(texts > 2 * 3000);
     }
 
     void readsFormulaResults() {
         // Numbers made by formulas (=A2+1) are common in elicitation lists.
-        XlsReader reader;
+        SheetReader reader;
         QVERIFY2(reader.open(m_fixtures + QStringLiteral("/formulas.xls")), qPrintable(reader.errorString()));
         QCOMPARE(reader.rowCount(), 5);
         const auto numbers = reader.column(0);
@@ -629,7 +788,7 @@ private slots:
     }
 
     void readsDatesOf1904() {
-        XlsReader reader;
+        SheetReader reader;
         QVERIFY2(reader.open(m_fixtures + QStringLiteral("/date1904.xls")), qPrintable(reader.errorString()));
         const XlsValue v = reader.column(0)->at(0);
         QCOMPARE(v.kind, XlsValue::Date);
@@ -638,7 +797,7 @@ private slots:
     }
 
     void readsBigSheet() {
-        XlsReader reader;
+        SheetReader reader;
         QVERIFY2(reader.open(m_fixtures + QStringLiteral("/big.xls")), qPrintable(reader.errorString()));
         QCOMPARE(reader.rowCount(), 10000);
         QCOMPARE(reader.columnCount(), 3);
@@ -655,7 +814,7 @@ private slots:
     }
 
     void readsEmptyFirstSheet() {
-        XlsReader reader;
+        SheetReader reader;
         QVERIFY2(reader.open(m_fixtures + QStringLiteral("/empty.xls")), qPrintable(reader.errorString()));
         QCOMPARE(reader.sheetName(), QStringLiteral("空"));
         QCOMPARE(reader.rowCount(), 0);
@@ -663,7 +822,7 @@ private slots:
     }
 
     void rowsCountFromTheTop() {
-        XlsReader reader;
+        SheetReader reader;
         QVERIFY2(reader.open(m_fixtures + QStringLiteral("/offset.xls")), qPrintable(reader.errorString()));
         QCOMPARE(reader.rowCount(), 4);
         QCOMPARE(reader.columnCount(), 3);
@@ -677,42 +836,80 @@ private slots:
     void damagedInput_data() {
         QTest::addColumn<QString>("name");
         QTest::addColumn<QByteArray>("content"); // null: the file is not created
+        QTest::addColumn<QString>("cause");      // what the message must say
         const QByteArray good = fileBytes(m_fixtures + QStringLiteral("/wordlist.xls"));
         const QByteArray big = fileBytes(m_fixtures + QStringLiteral("/big.xls"));
         QVERIFY(good.size() > 4096 && big.size() > 100000);
-        QTest::newRow("missing") << QStringLiteral("missing.xls") << QByteArray();
-        QTest::newRow("empty") << QStringLiteral("empty.xls") << QByteArray("");
-        QTest::newRow("text") << QStringLiteral("text.xls") << QByteArray("编号,汉语\n1,水\n");
-        QTest::newRow("zip") << QStringLiteral("zip.xls") << QByteArray("PK\x03\x04" "not really a workbook");
-        QTest::newRow("header only") << QStringLiteral("header.xls") << good.left(512);
-        for (int cut = 1024; cut < good.size(); cut += 512)
-            QTest::newRow(qPrintable(QStringLiteral("cut at %1").arg(cut)))
-                << QStringLiteral("cut.xls") << good.left(cut);
-        QTest::newRow("big cut in half") << QStringLiteral("half.xls") << big.left(big.size() / 2);
-        QTest::newRow("big cut short") << QStringLiteral("short.xls") << big.left(big.size() - 100);
+        const QString cut = QStringLiteral("不是完整的Excel文件（.xls）：文件在第%1字节处中断。");
+        QTest::newRow("missing") << QStringLiteral("missing.xls") << QByteArray() << QStringLiteral("文件不存在。");
+        QTest::newRow("empty") << QStringLiteral("empty.xls") << QByteArray("") << QStringLiteral("文件是空的");
+        QTest::newRow("text") << QStringLiteral("text.xls") << QByteArray("编号,汉语\n1,水\n")
+                              << QStringLiteral("不是可以读取的Excel文件（.xls或.xlsx）。");
+        QTest::newRow("zip") << QStringLiteral("zip.xls") << QByteArray("PK\x03\x04" "not really a workbook")
+                             << QStringLiteral("压缩包");
+        QTest::newRow("header only") << QStringLiteral("header.xls") << good.left(512) << cut.arg(512);
+        for (int at = 1024; at < good.size(); at += 512)
+            QTest::newRow(qPrintable(QStringLiteral("cut at %1").arg(at)))
+                << QStringLiteral("cut.xls") << good.left(at) << cut.arg(at);
+        QTest::newRow("big cut in half") << QStringLiteral("half.xls") << big.left(big.size() / 2)
+                                         << cut.arg(big.size() / 2);
+        QTest::newRow("big cut short") << QStringLiteral("short.xls") << big.left(big.size() - 100)
+                                       << cut.arg(big.size() - 100);
     }
     void damagedInput() {
         QFETCH(QString, name);
         QFETCH(QByteArray, content);
+        QFETCH(QString, cause);
         const QString file = path(QStringLiteral("damaged/") + name);
         QVERIFY(QDir().mkpath(path(QStringLiteral("damaged"))));
         QFile::remove(file);
         if (!content.isNull()) writeFile(file, content);
-        XlsReader reader;
+        SheetReader reader;
         QVERIFY(!reader.open(file));
         QVERIFY(!reader.isOpen());
-        QVERIFY2(reader.errorString().contains(file), qPrintable(reader.errorString()));
+        QVERIFY2(reader.errorString().startsWith(QStringLiteral("无法读取") + file + QStringLiteral("：")),
+                 qPrintable(reader.errorString()));
+        QVERIFY2(reader.errorString().contains(cause), qPrintable(reader.errorString()));
         QVERIFY(!reader.column(0));
     }
 
-    void directoryIsNoWorkbook() {
-        XlsReader reader;
-        QVERIFY(!reader.open(m_dir.path()));
-        QVERIFY(!reader.errorString().isEmpty());
+    void onlyRegularFilesAreRead_data() {
+        QTest::addColumn<QString>("kind");
+        QTest::addColumn<QString>("cause");
+        QTest::newRow("link to a device") << "device" << QStringLiteral("不是普通文件");
+        QTest::newRow("pipe") << "fifo" << QStringLiteral("不是普通文件");
+        QTest::newRow("directory") << "directory" << QStringLiteral("文件夹");
+        QTest::newRow("larger than a workbook") << "huge" << QStringLiteral("超过了可以读取的256.0 MB");
+    }
+    void onlyRegularFilesAreRead() {
+        // A device never ends and a pipe may never answer: neither is
+        // opened for reading, and a huge file is refused unread.
+        QFETCH(QString, kind);
+        QFETCH(QString, cause);
+        const QString file = path(QStringLiteral("special-") + kind + QStringLiteral(".xls"));
+        const QByteArray name = QFile::encodeName(file);
+        if (kind == QLatin1String("device")) {
+            QCOMPARE(::symlink("/dev/zero", name.constData()), 0);
+        } else if (kind == QLatin1String("fifo")) {
+            QCOMPARE(::mkfifo(name.constData(), 0600), 0);
+        } else if (kind == QLatin1String("directory")) {
+            QVERIFY(QDir().mkpath(file));
+        } else {
+            QFile f(file);
+            QVERIFY(f.open(QIODevice::WriteOnly));
+            QVERIFY(f.write(fileBytes(m_fixtures + QStringLiteral("/wordlist.xls"))) > 0);
+            QVERIFY(f.resize(SheetReader::maxFileSize + 1)); // sparse: takes no room
+        }
+        QElapsedTimer timer;
+        timer.start();
+        SheetReader reader;
+        QVERIFY(!reader.open(file));
+        QVERIFY2(reader.errorString().contains(cause), qPrintable(reader.errorString()));
+        QVERIFY2(timer.elapsed() < 5000, qPrintable(QString::number(timer.elapsed())));
     }
 
     void readerCanOpenAgain() {
-        XlsReader reader;
+        SheetReader reader;
         QVERIFY(reader.open(m_fixtures + QStringLiteral("/offset.xls")));
         QVERIFY(!reader.open(path(QStringLiteral("nothing-here.xls"))));
         QVERIFY(!reader.isOpen());

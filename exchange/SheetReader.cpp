@@ -1,0 +1,116 @@
+#include "exchange/SheetReader.h"
+
+#include "exchange/XlsReader.h"
+
+#include <QFile>
+
+#include <cerrno>
+#include <cstring>
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+namespace {
+
+const QByteArray compoundSignature("\xD0\xCF\x11\xE0\xA1\xB1\x1A\xE1", 8);
+const QByteArray zipSignature("PK\x03\x04", 4);
+// An archive without entries begins with its end record.
+const QByteArray emptyZipSignature("PK\x05\x06", 4);
+
+QString megabytes(qint64 bytes) { return QString::number(double(bytes) / (1 << 20), 'f', 1); }
+
+} // namespace
+
+QByteArray read_regular_file(const QString &path, qint64 limit, QString *why) {
+    const QByteArray name = QFile::encodeName(path);
+    // Without O_NONBLOCK opening a pipe would wait for a writer.
+    const int fd = ::open(name.constData(), O_RDONLY | O_NOCTTY | O_NONBLOCK | O_CLOEXEC);
+    if (fd < 0) {
+        const int e = errno;
+        if (e == ENOENT) *why = QStringLiteral("文件不存在。");
+        else if (e == EACCES || e == EPERM) *why = QStringLiteral("没有读取这个文件的权限。");
+        else *why = QStringLiteral("无法打开文件（%1）。").arg(QString::fromLocal8Bit(std::strerror(e)));
+        return QByteArray();
+    }
+    struct Closer {
+        int fd;
+        ~Closer() { ::close(fd); }
+    } closer{fd};
+    struct stat st;
+    if (::fstat(fd, &st) != 0) {
+        *why = QStringLiteral("无法读取文件（%1）。").arg(QString::fromLocal8Bit(std::strerror(errno)));
+        return QByteArray();
+    }
+    if (S_ISDIR(st.st_mode)) {
+        *why = QStringLiteral("这是一个文件夹，不是Excel文件。");
+        return QByteArray();
+    }
+    if (!S_ISREG(st.st_mode)) {
+        *why = QStringLiteral("这不是普通文件（而是设备、管道或套接字），不是Excel文件。");
+        return QByteArray();
+    }
+    if (st.st_size > limit) {
+        *why = QStringLiteral("文件有%1 MB，超过了可以读取的%2 MB，不像是词表。")
+                   .arg(megabytes(st.st_size), megabytes(limit));
+        return QByteArray();
+    }
+    // Read up to the limit whatever the size said, in case the file grows
+    // meanwhile.
+    QByteArray data;
+    data.reserve(int(st.st_size));
+    char buffer[1 << 16];
+    for (;;) {
+        const ssize_t n = ::read(fd, buffer, sizeof buffer);
+        if (n < 0 && (errno == EINTR || errno == EAGAIN)) continue;
+        if (n < 0) {
+            *why = QStringLiteral("无法读取文件（%1）。").arg(QString::fromLocal8Bit(std::strerror(errno)));
+            return QByteArray();
+        }
+        if (n == 0) break;
+        if (data.size() + qint64(n) > limit) {
+            *why = QStringLiteral("文件超过了可以读取的%1 MB，不像是词表。").arg(megabytes(limit));
+            return QByteArray();
+        }
+        data.append(buffer, int(n));
+    }
+    if (data.isEmpty()) *why = QStringLiteral("文件是空的，不是Excel文件。");
+    return data;
+}
+
+bool SheetReader::open(const QString &path) {
+    m_open = false;
+    m_sheet = Sheet();
+    m_error.clear();
+    if (path.isEmpty()) {
+        m_error = QStringLiteral("没有给出文件名。");
+        return false;
+    }
+    QString why;
+    const QByteArray file = read_regular_file(path, maxFileSize, &why);
+    if (why.isEmpty()) {
+        if (file.startsWith(compoundSignature)) {
+            why = xls::read_workbook(file, &m_sheet);
+        } else if (file.startsWith(zipSignature) || file.startsWith(emptyZipSignature)) {
+            why = QStringLiteral("这是较新的Excel文件（.xlsx）或别的压缩包，不是.xls文件。");
+        } else {
+            why = QStringLiteral("不是可以读取的Excel文件（.xls或.xlsx）。");
+        }
+    }
+    if (!why.isEmpty()) {
+        m_sheet = Sheet();
+        m_error = QStringLiteral("无法读取%1：%2").arg(path, why);
+        return false;
+    }
+    m_open = true;
+    return true;
+}
+
+std::optional<QVector<XlsValue>> SheetReader::column(int index) const {
+    if (!m_open || index < 0 || index >= m_sheet.columns) return std::nullopt;
+    QVector<XlsValue> values(m_sheet.rows);
+    for (int row = 0; row < m_sheet.rows; ++row) {
+        const auto it = m_sheet.cells.constFind(cellKey(row, index));
+        if (it != m_sheet.cells.constEnd()) values[row] = it.value();
+    }
+    return values;
+}
