@@ -180,6 +180,22 @@ void Morpheme::delete_(const SyllableRef &ref, bool discard) {
     delete_(k, discard);
 }
 
+void Morpheme::remove_variant(Num *num, int i) {
+    while (!deleted) {
+        const auto it = std::find_if(syllables.cbegin(), syllables.cend(),
+                                     [&](const SyllableRef &r) { return r.num == num && r.i == i; });
+        if (it == syllables.cend()) return;
+        delete_(int(it - syllables.cbegin()));
+    }
+}
+
+bool Morpheme::join(Wordlist *wl, const SyllableRef &row, const SyllableRef &focus) {
+    Syllable *f = wl->get_syl(focus);
+    if (!f) throw std::logic_error("join: the focus names no syllable");
+    if (f->morpheme) return f->morpheme->add(row.num, row.i, row.j);
+    return create(wl, std::nullopt, {row, focus})->init;
+}
+
 QVector<QPair<Num *, QVector<Pos>>> Morpheme::syl_dic() const {
     QVector<QPair<Num *, QVector<Pos>>> out;
     for (const SyllableRef &ref : syllables) {

@@ -55,6 +55,15 @@ public:
     void delete_(int position, bool discard = false);
     void delete_(const SyllableRef &ref, bool discard = false);
 
+    // "移除词语": every occurrence in variant i of the entry `num` leaves this
+    // morpheme, which is dissolved when its last goes. Caller saves.
+    void remove_variant(Num *num, int i);
+
+    // "合并语素" of a row: the row's occurrence joins the focus syllable's
+    // morpheme, or else a new one is made of the two (the row's first), its
+    // name asked. True when something changed and the caller saves.
+    static bool join(Wordlist *wl, const SyllableRef &row, const SyllableRef &focus);
+
     QVector<QPair<Num *, QVector<Pos>>> syl_dic() const;
     std::optional<int> refresh();
     bool is_checked() const;

@@ -9,6 +9,7 @@
 #include <QVariant>
 
 #include <algorithm>
+#include <stdexcept>
 
 const QString Word::tp = QStringLiteral("word");
 
@@ -154,6 +155,22 @@ void Word::replace_variants(const RawVariants &variants) {
     const QVector<Variant> old = ipalist;
     _cut_syllables(variants);
     check_morpheme(old);
+}
+
+void Word::delete_variant(int k) {
+    if (k < 0 || k >= ipalist.size()) throw std::logic_error("no such variant to delete");
+    wordlist->changed();
+    const QVector<Syllable *> gone = ipalist[k].syllables;
+    for (int j = 0; j < gone.size(); ++j)
+        if (Morpheme *m = gone[j]->morpheme) m->delete_(SyllableRef{num, k, j});
+    for (Syllable *s : gone) s->wordij = {};
+    ipalist.remove(k);
+    for (int i = k; i < ipalist.size(); ++i)
+        for (Syllable *s : qAsConst(ipalist[i].syllables)) s->wordij.i = i;
+    for (Morpheme *m : qAsConst(wordlist->morphemes))
+        for (SyllableRef &ref : m->syllables)
+            if (ref.num == num && ref.i > k) --ref.i;
+    if (page > k || page >= ipalist.size()) page = std::max(0, page - 1);
 }
 
 Word::NumChange Word::change_num(const QString &text) {

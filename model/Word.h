@@ -97,6 +97,13 @@ public:
     // back-references cleared, variants replaced and cut, morphemes re-attached.
     void replace_variants(const RawVariants &variants);
 
+    // Deletes variant k ("删除记音"), short of saving. Its occurrences leave
+    // their morphemes before anything moves, so that no link is cleared at an
+    // address that already names the next variant; then later variants and
+    // this entry's morpheme members move down one. `page` keeps showing the
+    // same variant, or the one before when the last went.
+    void delete_variant(int k);
+
     // Letter of the k-th unnamed variant: A..Z, then AA, AB, ... (Latin);
     // 甲..癸, then 甲甲, 甲乙, ... (heavenly stems).
     static QString letter(int k, NameMode mode);

@@ -644,6 +644,20 @@ Word *Wordlist::add_word(Num *num, const QString &gloss, const RawVariants &raw,
     return existing;
 }
 
+void Wordlist::delete_word(Word *w) {
+    if (!w || words.value(w->num) != w) throw std::logic_error("deleting an entry that is not filed");
+    changed();
+    for (int i = 0; i < w->ipalist.size(); ++i) {
+        const QVector<Syllable *> &syls = w->ipalist[i].syllables;
+        for (int j = 0; j < syls.size(); ++j) {
+            syls[j]->wordij = {};
+            if (Morpheme *m = syls[j]->morpheme) m->delete_(SyllableRef{w->num, i, j}, true);
+        }
+    }
+    words.remove(w->num);
+    w->point = Point::to(make_num(w->num->num));
+}
+
 Syllable *Wordlist::get_syl(const SyllableRef &ref) const {
     Word *w = words.value(ref.num);
     return w ? w->get_syl(ref.i, ref.j) : nullptr;

@@ -193,6 +193,10 @@ public:
                     const QString &memo);
     Word *add_word(Num *num, const QString &gloss, const RawVariants &variants,
                    const QString &memo);
+    // Deletes an entry ("删除项目"), short of saving: its occurrences leave
+    // their morphemes, it leaves `words`, and its `point` goes to a new number
+    // of the same text, whose page records a new entry there.
+    void delete_word(Word *word);
     Syllable *get_syl(const SyllableRef &ref) const;
     Word *get_word(const QString &text) const;
     QVector<WordMap::Item> sort() const;

@@ -6,6 +6,47 @@
 #include <QTemporaryDir>
 #include <memory>
 
+// The morphemes as text, for comparing a project before and after reopening:
+// "name:num.i.j,num.i.j" per morpheme, in list order, joined by " | ".
+inline QString describeMorphemes(const Wordlist &wl) {
+    QStringList out;
+    for (const Morpheme *m : wl.morphemes) {
+        QStringList refs;
+        for (const SyllableRef &r : m->syllables)
+            refs << QStringLiteral("%1.%2.%3").arg(r.num->num).arg(r.i).arg(r.j);
+        out << m->name + QLatin1Char(':') + refs.join(QLatin1Char(','));
+    }
+    return out.join(QStringLiteral(" | "));
+}
+
+// The first broken link between entries, syllables and morphemes, or an empty
+// text: back-references name the syllable's place, members name syllables
+// that point back, and every syllable of a morpheme is one of its members.
+inline QString linkFault(const Wordlist &wl) {
+    for (const auto &item : wl.words) {
+        Word *w = item.second;
+        for (int i = 0; i < w->ipalist.size(); ++i)
+            for (int j = 0; j < w->ipalist[i].syllables.size(); ++j) {
+                const Syllable *s = w->ipalist[i].syllables[j];
+                const QString at = QStringLiteral("%1.%2.%3").arg(w->num->num).arg(i).arg(j);
+                if (s->wordij.word != w || s->wordij.i != i || s->wordij.j != j)
+                    return at + QStringLiteral(": wrong back-reference");
+                if (s->morpheme && !s->morpheme->syllables.contains(SyllableRef{w->num, i, j}))
+                    return at + QStringLiteral(": not a member of its morpheme");
+                if (s->morpheme && !wl.morphemes.contains(s->morpheme))
+                    return at + QStringLiteral(": its morpheme is not filed");
+            }
+    }
+    for (const Morpheme *m : wl.morphemes) {
+        if (m->syllables.isEmpty()) return m->name + QStringLiteral(": no members");
+        for (const SyllableRef &r : m->syllables) {
+            const Syllable *s = wl.get_syl(r);
+            if (!s || s->morpheme != m) return m->name + QStringLiteral(": a member does not point back");
+        }
+    }
+    return QString();
+}
+
 // A word list in memory with a scripted prompter and a file in a temporary
 // directory, for tests that do not care about the file.
 struct TestProject {
@@ -34,4 +75,11 @@ struct TestProject {
         return wl->add_word(wl->make_num(num), gloss, raw, memo);
     }
     SyllableRef ref(Word *w, int i, int j) { return SyllableRef{w->num, i, j}; }
+
+    // The saved file opened again, as the user would after a restart.
+    std::unique_ptr<Wordlist> reopen() {
+        reopenPrompter = std::make_unique<ScriptedPrompter>();
+        return Wordlist::open(wl->path, reopenPrompter.get());
+    }
+    std::unique_ptr<ScriptedPrompter> reopenPrompter;
 };
