@@ -1,0 +1,90 @@
+#include "ui/ResultList.h"
+
+#include <QScrollBar>
+#include <QVBoxLayout>
+#include <algorithm>
+
+ResultList::ResultList(QWidget *parent) : QScrollArea(parent), content_(new QWidget) {
+    setWidgetResizable(false);
+    setWidget(content_);
+    content_->resize(0, 0);
+}
+
+void ResultList::addRow(Make make, const QString &shape, int gap) {
+    Row row;
+    row.make = std::move(make);
+    row.y = total_ + (rows_.isEmpty() ? 0 : gap);
+    auto known = heights_.constFind(shape);
+    if (known != heights_.cend()) {
+        row.height = *known;
+        rows_.append(std::move(row));
+    } else {
+        rows_.append(std::move(row));
+        QWidget *w = build(rows_.last());
+        rows_.last().height = w->sizeHint().height();
+        heights_.insert(shape, rows_.last().height);
+        w->resize(w->width(), rows_.last().height);
+    }
+    total_ = rows_.last().y + rows_.last().height;
+    content_->resize(width_, total_);
+}
+
+void ResultList::setEmpty(QWidget *label) {
+    // Nothing to build lazily: a content that fills the view centres the label.
+    setWidgetResizable(true);
+    auto *layout = new QVBoxLayout(content_);
+    layout->addWidget(label, 0, Qt::AlignVCenter);
+}
+
+int ResultList::builtCount() const {
+    return int(std::count_if(rows_.cbegin(), rows_.cend(), [](const Row &r) { return r.widget; }));
+}
+
+QWidget *ResultList::build(Row &row) {
+    if (row.widget) return row.widget;
+    QWidget *w = row.make();
+    row.make = nullptr; // what it captured is not needed any more
+    w->setParent(content_);
+    const QSize hint = w->sizeHint();
+    w->setGeometry(0, row.y, hint.width(), row.height ? row.height : hint.height());
+    w->show();
+    row.widget = w;
+    if (hint.width() > width_) {
+        width_ = hint.width();
+        content_->resize(width_, total_);
+    }
+    return w;
+}
+
+QWidget *ResultList::row(int k) { return build(rows_[k]); }
+
+void ResultList::buildAll() {
+    for (Row &r : rows_) build(r);
+}
+
+void ResultList::buildVisible() {
+    if (rows_.isEmpty()) return;
+    // What is in view and a view's height beyond it either way: scrolling a
+    // little never shows a row still to be built.
+    const int view = viewport()->height();
+    const int top = verticalScrollBar()->value() - view;
+    const int bottom = verticalScrollBar()->value() + 2 * view;
+    auto first = std::lower_bound(rows_.begin(), rows_.end(), top,
+                                  [](const Row &r, int y) { return r.y + r.height < y; });
+    for (auto it = first; it != rows_.end() && it->y <= bottom; ++it) build(*it);
+}
+
+void ResultList::showEvent(QShowEvent *event) {
+    QScrollArea::showEvent(event);
+    buildVisible();
+}
+
+void ResultList::resizeEvent(QResizeEvent *event) {
+    QScrollArea::resizeEvent(event);
+    if (isVisible()) buildVisible();
+}
+
+void ResultList::scrollContentsBy(int dx, int dy) {
+    QScrollArea::scrollContentsBy(dx, dy);
+    if (dy) buildVisible();
+}
