@@ -3,7 +3,6 @@
 #include "model/Wordlist.h"
 #include "ui/Failure.h"
 
-#include <QMessageBox>
 #include <cstdio>
 
 Application::Application(int &argc, char **argv) : QApplication(argc, argv) {}
@@ -17,9 +16,8 @@ bool Application::notify(QObject *receiver, QEvent *event) {
         // user is told that the changes are not saved, and why.
         std::fprintf(stderr, "%s\n", e.what());
         std::fflush(stderr);
-        QMessageBox::critical(QApplication::activeWindow(), QStringLiteral("警告"),
-                              QStringLiteral("保存失败：无法写入%1（%2）。本次修改尚未保存。")
-                                  .arg(e.path, e.reason));
+        prompter->tell(Prompter::Icon::Critical, Prompter::Parent::MainWindow, QStringLiteral("警告"),
+                       QStringLiteral("保存失败：无法写入%1（%2）。本次修改尚未保存。").arg(e.path, e.reason));
         return true;
     } catch (...) {
         failure = describe_failure(std::current_exception());
@@ -41,7 +39,7 @@ void Application::report(const QString &description) {
     if (reporting)
         return;
     reporting = true;
-    QMessageBox::critical(nullptr, QStringLiteral("错误"),
-                          QStringLiteral("出现错误，快给我错误截图。"));
+    prompter->tell(Prompter::Icon::Critical, Prompter::Parent::None, QStringLiteral("错误"),
+                   QStringLiteral("出现错误，快给我错误截图。"));
     reporting = false;
 }

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "ui/QtPrompter.h"
+
 #include <QApplication>
 
 // The one application object. Event delivery is the last place where a
@@ -13,8 +15,13 @@ public:
 
     bool notify(QObject *receiver, QEvent *event) override;
 
+    // Where the reports go: the main window's prompter once there is one.
+    void setPrompter(Prompter *prompter) { this->prompter = prompter ? prompter : &ownPrompter; }
+
 private:
     void report(const QString &description);
 
+    QtPrompter ownPrompter;
+    Prompter *prompter = &ownPrompter;
     bool reporting = false;
 };

@@ -30,8 +30,11 @@ namespace {
 const QString kSupport = QStringLiteral(JIYIN_SUPPORT_EMAIL);
 }
 
-MainWindow::MainWindow(Prompter *p, QWidget *parent) : QMainWindow(parent), prompter(p) {
-    if (auto *real = dynamic_cast<QtPrompter *>(prompter)) real->setMainWindow(this);
+MainWindow::MainWindow(Prompter *p, Editors *e, QWidget *parent)
+    : QMainWindow(parent), ownEditors(this, nullptr), prompter(p ? p : &ownPrompter),
+      editors(e ? e : &ownEditors) {
+    ownPrompter.setMainWindow(this);
+    ownEditors.setPrompter(prompter);
     setGeometry(0, 0, basics::width(800), basics::height(600));
     setWindowTitle(QStringLiteral("记音"));
     setContentsMargins(0, 0, 0, 0);
@@ -90,17 +93,12 @@ MainWindow::MainWindow(Prompter *p, QWidget *parent) : QMainWindow(parent), prom
         for (QAction *a : menu->actions()) a->setEnabled(false);
     }
 
-    edit_text = [this](const QString &text) -> std::optional<QString> {
-        Keyboard keyboard(wordlist.get(), text, false, this, true);
-        if (!keyboard.new_) return std::nullopt;
-        return keyboard.new_->text;
-    };
+}
 
-    nums_dialog = [this](bool offer, bool load) {
-        NumsDialog d(this, offer, load);
-        return d.get;
-    };
-    tyzb_options = [this](Wordlist *wl, bool saving) { return ask_tyzb(wl, saving, this); };
+std::optional<QString> MainWindow::edit_text(const QString &text) {
+    const std::optional<Keyboard::Result> edited = editors->keyboard(wordlist.get(), text, false, true);
+    if (!edited) return std::nullopt;
+    return edited->text;
 }
 
 MainWindow::~MainWindow() {
@@ -140,8 +138,8 @@ void MainWindow::open_wordlist() {
 void MainWindow::set_wl(std::unique_ptr<Wordlist> wl) {
     wordlist = std::move(wl);
     wordlist->prompter = prompter;
-    master = new Master(wordlist.get());
-    if (auto *real = dynamic_cast<QtPrompter *>(prompter)) real->setFrame(master);
+    master = new Master(wordlist.get(), editors);
+    ownPrompter.setFrame(master);
     load->setEnabled(true);
     save->setEnabled(true);
     op->setEnabled(false);
@@ -159,11 +157,13 @@ void MainWindow::set_wl(std::unique_ptr<Wordlist> wl) {
 }
 
 void MainWindow::see_num() {
-    LineDialog d(QStringLiteral("查看编号"), QString(), QString(), this,
-                 [](const QString &t) { return Num::make(t).has_value(); }, 200, basics::st);
-    if (!d.get) return;
-    if (Word *w = wordlist->get_word(*d.get)) master->set_left(Item(w));
-    else master->set_left(Item(wordlist->make_num(*d.get)));
+    Prompter::Line q{QStringLiteral("查看编号"), QString(), QString(),
+                     [](const QString &t) { return Num::make(t).has_value(); }};
+    q.number = true;
+    const std::optional<QString> text = prompter->line(q);
+    if (!text) return;
+    if (Word *w = wordlist->get_word(*text)) master->set_left(Item(w));
+    else master->set_left(Item(wordlist->make_num(*text)));
 }
 
 void MainWindow::show_extreme(bool filter, bool wantRecorded, bool last, const QString &none) {
@@ -250,7 +250,7 @@ void MainWindow::merge_sy() {
 }
 
 void MainWindow::tyzb_f() {
-    std::unique_ptr<Tongyinzibiao> t = tyzb_options(wordlist.get(), false);
+    std::unique_ptr<Tongyinzibiao> t = editors->tyzb_options(wordlist.get(), false);
     if (!t) return;
     master->set_left(Item(std::shared_ptr<Tongyinzibiao>(std::move(t))));
 }
@@ -269,7 +269,7 @@ void MainWindow::load_file() {
                                                 QStringLiteral("."), QStringLiteral("Excel文件 (*.xls)"));
     if (path.isEmpty()) return;
     try {
-        const std::optional<Columns> columns = nums_dialog(true, true);
+        const std::optional<Columns> columns = editors->columns(true, true);
         if (!columns) return;
         ::load(*wordlist, path, *columns);
     } catch (const SaveError &) {
@@ -287,7 +287,7 @@ void MainWindow::save_excel() {
         return;
     }
     export_workbook(QStringLiteral("导出成功！"), QStringLiteral("MainWindow.save_excel"), [this](const QString &path) {
-        const std::optional<Columns> columns = nums_dialog(numbers_may_be_rows(*wordlist), false);
+        const std::optional<Columns> columns = editors->columns(numbers_may_be_rows(*wordlist), false);
         if (!columns) return false;
         ::save_excel(*wordlist, path, *columns);
         return true;
@@ -302,7 +302,7 @@ void MainWindow::save_tyzb() {
         return;
     }
     export_workbook(QStringLiteral("保存成功！"), QStringLiteral("MainWindow.save_tyzb"), [this](const QString &path) {
-        const std::unique_ptr<Tongyinzibiao> t = tyzb_options(wordlist.get(), true);
+        const std::unique_ptr<Tongyinzibiao> t = editors->tyzb_options(wordlist.get(), true);
         if (!t) return false;
         ::save_excel(*t, path);
         return true;

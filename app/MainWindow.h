@@ -1,6 +1,8 @@
 #pragma once
 
 #include "exchange/Columns.h"
+#include "ui/Editors.h"
+#include "ui/QtPrompter.h"
 
 #include <QMainWindow>
 #include <functional>
@@ -19,7 +21,9 @@ class Wordlist;
 class MainWindow : public QMainWindow {
     Q_OBJECT
 public:
-    explicit MainWindow(Prompter *prompter, QWidget *parent = nullptr);
+    // Questions and editors go to the window's own real dialogs unless the
+    // caller (a test) hands in others, which it keeps.
+    explicit MainWindow(Prompter *prompter = nullptr, Editors *editors = nullptr, QWidget *parent = nullptr);
     ~MainWindow() override;
 
     std::unique_ptr<Wordlist> wordlist;
@@ -28,19 +32,6 @@ public:
     QMenu *see = nullptr, *xs = nullptr, *sz = nullptr, *tyzb = nullptr, *rz = nullptr, *gy = nullptr;
     QAction *hsr = nullptr, *see_mp = nullptr;
 
-    // Edits a settings text; none when the user discarded it. The IPA
-    // keyboard in free-text mode with normalisation.
-    std::function<std::optional<QString>(const QString &)> edit_text;
-
-    // The column dialog of the spreadsheet commands (NumsDialog): whether to
-    // offer the row-number option, and whether it serves the import. None
-    // when the user closed it.
-    std::function<std::optional<Columns>(bool offer, bool load)> nums_dialog;
-
-    // A syllabary for the word list with its options confirmed by the user
-    // (`saving`: for the export, which also offers "显示IPA"); null when the
-    // user cancelled.
-    std::function<std::unique_ptr<Tongyinzibiao>(Wordlist *wordlist, bool saving)> tyzb_options;
 
     void new_wordlist();
     void open_wordlist();
@@ -84,5 +75,13 @@ private:
     void export_workbook(const QString &done, const QString &place,
                          const std::function<bool(const QString &path)> &write);
     void show_extreme(bool recordedFilter, bool wantRecorded, bool last, const QString &none);
-    Prompter *prompter;
+    // Edits a settings text in the keyboard's free-text mode, normalised;
+    // none when the user discarded it.
+    std::optional<QString> edit_text(const QString &text);
+    QtPrompter ownPrompter;
+    QtEditors ownEditors;
+
+public:
+    Prompter *const prompter;
+    Editors *const editors;
 };

@@ -1,15 +1,14 @@
 #include "app/Application.h"
 #include "app/MainWindow.h"
 #include "ui/Basics.h"
-#include "ui/QtPrompter.h"
 
 int main(int argc, char **argv) {
     // Must come before the application object exists.
     QCoreApplication::setAttribute(Qt::AA_EnableHighDpiScaling);
     Application app(argc, argv);
     basics::start();
-    QtPrompter prompter;
-    MainWindow window(&prompter);
+    MainWindow window;
+    app.setPrompter(window.prompter);
     window.show();
     return app.exec();
 }

@@ -75,7 +75,8 @@ public:
         if (!quiet)
             std::fprintf(stderr, "%s: %s\n", title.toUtf8().constData(), text.toUtf8().constData());
     }
-    std::optional<QString> line(const QString &, const QString &, const QString &) override {
+    using Prompter::line;
+    std::optional<QString> line(const Line &) override {
         ++others;
         return std::nullopt;
     }

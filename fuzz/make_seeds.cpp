@@ -60,7 +60,8 @@ public:
         return 0;
     }
     void tell(Icon, Parent, const QString &, const QString &) override {}
-    std::optional<QString> line(const QString &, const QString &text, const QString &) override { return text; }
+    using Prompter::line;
+    std::optional<QString> line(const Line &q) override { return q.text; }
     QString openFileName(Parent, const QString &, const QString &, const QString &) override { return {}; }
     QString saveFileName(Parent, const QString &, const QString &, const QString &) override { return {}; }
 };

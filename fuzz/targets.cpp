@@ -54,7 +54,9 @@ public:
         return pick % q.buttons.size();
     }
     void tell(Icon, Parent, const QString &, const QString &) override {}
-    std::optional<QString> line(const QString &, const QString &text, const QString &) override {
+    using Prompter::line;
+    std::optional<QString> line(const Line &q) override {
+        const QString &text = q.text;
         return text; // a morpheme keeps the name proposed for it
     }
     QString openFileName(Parent, const QString &, const QString &, const QString &) override { return {}; }

@@ -230,8 +230,6 @@ std::optional<int> Morpheme::refresh() {
     return groups.size() + 1;
 }
 
-bool Morpheme::is_checked() const { return cb && cb->property("checked").toBool(); }
-
 int Morpheme::index() const { return wordlist->morphemes.indexOf(const_cast<Morpheme *>(this)); }
 
 void Morpheme::sort_syllables() {

@@ -3,7 +3,6 @@
 #include "model/Point.h"
 #include "model/Word.h"
 
-#include <QPointer>
 #include <QString>
 #include <QStringList>
 #include <QVector>
@@ -26,7 +25,6 @@ public:
     QVector<SyllableRef> syllables;
     Wordlist *wordlist = nullptr;
     Point point;
-    QPointer<QObject> cb;
 
     // Construction: `name` none asks the user. Afterwards test `init`: yes
     // means the morpheme is registered in the word list and the caller saves.
@@ -66,7 +64,6 @@ public:
 
     QVector<QPair<Num *, QVector<Pos>>> syl_dic() const;
     std::optional<int> refresh();
-    bool is_checked() const;
 
     // Position in the word list's morphemes; -1 when not filed.
     int index() const;

@@ -3,6 +3,7 @@
 #include <QString>
 #include <QStringList>
 #include <QVector>
+#include <functional>
 #include <optional>
 
 // Everything the model has to ask or tell the user goes through this seam.
@@ -43,9 +44,23 @@ public:
     virtual void tell(Icon icon, Parent parent, const QString &title, const QString &text) = 0;
 
     // The one-line question: prompt, pre-filled text, and the text an empty
-    // answer stands for. No value when the user closed the dialog.
-    virtual std::optional<QString> line(const QString &prompt, const QString &text,
-                                        const QString &emptyText) = 0;
+    // answer stands for. A typed text that fails `check` is refused with a
+    // warning box saying `refusal`, and the question stays open.
+    struct Line {
+        QString prompt;
+        QString text;
+        QString emptyText;
+        std::function<bool(const QString &)> check;
+        QString refusal = QStringLiteral("错误，请重新输入！");
+        // Asks for an entry number: a short field in the caption's font.
+        bool number = false;
+    };
+
+    // No value when the user closed the dialog.
+    virtual std::optional<QString> line(const Line &question) = 0;
+    std::optional<QString> line(const QString &prompt, const QString &text, const QString &emptyText) {
+        return line(Line{prompt, text, emptyText, {}});
+    }
 
     // File choices; an empty text when the user cancelled.
     virtual QString openFileName(Parent parent, const QString &caption, const QString &dir,

@@ -196,5 +196,3 @@ bool Word::change_gloss(const QString &text) {
     gloss = text;
     return true;
 }
-
-bool Word::is_checked() const { return cb && cb->property("checked").toBool(); }

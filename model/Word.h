@@ -3,7 +3,6 @@
 #include "model/Point.h"
 
 #include <QPair>
-#include <QPointer>
 #include <QString>
 #include <QStringList>
 #include <QVarLengthArray>
@@ -64,7 +63,6 @@ public:
     Wordlist *wordlist = nullptr;
     int page = 0;
     Point point;
-    QPointer<QObject> cb; // the check box of the row showing the entry
 
     Syllable *get_syl(int i, int j) const;
     // The transcriptions on one line: "ka55；kʰa33（老）".
@@ -91,7 +89,6 @@ public:
     void check_morpheme(const QVector<Variant> &old);
     NumChange change_num(const QString &text);
     bool change_gloss(const QString &text); // false: no change
-    bool is_checked() const;
 
     // The whole road of a new recording for this entry, short of saving:
     // back-references cleared, variants replaced and cut, morphemes re-attached.

@@ -73,15 +73,6 @@ void WordMap::reindex() {
     }
 }
 
-void PageCache::clear() {
-    for (const QPointer<QObject> &page : qAsConst(pages))
-        if (page) {
-            page->setProperty("doomed", true);
-            page->deleteLater();
-        }
-    pages.clear();
-}
-
 // ---------------------------------------------------------------- project
 
 Wordlist::Wordlist() {
@@ -721,8 +712,6 @@ QString Wordlist::now() {
 }
 
 void Wordlist::dump() {
-    for (const auto &item : words) item.second->cb = nullptr;
-    for (Morpheme *m : qAsConst(morphemes)) m->cb = nullptr;
     const QString previous = last_saved_time;
     last_saved_time = now();
     try {
@@ -731,12 +720,13 @@ void Wordlist::dump() {
         // Nothing was written: the file still holds the previous save.
         last_saved_time = previous;
         save_failed = true;
+        compute_inventories();
+        if (saved) saved();
         throw;
     }
     save_failed = false;
-    last.clear();
     compute_inventories();
-    if (master) master();
+    if (saved) saved();
     std::printf("saved %s\n", now().toUtf8().constData());
     std::fflush(stdout);
 }

@@ -9,8 +9,6 @@
 #include "model/Word.h"
 
 #include <QHash>
-#include <QObject>
-#include <QPointer>
 #include <QSet>
 #include <QString>
 #include <QStringList>
@@ -75,14 +73,6 @@ public:
     QString reason;
 };
 
-// Built pages kept between saves. Keys are formed by the navigation frame.
-struct PageCache {
-    QHash<QString, QPointer<QObject>> pages;
-    // Pages are scheduled for destruction, never deleted at once: the page
-    // whose button started the change may still be running its handler.
-    void clear();
-};
-
 // Where an imported transcription came from, for the long message forms.
 struct ImportContext {
     int row = 0; // zero-based sheet row
@@ -135,8 +125,10 @@ public:
 
     // Transient: never written.
     Prompter *prompter = nullptr;
-    std::function<void()> master;      // asks the frame to rebuild the page
-    PageCache last;
+    // Told after every save, also one that did not reach the file (the data
+    // changed all the same): whatever shows the word list drops what it
+    // built from the old data and shows the new.
+    std::function<void()> saved;
     bool save_failed = false; // the last save did not reach the file
 
     // Object store.

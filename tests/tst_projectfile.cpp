@@ -193,8 +193,7 @@ private:
         QCOMPARE(b.sm, a.sm);
         QCOMPARE(b.ym, a.ym);
         QCOMPARE(b.sd, a.sd);
-        QVERIFY(b.last.pages.isEmpty());
-        QVERIFY(!b.master);
+        QVERIFY(!b.saved);
 
         Pairing p;
         QVector<const Word *> words;
@@ -240,7 +239,6 @@ private:
                 QCOMPARE(y->memo, x->memo);
                 QCOMPARE(y->page, x->page);
                 QCOMPARE(y->wordlist, &b);
-                QVERIFY(!y->cb);
                 comparePoint(p, x->point, y->point);
                 visitPoint(x->point);
                 QCOMPARE(y->ipalist.size(), x->ipalist.size());
@@ -299,7 +297,6 @@ private:
                 QCOMPARE(y->deleted, x->deleted);
                 QCOMPARE(y->memo, x->memo);
                 QCOMPARE(y->wordlist, &b);
-                QVERIFY(!y->cb);
                 QVERIFY(p.pair(x->ipa, y->ipa));
                 visit(x->ipa, syls);
                 QCOMPARE(y->syllables.size(), x->syllables.size());

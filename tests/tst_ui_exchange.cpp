@@ -4,6 +4,7 @@
 #include "analysis/Tongyinzibiao.h"
 #include "app/MainWindow.h"
 #include "support/ModalDriver.h"
+#include "support/ScriptedEditors.h"
 #include "ui/Basics.h"
 #include "ui/Failure.h"
 #include "ui/NumsDialog.h"
@@ -54,7 +55,8 @@ const QString kXls = QStringLiteral("Excel文件 (*.xls)");
 struct Window {
     TestProject p; // its directory holds the project file
     ScriptedPrompter prompter;
-    MainWindow w{&prompter};
+    ScriptedEditors editors;
+    MainWindow w{&prompter, &editors};
     QTemporaryDir dir;
     QVector<QPair<bool, bool>> numsAsked; // (offer, load) per column dialog
     std::optional<Columns> columns = defaultColumns;
@@ -62,13 +64,13 @@ struct Window {
     explicit Window(std::function<void(TestProject &)> fill = {}) {
         if (fill) fill(p);
         w.set_wl(std::move(p.wl));
-        w.nums_dialog = [this](bool offer, bool load) {
+        editors.pickColumns = [this](bool offer, bool load) {
             numsAsked << qMakePair(offer, load);
             return columns;
         };
         // As if the options dialog was confirmed as it opens: by final,
         // compact, every final, without IPA.
-        w.tyzb_options = [](Wordlist *wl, bool saving) {
+        editors.options = [](Wordlist *wl, bool saving) {
             auto t = std::make_unique<Tongyinzibiao>(wl, saving);
             t->set_options(true, true, false, std::nullopt);
             return t;
@@ -278,7 +280,7 @@ private slots:
         x.prompter.fileAnswers << file;
         bool saving = false;
         Wordlist *given = nullptr;
-        x.w.tyzb_options = [&](Wordlist *wl, bool s) {
+        x.editors.options = [&](Wordlist *wl, bool s) {
             given = wl;
             saving = s;
             auto t = std::make_unique<Tongyinzibiao>(wl, s);
@@ -309,7 +311,7 @@ private slots:
         Window x(someWords);
         const QString file = x.path(QStringLiteral("never.xls"));
         x.prompter.fileAnswers << file;
-        x.w.tyzb_options = [](Wordlist *, bool) { return std::unique_ptr<Tongyinzibiao>(); };
+        x.editors.options = [](Wordlist *, bool) { return std::unique_ptr<Tongyinzibiao>(); };
         x.w.save_tyzb();
         QCOMPARE(x.prompter.asked.size(), 1); // the file dialog only
         QVERIFY(!QFile::exists(file));

@@ -4,6 +4,7 @@
 // pictures of the keyboard.
 #include "Fixtures.h"
 #include "app/MainWindow.h"
+#include "support/ScriptedEditors.h"
 #include "support/ModalDriver.h"
 #include "ui/Basics.h"
 #include "ui/Keyboard.h"
@@ -574,7 +575,8 @@ private slots:
         QFETCH(QVariant, answer);
         QFETCH(bool, changed);
         ScriptedPrompter prompter;
-        MainWindow w(&prompter);
+        ScriptedEditors editors;
+        MainWindow w(&prompter, &editors);
         TestProject p;
         Word *a = p.add("1", "一", "tiau55");
         Word *b = p.add("2", "二", "tjau55");
@@ -582,7 +584,7 @@ private slots:
         QVERIFY(QFile::remove(w.wordlist->path));
         prompter.clear();
         QStringList shown;
-        w.edit_text = [&](const QString &text) -> std::optional<QString> {
+        editors.typeIn = [&](const QString &text, bool) -> std::optional<QString> {
             shown << text;
             if (answer.isNull()) return std::nullopt;
             return answer.toString();

@@ -1,5 +1,6 @@
 #include "Fixtures.h"
 #include "app/MainWindow.h"
+#include "support/ScriptedEditors.h"
 #include "support/ModalDriver.h"
 #include "ui/Basics.h"
 #include "ui/LineDialog.h"
@@ -149,9 +150,32 @@ private slots:
         QCOMPARE(w.master->item.word, w1);
     }
 
-    void seeNumDrivenForReal() {
+    // Through the prompter: a text that is no number is refused with the
+    // warning, and the question asked on.
+    void seeNumScripted() {
         ScriptedPrompter prompter;
         MainWindow w(&prompter);
+        TestProject p;
+        Word *twelve = p.add("12", "十二", "ka55");
+        w.set_wl(std::move(p.wl));
+        prompter.clear();
+        prompter.lineAnswers << QString() << QStringLiteral("12");
+        w.see_num();
+        QCOMPARE(prompter.asked.size(), 2);
+        QCOMPARE(prompter.asked[0].kind, QStringLiteral("line"));
+        QCOMPARE(prompter.asked[0].title, QStringLiteral("查看编号"));
+        QCOMPARE(prompter.asked[1].kind, QStringLiteral("tell"));
+        QCOMPARE(prompter.asked[1].icon, Prompter::Icon::Warning);
+        QCOMPARE(prompter.asked[1].text, QStringLiteral("错误，请重新输入！"));
+        QCOMPARE(w.master->item.word, twelve);
+        prompter.lineAnswers << std::nullopt; // closed: nothing shown
+        w.see_num();
+        QCOMPARE(w.master->item.word, twelve);
+        QCOMPARE(w.master->items.size(), 1);
+    }
+
+    void seeNumDrivenForReal() {
+        MainWindow w; // its own real dialogs
         TestProject p;
         Word *twelve = p.add("12", "十二", "ka55");
         w.set_wl(std::move(p.wl));
@@ -236,13 +260,14 @@ private slots:
 
     void mergeSettingsLoop() {
         ScriptedPrompter prompter;
-        MainWindow w(&prompter);
+        ScriptedEditors editors;
+        MainWindow w(&prompter, &editors);
         TestProject p;
         w.set_wl(std::move(p.wl));
         const QString before = Wordlist::variants_text(w.wordlist->variants);
         QStringList edits{"'h'：['h']", "'h': ['h', 'x'], 'k': ['k', 'x']"};
         QStringList shown;
-        w.edit_text = [&](const QString &text) -> std::optional<QString> {
+        editors.typeIn = [&](const QString &text, bool) -> std::optional<QString> {
             shown << text;
             if (edits.isEmpty()) return std::nullopt;
             return edits.takeFirst();
@@ -258,8 +283,8 @@ private slots:
         // Written differently but normalising to the mapping in use: applied
         // and saved; exactly the mapping in use: nothing saved.
         int saves = 0;
-        const auto refresh = w.wordlist->master;
-        w.wordlist->master = [&] { ++saves; refresh(); };
+        const auto refresh = w.wordlist->saved;
+        w.wordlist->saved = [&] { ++saves; refresh(); };
         edits = QStringList{"'v': ['ʋ'], 's': ['s', 'sʲ'], 'h': ['h', 'x', 'χ']"};
         w.merge_sy();
         QCOMPARE(saves, 1);

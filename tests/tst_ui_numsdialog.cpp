@@ -2,6 +2,7 @@
 #include "ui/Basics.h"
 #include "ui/ClickLabel.h"
 #include "ui/NumsDialog.h"
+#include "ui/QtPrompter.h"
 
 #include <QCheckBox>
 #include <QInputMethodEvent>
@@ -75,7 +76,8 @@ private slots:
             modal = d->windowModality() == Qt::ApplicationModal;
             d->reject();
         });
-        NumsDialog d(nullptr, offer, load);
+        QtPrompter prompter;
+        NumsDialog d(nullptr, &prompter, offer, load);
         QVERIFY(driver.failures.isEmpty());
         QStringList expected{"编号列号", "汉语列号", "记音列号", "备注列号"};
         if (!option.isEmpty()) expected << option;
@@ -111,7 +113,8 @@ private slots:
             afterEdit = texts(d);
             QTest::mouseClick(ModalDriver::button(d, QStringLiteral("确定")), Qt::LeftButton);
         });
-        NumsDialog d(nullptr, true, true);
+        QtPrompter prompter;
+        NumsDialog d(nullptr, &prompter, true, true);
         QVERIFY(driver.failures.isEmpty());
         QVERIFY(labelTicks);
         QCOMPARE(ticked, (QStringList{"0", "1", "2", "3"}));
@@ -178,7 +181,8 @@ private slots:
                 d->close();
             });
         }
-        NumsDialog d(nullptr, true, true);
+        QtPrompter prompter;
+        NumsDialog d(nullptr, &prompter, true, true);
         QVERIFY2(driver.failures.isEmpty(), qPrintable(driver.failures.join(' ')));
         QCOMPARE(shown, warning);
         if (!warning.isEmpty()) {

@@ -6,6 +6,7 @@
 #include "ModalDriver.h"
 #include "analysis/Tongyinzibiao.h"
 #include "app/MainWindow.h"
+#include "support/ScriptedEditors.h"
 #include "model/Morpheme.h"
 #include "model/Syllable.h"
 #include "ui/Basics.h"
@@ -58,6 +59,7 @@ std::shared_ptr<Tongyinzibiao> syllabary(TestProject &p, bool dense, bool ym,
 // the triple it is given.
 struct Frame {
     QStringList syllables; // "initial|final|tone" per syllable page built
+    ScriptedEditors editors;
     std::unique_ptr<Master> master;
 
     explicit Frame(Wordlist *wl) {
@@ -66,7 +68,7 @@ struct Frame {
             syllables << QStringList{s->sm, s->ym, s->sd}.join(QLatin1Char('|'));
             return new QLabel(s->phoneme);
         };
-        master = std::make_unique<Master>(wl, b);
+        master = std::make_unique<Master>(wl, &editors, b);
         master->resize(1000, 700);
         master->show();
     }
@@ -518,7 +520,7 @@ private slots:
             ipa = ModalDriver::button(d, "显示IPA") != nullptr;
             d->close();
         });
-        QVERIFY(!w.tyzb_options(w.wordlist.get(), true));
+        QVERIFY(!w.editors->tyzb_options(w.wordlist.get(), true));
         QVERIFY(ipa);
     }
 

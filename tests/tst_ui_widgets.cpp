@@ -2,6 +2,7 @@
 #include "ui/Basics.h"
 #include "ui/ClickLabel.h"
 #include "ui/LineDialog.h"
+#include "ui/QtPrompter.h"
 
 #include <QDesktopWidget>
 #include <QFontInfo>
@@ -276,8 +277,9 @@ private slots:
         QVERIFY(!dialog.isVisible());
     }
 
-    // A refused text gives the warning on every confirmation and leaves the
-    // dialog open with the text as typed, until a text passes.
+    // A refused text gives the warning (through the prompter) on every
+    // confirmation and leaves the dialog open with the text as typed, until a
+    // text passes.
     void lineDialogCheckRefuses() {
         ModalDriver driver;
         QStringList warnings;
@@ -286,7 +288,7 @@ private slots:
         const auto answerWarning = [&](QMessageBox *box) {
             warnings << box->windowTitle() + QLatin1Char('|') + box->text();
             QCOMPARE(box->icon(), QMessageBox::Warning);
-            QVERIFY(box->parentWidget() == nullptr);
+            QVERIFY(qobject_cast<LineDialog *>(box->parentWidget()));
             QTest::mouseClick(box->buttons().value(0), Qt::LeftButton);
         };
         driver.on<LineDialog>([&](LineDialog *d) {
@@ -302,20 +304,21 @@ private slots:
         });
         driver.on<QMessageBox>(answerWarning);
         driver.on<QMessageBox>(answerWarning);
-        const LineDialog::Check digitsOnly = [&](const QString &s) {
-            checked << s;
-            bool ok = false;
-            s.toInt(&ok);
-            return ok;
-        };
-        LineDialog dialog(QStringLiteral("编号"), QString(), QString(), nullptr, digitsOnly);
+        QtPrompter prompter;
+        Prompter::Line q{QStringLiteral("编号"), QString(), QString(), [&](const QString &s) {
+                             checked << s;
+                             bool ok = false;
+                             s.toInt(&ok);
+                             return ok;
+                         }};
+        const std::optional<QString> answer = prompter.line(q);
         QVERIFY(driver.finished());
         QVERIFY(driver.failures.isEmpty());
         const QString warning = QStringLiteral("提示|错误，请重新输入！");
         QCOMPARE(warnings, QStringList({warning, warning}));
         QCOMPARE(fieldAfterWarning, QStringList({"abc", "abc"}));
         QCOMPARE(checked, QStringList({"abc", "abc", "12"}));
-        QCOMPARE(dialog.get, std::optional<QString>(QStringLiteral("12")));
+        QCOMPARE(answer, std::optional<QString>(QStringLiteral("12")));
     }
 
     void lineDialogCheckRefusedThenClosed() {
@@ -326,10 +329,12 @@ private slots:
             d->close();
         });
         driver.on<QMessageBox>([](QMessageBox *box) { box->accept(); });
-        LineDialog dialog(QStringLiteral("编号"), QString(), QString(), nullptr,
-                          [](const QString &) { return false; });
+        QtPrompter prompter;
+        const std::optional<QString> answer =
+            prompter.line(Prompter::Line{QStringLiteral("编号"), QString(), QString(),
+                                         [](const QString &) { return false; }});
         QVERIFY(driver.finished());
-        QVERIFY(!dialog.get);
+        QVERIFY(!answer);
     }
 };
 

@@ -216,17 +216,6 @@ private slots:
         QCOMPARE(p.wl->get_word("007"), nullptr);
     }
 
-    void isChecked() {
-        TestProject p;
-        Word *w = p.add("1", "天");
-        QVERIFY(!w->is_checked());
-        auto *box = new QObject;
-        box->setProperty("checked", true);
-        w->cb = box;
-        QVERIFY(w->is_checked());
-        delete box;
-        QVERIFY(!w->is_checked());
-    }
 };
 
 QTEST_GUILESS_MAIN(TestWord)

@@ -95,30 +95,24 @@ private slots:
 
     void dumpOrder() {
         TestProject p;
-        Word *w = p.add("1", "天", "tʰiɛn55ti21；a33");
-        auto *box = new QObject;
-        box->setProperty("checked", true);
-        w->cb = box;
-        QPointer<QObject> page = new QObject;
-        p.wl->last.pages.insert(QStringLiteral("w:1"), page);
-        int refreshed = 0;
-        p.wl->master = [&] {
-            ++refreshed;
-            QVERIFY(p.wl->last.pages.isEmpty());
+        p.add("1", "天", "tʰiɛn55ti21；a33");
+        int told = 0;
+        // Whoever listens hears of the save once, with the inventories
+        // already those of the new data.
+        p.wl->saved = [&] {
+            ++told;
+            QVERIFY(QFile::exists(p.wl->path));
             QCOMPARE(p.wl->sd, (QStringList{"21", "33", "55"}));
         };
         p.wl->dump();
-        QCOMPARE(refreshed, 1);
-        QVERIFY(!w->cb);
-        QVERIFY(page); // scheduled, not deleted at once
-        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
-        QVERIFY(!page);
+        QCOMPARE(told, 1);
         QCOMPARE(p.wl->sm, (QStringList{"0", "t", "tʰ"}));
         QCOMPARE(p.wl->ym, (QStringList{"a", "i", "iɛn"}));
-        delete box;
     }
 
-    void failedSaveKeepsFileAndPages() {
+    // A failed save leaves the file as it was, and still tells the listeners:
+    // the data changed all the same, and pages must not go on showing the old.
+    void failedSaveKeepsFileAndTells() {
         TestProject p;
         p.add("1", "天", "ka55");
         p.wl->dump();
@@ -130,16 +124,17 @@ private slots:
         const QString good = p.wl->path;
         QVERIFY(QDir(p.dir.path()).mkdir(QStringLiteral("sub")));
         p.wl->path = p.dir.filePath(QStringLiteral("sub"));
-        QPointer<QObject> page = new QObject;
-        p.wl->last.pages.insert(QStringLiteral("w:1"), page);
+        int told = 0;
+        p.wl->saved = [&] {
+            ++told;
+            QCOMPARE(p.wl->sd, (QStringList{"33", "55"}));
+        };
         const QString time = p.wl->last_saved_time;
         p.add("2", "地", "ta33");
         QVERIFY_EXCEPTION_THROWN(p.wl->dump(), SaveError);
         QVERIFY(p.wl->save_failed);
         QCOMPARE(p.wl->last_saved_time, time);
-        QCOMPARE(p.wl->last.pages.size(), 1);
-        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
-        QVERIFY(page);
+        QCOMPARE(told, 1);
         QVERIFY(p.wl->get_word("2")); // nothing rolled back
         QVERIFY(f.open(QIODevice::ReadOnly));
         QCOMPARE(f.readAll(), before);
@@ -147,7 +142,7 @@ private slots:
         p.wl->path = good;
         p.wl->dump();
         QVERIFY(!p.wl->save_failed);
-        delete page;
+        QCOMPARE(told, 2);
     }
 
     void openRefusesDamagedFile() {

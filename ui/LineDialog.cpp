@@ -3,7 +3,6 @@
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QLineEdit>
-#include <QMessageBox>
 #include <QPushButton>
 
 LineDialog::LineDialog(const QString &label, const QString &line, const QString &no_text,
@@ -35,10 +34,7 @@ LineDialog::LineDialog(const QString &label, const QString &line, const QString 
 
 void LineDialog::confirm() {
     const QString text = edit->text();
-    if (check && !check(text)) {
-        QMessageBox::warning(nullptr, QStringLiteral("提示"), QStringLiteral("错误，请重新输入！"));
-        return;
-    }
+    if (check && !check(text)) return;
     get = text.isEmpty() ? no_text : text;
     accept();
 }

@@ -14,6 +14,8 @@ class QLineEdit;
 class LineDialog : public QDialog {
     Q_OBJECT
 public:
+    // Whether a typed text may be taken; a check that refuses one tells the
+    // user why itself, and the dialog stays open.
     using Check = std::function<bool(const QString &)>;
 
     LineDialog(const QString &label, const QString &line = QString(),

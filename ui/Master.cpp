@@ -11,10 +11,8 @@
 #include <QLabel>
 #include <QPushButton>
 #include <QVBoxLayout>
-#include <QVariant>
+#include <algorithm>
 #include <stdexcept>
-
-
 
 namespace {
 QWidget *placeholder(const QString &text) {
@@ -44,9 +42,12 @@ PageBuilders PageBuilders::defaults() {
     return b;
 }
 
-Master::Master(Wordlist *wl, PageBuilders b, QWidget *parent)
-    : QFrame(parent), wordlist(wl), builders(std::move(b)) {
-    wordlist->master = [this] { refresh(); };
+Master::Master(Wordlist *wl, Editors *e, PageBuilders b, QWidget *parent)
+    : QFrame(parent), wordlist(wl), editors(e), builders(std::move(b)) {
+    wordlist->saved = [this] {
+        drop_pages();
+        refresh();
+    };
     lyt = new QHBoxLayout(this);
     lyt->setSpacing(0);
     right = builders.search(*this);
@@ -58,8 +59,10 @@ Master::Master(Wordlist *wl, PageBuilders b, QWidget *parent)
 }
 
 Master::~Master() {
-    if (wordlist) wordlist->master = nullptr;
+    if (wordlist) wordlist->saved = nullptr;
 }
+
+Prompter *Master::prompter() const { return wordlist->prompter; }
 
 QString Master::cacheKey(const Item &it) const {
     const auto address = [](const void *p) { return QString::number(quintptr(p), 16); };
@@ -102,50 +105,78 @@ void Master::set_left(const Item &it, std::optional<int> page) {
     show_item(it, page, it.tp());
 }
 
+Item Master::follow(Item it, std::optional<int> &page) const {
+    if (it.isNone() || it.kind == Item::Kind::Syllable || it.kind == Item::Kind::Tyzb) return it;
+    const auto numberOf = [](const Item &i) -> Num * {
+        return i.kind == Item::Kind::Num ? i.num : i.kind == Item::Kind::Word ? i.word->num : nullptr;
+    };
+    Num *lastNumber = numberOf(it);
+    bool nowhere = false;
+    for (int steps = 0;; ++steps) {
+        if (steps > 100000) throw std::runtime_error("redirection loop");
+        const Point p = it.kind == Item::Kind::Word  ? it.word->point
+                        : it.kind == Item::Kind::Num ? it.num->point
+                                                     : it.morpheme->point;
+        if (p.kind == Point::Kind::None && it.kind == Item::Kind::Num) {
+            // A number whose recording produced no entry.
+            return Item();
+        }
+        if (!p.target()) {
+            nowhere = true;
+            break;
+        }
+        if (p.isPair()) page = p.page;
+        Item next;
+        switch (p.kind) {
+        case Point::Kind::Word: next = Item(p.word); break;
+        case Point::Kind::Num: next = Item(p.num); break;
+        case Point::Kind::Morpheme: next = Item(p.morpheme); break;
+        case Point::Kind::None: break;
+        }
+        if (next == it) break;
+        it = next;
+        if (Num *n = numberOf(it)) lastNumber = n;
+    }
+    if (nowhere) {
+        // A target that no longer exists: the page of the number's text.
+        if (!lastNumber) return Item();
+        page.reset();
+        it = Item(lastNumber);
+    }
+    if (it.kind == Item::Kind::Num) {
+        // A number shown after an entry was filed under it, or under its
+        // text, stands for that entry: its page would record over it.
+        if (Word *w = wordlist->words.value(it.num)) it = Item(w);
+        else if (Word *byText = wordlist->get_word(it.num->num)) it = Item(byText);
+    }
+    if (it.kind == Item::Kind::Word && page) {
+        // A redirection may name a variant that has gone since.
+        const int variants = it.word->ipalist.size();
+        page = std::max(0, std::min(*page, variants - 1));
+    }
+    return it;
+}
+
 void Master::show_item(Item it, std::optional<int> page, const QString &place) {
     try {
-        // Follow redirections to whatever now stands in the item's place.
         if (!it.isNone() && it.kind != Item::Kind::Syllable && it.kind != Item::Kind::Tyzb) {
-            bool nowhere = false;
-            for (int steps = 0;; ++steps) {
-                if (steps > 100000) throw std::runtime_error("redirection loop");
-                const Point p = it.kind == Item::Kind::Word  ? it.word->point
-                                : it.kind == Item::Kind::Num ? it.num->point
-                                                             : it.morpheme->point;
-                if (p.isPair()) page = p.page;
-                Item next;
-                switch (p.kind) {
-                case Point::Kind::Word: next = Item(p.word); break;
-                case Point::Kind::Num: next = Item(p.num); break;
-                case Point::Kind::Morpheme: next = Item(p.morpheme); break;
-                case Point::Kind::None: break;
-                }
-                if (next.isNone()) {
-                    nowhere = true;
-                    break;
-                }
-                if (next == it) break;
-                it = next;
-            }
-            if (nowhere) it = Item();
-            else if (index >= 0 && index < items.size()) items[index] = it;
+            it = follow(it, page);
+            // The history remembers where redirections lead; one that led
+            // nowhere leaves its entry as it was.
+            if (!it.isNone() && index >= 0 && index < items.size()) items[index] = it;
         }
 
         // Page and bottom bar.
         const bool fresh = it.kind == Item::Kind::Word && page.has_value();
         if (fresh) it.word->page = *page;
         const QString key = cacheKey(it);
-        QWidget *area = nullptr;
-        if (!key.isEmpty() && !fresh) {
-            QObject *cached = wordlist->last.pages.value(key);
-            if (cached && !cached->property("doomed").toBool()) area = qobject_cast<QWidget *>(cached);
-        }
+        QWidget *area = key.isEmpty() || fresh ? nullptr : cached(key);
         if (!area) {
             area = build_area(it);
             if (!key.isEmpty()) {
-                if (QObject *old = wordlist->last.pages.value(key); old && old != area && old != leftWidget)
+                if (QWidget *old = pages.value(key); old && old != area && old != leftWidget)
                     old->deleteLater();
-                wordlist->last.pages.insert(key, area);
+                pages.insert(key, area);
             }
         }
         display(area);
@@ -155,8 +186,8 @@ void Master::show_item(Item it, std::optional<int> page, const QString &place) {
     } catch (...) {
         const QString where = place + item.describe();
         wordlist->add_log(describe_failure(std::current_exception()), where, false);
-        // A page scheduled for destruction by the last save is never kept.
-        if (leftWidget && leftWidget->property("doomed").toBool()) {
+        // A page of before the last save is never kept on screen.
+        if (leftWidget && isDropped(leftWidget)) {
             QWidget *empty = build_area(Item());
             display(empty);
             item = Item();
@@ -166,6 +197,22 @@ void Master::show_item(Item it, std::optional<int> page, const QString &place) {
             wordlist->prompter->tell(Prompter::Icon::Critical, Prompter::Parent::Frame,
                                      QStringLiteral("警告"), send_log_msg());
     }
+}
+
+QWidget *Master::cached(const QString &key) const { return pages.value(key); }
+
+void Master::drop_pages() {
+    for (const QPointer<QWidget> &area : qAsConst(pages))
+        if (area) {
+            dropped.push_back(area);
+            area->deleteLater();
+        }
+    pages.clear();
+    dropped.removeAll(nullptr);
+}
+
+bool Master::isDropped(QWidget *area) const {
+    return std::any_of(dropped.begin(), dropped.end(), [area](const QPointer<QWidget> &p) { return p == area; });
 }
 
 QWidget *Master::build_area(const Item &it) {
@@ -215,9 +262,7 @@ QWidget *Master::build_area(const Item &it) {
 }
 
 bool Master::isCached(QWidget *area) const {
-    for (const QPointer<QObject> &p : wordlist->last.pages)
-        if (p == area) return true;
-    return false;
+    return std::any_of(pages.begin(), pages.end(), [area](const QPointer<QWidget> &p) { return p == area; });
 }
 
 void Master::display(QWidget *area) {
@@ -228,7 +273,7 @@ void Master::display(QWidget *area) {
         lyt->removeWidget(old);
         lyt->insertWidget(at < 0 ? 0 : at, area, 0, Qt::AlignTop);
         old->hide();
-        if (!isCached(old) && !old->property("doomed").toBool()) old->deleteLater();
+        if (!isCached(old) && !isDropped(old)) old->deleteLater();
         leftWidget = area;
     }
     area->show();

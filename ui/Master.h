@@ -5,6 +5,7 @@
 #include <QPushButton>
 
 #include <QFrame>
+#include <QHash>
 #include <QPointer>
 #include <QVector>
 #include <functional>
@@ -12,6 +13,8 @@
 
 class QHBoxLayout;
 class QPushButton;
+class Editors;
+class Prompter;
 class Wordlist;
 class Master;
 
@@ -42,8 +45,8 @@ class Master : public QFrame {
 public:
     enum class Command { Rewind, Redo, Refresh };
 
-    explicit Master(Wordlist *wordlist, PageBuilders builders = PageBuilders::defaults(),
-                    QWidget *parent = nullptr);
+    Master(Wordlist *wordlist, Editors *editors, PageBuilders builders = PageBuilders::defaults(),
+           QWidget *parent = nullptr);
     ~Master() override;
 
     void set_left(const Item &item, std::optional<int> page = std::nullopt);
@@ -54,6 +57,10 @@ public:
     void hide_show_right();
 
     Wordlist *wordlist;
+    // The keyboard and the other editors pages open.
+    Editors *editors;
+    // Where pages ask their questions: the word list's.
+    Prompter *prompter() const;
     QHBoxLayout *lyt;
     QWidget *right = nullptr;
     QWidget *leftWidget = nullptr;
@@ -67,9 +74,19 @@ public:
 
     // The key of an item in the page cache; empty for items never cached.
     QString cacheKey(const Item &item) const;
+    // The page area cached under a key, if any.
+    QWidget *cached(const QString &key) const;
+
+    // Where an item's redirections lead now, and the variant to open when
+    // they name one. Only live targets are followed; a chain that ends
+    // nowhere leads to the page of the last number met, or to no item.
+    Item follow(Item item, std::optional<int> &page) const;
 
 private:
     void show_item(Item item, std::optional<int> page, const QString &place);
+    // Every save: the pages built from the old data go.
+    void drop_pages();
+    bool isDropped(QWidget *area) const;
     QWidget *build_area(const Item &item);
     void display(QWidget *area);
     void place_history_buttons(QWidget *area);
@@ -77,4 +94,10 @@ private:
 
     PageBuilders builders;
     QPointer<QPushButton> back, forward;
+    // Page areas built since the last save, by cacheKey.
+    QHash<QString, QPointer<QWidget>> pages;
+    // Page areas of before the last save, scheduled for destruction: never
+    // shown again. Not deleted at once, since the page whose button started
+    // the change may still be running its handler.
+    QVector<QPointer<QWidget>> dropped;
 };

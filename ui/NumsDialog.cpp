@@ -1,6 +1,7 @@
 #include "ui/NumsDialog.h"
 
 #include "model/Chars.h"
+#include "model/Prompter.h"
 #include "ui/Basics.h"
 #include "ui/ClickLabel.h"
 
@@ -8,12 +9,11 @@
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QLineEdit>
-#include <QMessageBox>
 #include <QPushButton>
 #include <QSet>
 #include <QVBoxLayout>
 
-NumsDialog::NumsDialog(QWidget *parent, bool offer, bool load) : QDialog(parent) {
+NumsDialog::NumsDialog(QWidget *parent, Prompter *p, bool offer, bool load) : QDialog(parent), prompter(p) {
     setFont(basics::st(10));
     auto *layout = new QVBoxLayout(this);
     layout->setSpacing(10);
@@ -100,12 +100,12 @@ void NumsDialog::confirm() {
         columns[size_t(k)] = *value - 1;
     }
     if (!valid) {
-        QMessageBox::warning(nullptr, QStringLiteral("提示"), QStringLiteral("错误，请重新输入！"));
+        prompter->warn(QStringLiteral("错误，请重新输入！"), Prompter::Parent::Dialog);
         return;
     }
     const QSet<int> distinct(columns.begin(), columns.end());
     if (distinct.size() != int(columns.size())) {
-        QMessageBox::warning(nullptr, QStringLiteral("提示"), QStringLiteral("不能有相同的行号，请重新输入！"));
+        prompter->warn(QStringLiteral("不能有相同的行号，请重新输入！"), Prompter::Parent::Dialog);
         return;
     }
     get = columns;

@@ -6,6 +6,7 @@
 #include <QVector>
 #include <optional>
 
+class Prompter;
 class QCheckBox;
 class QLabel;
 class QLineEdit;
@@ -20,8 +21,9 @@ class NumsDialog : public QDialog {
     Q_OBJECT
 public:
     // `offer`: show the row-number option. `load`: the import's wording
-    // ("以行号为编号") rather than the export's ("以编号为行号").
-    NumsDialog(QWidget *parent, bool offer, bool load);
+    // ("以行号为编号") rather than the export's ("以编号为行号"). Typing
+    // errors are told through `prompter`.
+    NumsDialog(QWidget *parent, Prompter *prompter, bool offer, bool load);
 
     std::optional<Columns> get;
     // Set once the user typed in a field: the option then leaves the texts
@@ -36,4 +38,5 @@ private:
     QVector<QLineEdit *> edits;
     QLabel *numLabel = nullptr;
     QCheckBox *check = nullptr;
+    Prompter *prompter;
 };

@@ -119,9 +119,19 @@ void QtPrompter::tell(Icon icon, Parent parent, const QString &title, const QStr
     box.exec();
 }
 
-std::optional<QString> QtPrompter::line(const QString &prompt, const QString &text,
-                                        const QString &emptyText) {
-    LineDialog dialog(prompt, text, emptyText);
+std::optional<QString> QtPrompter::line(const Line &q) {
+    LineDialog::Check check;
+    if (q.check)
+        check = [this, &q](const QString &typed) {
+            if (q.check(typed)) return true;
+            warn(q.refusal, Parent::Dialog);
+            return false;
+        };
+    if (q.number) {
+        LineDialog dialog(q.prompt, q.text, q.emptyText, mainWindow, check, 200, basics::st);
+        return dialog.get;
+    }
+    LineDialog dialog(q.prompt, q.text, q.emptyText, nullptr, check);
     return dialog.get;
 }
 

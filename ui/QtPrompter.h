@@ -18,8 +18,8 @@ public:
 
     int ask(const Question &question) override;
     void tell(Icon icon, Parent parent, const QString &title, const QString &text) override;
-    std::optional<QString> line(const QString &prompt, const QString &text,
-                                const QString &emptyText) override;
+    using Prompter::line;
+    std::optional<QString> line(const Line &question) override;
     QString openFileName(Parent parent, const QString &caption, const QString &dir,
                          const QString &filter) override;
     QString saveFileName(Parent parent, const QString &caption, const QString &dir,

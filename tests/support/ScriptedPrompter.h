@@ -39,15 +39,22 @@ public:
     void tell(Icon icon, Parent parent, const QString &title, const QString &text) override {
         asked.push_back({QStringLiteral("tell"), icon, parent, title, text, {}});
     }
-    std::optional<QString> line(const QString &prompt, const QString &text,
-                                const QString &emptyText) override {
-        asked.push_back({QStringLiteral("line"), Icon::Question, Parent::None, prompt, text,
-                         {emptyText}});
-        if (lineAnswers.isEmpty())
-            throw std::logic_error("unscripted line question: " + prompt.toStdString());
-        std::optional<QString> a = lineAnswers.dequeue();
-        if (a && a->isEmpty()) return emptyText;
-        return a;
+    using Prompter::line;
+    // A scripted answer that fails the question's check is refused as the
+    // dialog would: a "tell" warning is recorded and the next answer taken.
+    std::optional<QString> line(const Line &q) override {
+        asked.push_back({QStringLiteral("line"), Icon::Question, Parent::None, q.prompt, q.text, {q.emptyText}});
+        for (;;) {
+            if (lineAnswers.isEmpty())
+                throw std::logic_error("unscripted line question: " + q.prompt.toStdString());
+            std::optional<QString> a = lineAnswers.dequeue();
+            if (a && q.check && !q.check(*a)) {
+                tell(Icon::Warning, Parent::Dialog, QStringLiteral("提示"), q.refusal);
+                continue;
+            }
+            if (a && a->isEmpty()) return q.emptyText;
+            return a;
+        }
     }
     QString openFileName(Parent parent, const QString &caption, const QString &, const QString &filter) override {
         asked.push_back({QStringLiteral("open"), Icon::Question, parent, caption, filter, {}});
