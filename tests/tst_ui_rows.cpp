@@ -2,6 +2,7 @@
 #include "analysis/Homophones.h"
 #include "ui/Basics.h"
 #include "ui/ClickLabel.h"
+#include "support/ScriptedEditors.h"
 #include "ui/Master.h"
 #include "ui/ResultList.h"
 #include "ui/Rows.h"
@@ -16,6 +17,9 @@
 Q_DECLARE_METATYPE(QVector<Pos>)
 
 namespace {
+// Rows open no editor.
+ScriptedEditors editors;
+
 
 QVector<Pos> positions(const QString &spec) { // "0.1 1.0"
     QVector<Pos> out;
@@ -104,7 +108,7 @@ private slots:
         Word *w = p.add("<b>1", gloss, ipa);
         QVERIFY(w);
         if (QTest::currentDataTag() == QLatin1String("name with markup")) w->ipalist[0].name = QStringLiteral("<i>");
-        Master m(p.wl.get());
+        Master m(p.wl.get(), &editors);
         rows::EntryRow o;
         o.search = search;
         if (!red.isEmpty()) o.red = positions(red);
@@ -135,7 +139,7 @@ private slots:
         TestProject p;
         Word *w = p.add("1", "他", "ta33；ta55");
         w->page = page;
-        Master m(p.wl.get());
+        Master m(p.wl.get(), &editors);
         rows::EntryRow o;
         o.main = p.ref(w, focusVariant, 0);
         std::unique_ptr<QWidget> row(rows::show(m, w, o));
@@ -169,7 +173,7 @@ private slots:
         Word *f = p.add("1", "他", "ta33");
         Word *w = p.add("2", "她", "ta33；ta33（白）");
         makeMorphemes(p, {"他:2.0.0,2.1.0"});
-        Master m(p.wl.get());
+        Master m(p.wl.get(), &editors);
         rows::EntryRow o;
         o.red = positions(red);
         if (focus) o.main = p.ref(f, 0, 0);
@@ -196,7 +200,7 @@ private slots:
         Word *f = p.add("1", "他", "ta33");
         Word *w = p.add("2", "他他", "ta33ta33");
         p.wl->dump();
-        Master m(p.wl.get());
+        Master m(p.wl.get(), &editors);
         rows::EntryRow o;
         o.red = positions("0.0 0.1");
         o.main = p.ref(f, 0, 0);
@@ -239,7 +243,7 @@ private slots:
         p.add("3", "它", "ta33");
         makeMorphemes(p, morphemes);
         p.wl->dump();
-        Master m(p.wl.get());
+        Master m(p.wl.get(), &editors);
         rows::MorphemeRow o;
         o.red = true;
         const QStringList parts = focus.split(QLatin1Char('.'));
@@ -269,7 +273,7 @@ private slots:
         makeMorphemes(p, {"他:5.0.0,7.0.0"});
         QCOMPARE(b->change_num(QStringLiteral("3")).kind, Word::NumChange::Kind::Done); // members keep their order
         p.wl->dump();
-        Master m(p.wl.get());
+        Master m(p.wl.get(), &editors);
         Morpheme *morph = p.wl->morphemes.first();
         rows::MorphemeRow o;
         o.red = true;
@@ -313,7 +317,7 @@ private slots:
         Word *f = p.add("1", "他", "ta33");
         p.add("2", "她", "ta33");
         p.add("3", "塔", "ta55");
-        Master m(p.wl.get());
+        Master m(p.wl.get(), &editors);
         ResultSet e, n;
         if (!exact.isEmpty()) e.append(p.wl->words.keyByText(exact), 0, 0);
         if (!near.isEmpty()) n.append(p.wl->words.keyByText(near), 0, 0);
@@ -339,7 +343,7 @@ private slots:
                   k % 3 ? QStringLiteral("ta33") : QStringLiteral("ta33pa55；ta33（白）"));
         makeMorphemes(p, {"他:2.0.0,3.0.0,3.1.0"});
         p.wl->dump();
-        Master m(p.wl.get());
+        Master m(p.wl.get(), &editors);
         std::unique_ptr<ResultList> list(rows::show_same(m, f, 0, 0, 300));
         list->show();
         QCoreApplication::processEvents();
@@ -367,7 +371,7 @@ private slots:
         Word *a = p.add("1", "他", "ta33");
         Word *b = p.add("2", "她", "ta33");
         makeMorphemes(p, {"它:1.0.0"});
-        Master m(p.wl.get());
+        Master m(p.wl.get(), &editors);
         Ticks ticks;
         int clicks = 0;
         connect(&ticks, &Ticks::clicked, [&] { ++clicks; });

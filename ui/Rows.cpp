@@ -27,7 +27,7 @@ const QString redOpen = QStringLiteral("<font color = #FF0000>");
 const QString blueOpen = QStringLiteral("<font color = #0000FF>");
 const QString fontClose = QStringLiteral("</font>");
 
-Prompter *prompterOf(Master &master) { return master.wordlist->prompter; }
+Prompter *prompterOf(Master &master) { return master.prompter(); }
 
 void save(Master &master) { master.wordlist->dump(); }
 
