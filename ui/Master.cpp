@@ -4,7 +4,9 @@
 #include "model/Prompter.h"
 #include "model/Wordlist.h"
 #include "ui/Basics.h"
+#include "ui/BottomButtons.h"
 #include "ui/Failure.h"
+#include "ui/NumPage.h"
 #include "ui/TyzbPage.h"
 
 #include <QHBoxLayout>
@@ -29,11 +31,13 @@ PageBuilders PageBuilders::defaults() {
     b.word = [](Master &, Word *w) {
         return placeholder(QStringLiteral("%1 %2 %3").arg(w->num->num, w->gloss, w->one_line()));
     };
-    b.num = [](Master &, Num *n) { return placeholder(n->num); };
+    b.num = [](Master &m, Num *n) { return num_page::add_num_page(m, n); };
     b.morpheme = [](Master &, Morpheme *m) { return placeholder(m->name); };
     b.syllable = [](Master &, Syllable *s) { return placeholder(s->phoneme); };
     b.tyzb = [](Master &m, Tongyinzibiao &t) -> QWidget * { return tyzb_page::show_left(m, t); };
-    b.bottom = [](Master &, const Item &, Num *, Memo) { return new QWidget; };
+    b.bottom = [](Master &m, const Item &it, Num *reference, Memo memo) {
+        return new BottomButtons(m, it, reference, memo);
+    };
     b.search = [](Master &) {
         auto *w = new QWidget;
         return w;
