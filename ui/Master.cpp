@@ -7,6 +7,7 @@
 #include "ui/BottomButtons.h"
 #include "ui/Failure.h"
 #include "ui/NumPage.h"
+#include "ui/Search.h"
 #include "ui/TyzbPage.h"
 
 #include <QHBoxLayout>
@@ -38,11 +39,10 @@ PageBuilders PageBuilders::defaults() {
     b.bottom = [](Master &m, const Item &it, Num *reference, Memo memo) {
         return new BottomButtons(m, it, reference, memo);
     };
-    b.search = [](Master &) {
-        auto *w = new QWidget;
-        return w;
+    b.search = [](Master &m) { return new Search(m); };
+    b.research = [](QWidget *pane) {
+        if (auto *search = qobject_cast<Search *>(pane)) search->search();
     };
-    b.research = [](QWidget *) {};
     return b;
 }
 

@@ -187,8 +187,8 @@ QString entryShape(const Word *w) {
     return shape;
 }
 
-// The rows of a morpheme row as pieces of a list: the header (unless hidden),
-// then the member entry rows.
+} // namespace
+
 void addMorphemeRows(Master &master, ResultList *list, Morpheme *m, const MorphemeRow &o, int gap) {
     if (!m) return;
     bool first = true;
@@ -203,11 +203,18 @@ void addMorphemeRows(Master &master, ResultList *list, Morpheme *m, const Morphe
     for (const auto &member : membersByNumber(m)) {
         Word *w = master.wordlist->words.value(member.first);
         if (!w) continue;
-        const EntryRow e = memberOptions(m, o, member.second);
-        list->addRow([&master, w, e] { return show(master, w, e); }, entryShape(w), first ? gap : 0);
+        addEntryRow(master, list, w, memberOptions(m, o, member.second), first ? gap : 0);
         first = false;
     }
 }
+
+void addEntryRow(Master &master, ResultList *list, Word *w, const EntryRow &o, int gap) {
+    list->addRow([&master, w, o] { return show(master, w, o); }, entryShape(w), gap);
+}
+
+QLabel *noResult(int size) { return plainLabel(QStringLiteral("无结果"), basics::st(size)); }
+
+namespace {
 
 void addEntryRows(Master &master, ResultList *list, const QVector<EntryPositions> &entries, EntryRow base, int gap) {
     QVector<EntryPositions> sorted = entries;
@@ -218,13 +225,8 @@ void addEntryRows(Master &master, ResultList *list, const QVector<EntryPositions
         if (!w) continue;
         EntryRow o = base;
         o.red = e.positions;
-        list->addRow([&master, w, o] { return show(master, w, o); }, entryShape(w), gap);
+        addEntryRow(master, list, w, o, gap);
     }
-}
-
-QLabel *noResult(int size) {
-    QLabel *l = plainLabel(QStringLiteral("无结果"), basics::st(size));
-    return l;
 }
 
 } // namespace

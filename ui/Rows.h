@@ -12,6 +12,7 @@ class Master;
 class Morpheme;
 class ResultList;
 class Ticks;
+class QLabel;
 class QWidget;
 class Wordlist;
 
@@ -91,6 +92,15 @@ ResultList *show_list(Master &master, Word *word, const ResultSet &exact, const 
 // The plain list of the syllable and morpheme pages; its size is the caller's.
 ResultList *show_list(Master &master, Wordlist *wordlist, const ResultSet &results, Ticks *cb,
                       const std::optional<SyllableRef> &main = std::nullopt);
+
+// Pieces of lists, for lists of other orders (the search pane's).
+// A morpheme row as list rows: the header (unless hidden), then the member
+// entry rows in entry-number order; the first `gap` below the row before.
+void addMorphemeRows(Master &master, ResultList *list, Morpheme *m, const MorphemeRow &o, int gap);
+// One entry row, `gap` below the row before.
+void addEntryRow(Master &master, ResultList *list, Word *w, const EntryRow &o, int gap);
+// "无结果" in `st` at the size.
+QLabel *noResult(int size);
 
 // The text of rich-text labels, exposed for the tests of its rules.
 // Size S of the small-bracket markup: the first font size / 10, one decimal.

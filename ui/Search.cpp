@@ -1,0 +1,64 @@
+#include "ui/Search.h"
+
+#include "analysis/Search.h"
+#include "model/Wordlist.h"
+#include "ui/Basics.h"
+#include "ui/Master.h"
+#include "ui/ResultList.h"
+#include "ui/Rows.h"
+
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QVBoxLayout>
+
+Search::Search(Master &m, QWidget *parent) : QWidget(parent), wordlist(m.wordlist), master(m) {
+    layout_ = new QVBoxLayout(this);
+    auto *row = new QHBoxLayout;
+    line = new QLineEdit;
+    line->setFont(basics::st(12));
+    line->setFixedSize(125, 23);
+    button = new QPushButton(QStringLiteral("搜索"));
+    button->setFont(basics::st(12));
+    button->setFixedSize(50, 25);
+    row->addWidget(line);
+    row->addWidget(button);
+    layout_->addLayout(row);
+    result = new QLabel;
+    layout_->addWidget(result);
+    connect(line, &QLineEdit::returnPressed, this, &Search::search);
+    connect(button, &QPushButton::clicked, this, &Search::search);
+    connect(line, &QLineEdit::textChanged, this, &Search::text_changed);
+    text_changed();
+}
+
+void Search::text_changed() { button->setEnabled(!line->text().isEmpty()); }
+
+void Search::search() {
+    if (line->text().isEmpty()) return;
+    result->deleteLater();
+    result = display_search(master, line->text());
+    result->setMaximumSize(250, basics::height(600));
+    result->setMinimumHeight(500);
+    layout_->addWidget(result);
+}
+
+ResultList *display_search(Master &master, const QString &text) {
+    Wordlist *wl = master.wordlist;
+    const SearchResult found = ::search(*wl, text);
+    auto *list = new ResultList;
+    rows::MorphemeRow mo;
+    mo.search = text;
+    mo.searching = true;
+    for (int k : found.morphemes) rows::addMorphemeRows(master, list, wl->morphemes.value(k), mo, 10);
+    rows::EntryRow eo;
+    eo.search = text;
+    for (Num *num : found.entries) rows::addEntryRow(master, list, wl->words.value(num), eo, 10);
+    if (list->rowCount() == 0) {
+        QLabel *none = rows::noResult(12);
+        none->setAlignment(Qt::AlignHCenter);
+        list->setEmpty(none);
+    }
+    return list;
+}
