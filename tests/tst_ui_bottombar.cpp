@@ -1,6 +1,7 @@
 // The new-entry page and the bar under every page, driven through the frame.
 #include "Fixtures.h"
 #include "ScriptedEditors.h"
+#include "Typing.h"
 #include "model/Morpheme.h"
 #include "ui/Basics.h"
 #include "ui/BottomButtons.h"
@@ -17,13 +18,6 @@ QPushButton *buttonIn(QWidget *w, const QString &text) {
     for (QPushButton *b : w->findChildren<QPushButton *>())
         if (b->text() == text && b->isVisibleTo(w)) return b;
     return nullptr;
-}
-
-// Types text the way a keyboard with an input method does.
-void type(QWidget *w, const QString &text) {
-    const QVector<uint> cps = text.toUcs4();
-    for (uint cp : cps)
-        QTest::sendKeyEvent(QTest::Click, w, Qt::Key_unknown, QString::fromUcs4(&cp, 1), Qt::NoModifier);
 }
 
 BottomButtons *barOf(Master &m) { return m.leftWidget->findChild<BottomButtons *>(); }
@@ -77,7 +71,7 @@ private slots:
         QVERIFY(gloss);
         QVERIFY(gloss->text().isEmpty());
         QCOMPARE(gloss->width(), 200);
-        type(gloss, "水（白）");
+        typeText(gloss, "水（白）");
         p.editors.keyboardAnswers << QString("ʂuei214；suei21（文）");
         QPushButton *record = buttonIn(m.leftWidget, "保存汉语\n并记录");
         QVERIFY(record);
@@ -105,7 +99,7 @@ private slots:
         Master m(p.wl.get(), &p.editors);
         m.set_left(Item(p.wl->make_num("4")));
         auto *gloss = m.leftWidget->findChild<QLineEdit *>();
-        type(gloss, "火");
+        typeText(gloss, "火");
         p.editors.keyboardAnswers << std::nullopt;
         buttonIn(m.leftWidget, "保存汉语\n并记录")->click();
         QCOMPARE(gloss->text(), QString("火"));
@@ -253,9 +247,7 @@ private slots:
         FourEntries p;
         Master m(p.wl.get(), &p.editors);
         m.set_left(Item(p.c));
-        m.show();
-        m.activateWindow();
-        QVERIFY(QTest::qWaitForWindowActive(&m));
+        QVERIFY(showActive(&m));
         BottomButtons *bar = barOf(m);
         if (focus == "memo") {
             bar->memoButton->click();
@@ -274,12 +266,10 @@ private slots:
         FourEntries p;
         Master m(p.wl.get(), &p.editors);
         m.set_left(Item(p.wl->make_num("4")));
-        m.show();
-        m.activateWindow();
-        QVERIFY(QTest::qWaitForWindowActive(&m));
+        QVERIFY(showActive(&m));
         auto *gloss = m.leftWidget->findChild<QLineEdit *>();
         gloss->setFocus();
-        type(gloss, "水牛");
+        typeText(gloss, "水牛");
         for (Qt::Key key : {Qt::Key_Left, Qt::Key_Up, Qt::Key_Down, Qt::Key_Right, Qt::Key_Left})
             QTest::keyClick(gloss, key);
         QCOMPARE(shown(m), QString("#4"));
@@ -334,15 +324,13 @@ private slots:
         FourEntries p;
         Master m(p.wl.get(), &p.editors);
         m.set_left(Item(p.c));
-        m.show();
-        m.activateWindow();
-        QVERIFY(QTest::qWaitForWindowActive(&m));
+        QVERIFY(showActive(&m));
         BottomButtons *bar = barOf(m);
         m.setFocus();
         QTest::keyClick(&m, Qt::Key_B, Qt::ControlModifier);
         QTRY_VERIFY(bar->editing());
         bar->memoBox->setFocus();
-        type(bar->memoBox, "借词");
+        typeText(bar->memoBox, "借词");
         QTest::keyClick(bar->memoBox, Qt::Key_B, Qt::ControlModifier);
         QTRY_COMPARE(p.c->memo, QString("借词"));
         QVERIFY(barOf(m) != bar);

@@ -3,6 +3,7 @@
 // entry page with its bar and search results.
 #include "Fixtures.h"
 #include "ModalDriver.h"
+#include "Typing.h"
 #include "app/MainWindow.h"
 #include "model/Morpheme.h"
 #include "ui/Basics.h"
@@ -20,12 +21,6 @@
 #include <QtTest>
 
 namespace {
-
-void type(QWidget *w, const QString &text) {
-    const QVector<uint> cps = text.toUcs4();
-    for (uint cp : cps)
-        QTest::sendKeyEvent(QTest::Click, w, Qt::Key_unknown, QString::fromUcs4(&cp, 1), Qt::NoModifier);
-}
 
 QPushButton *buttonIn(QWidget *w, const QString &text) {
     for (QPushButton *b : w->findChildren<QPushButton *>())
@@ -53,9 +48,7 @@ private slots:
         const QString path = p.wl->path;
         w.set_wl(std::move(p.wl));
         w.resize(1000, 700);
-        w.show();
-        w.activateWindow();
-        QVERIFY(QTest::qWaitForWindowActive(&w));
+        QVERIFY(showActive(&w));
 
         // "查看下个" from the entry 1 has no target; "下一条目" leads to 2,
         // then Ctrl+Right to the entry 3 still to record.
@@ -71,7 +64,7 @@ private slots:
         auto *gloss = w.master->leftWidget->findChild<QLineEdit *>();
         QVERIFY(gloss);
         gloss->setFocus();
-        type(gloss, "冷水");
+        typeText(gloss, "冷水");
         ModalDriver driver;
         driver.on<Keyboard>([](Keyboard *k) {
             QVERIFY(k->check);
@@ -91,7 +84,7 @@ private slots:
         auto *pane = qobject_cast<Search *>(w.master->right);
         QVERIFY(pane);
         pane->line->setFocus();
-        type(pane->line, "水");
+        typeText(pane->line, "水");
         QTest::keyClick(pane->line, Qt::Key_Return);
         auto *list = qobject_cast<ResultList *>(pane->result);
         QVERIFY(list);
