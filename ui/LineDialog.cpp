@@ -13,6 +13,7 @@ LineDialog::LineDialog(const QString &label, const QString &line, const QString 
     layout->setSpacing(10);
 
     auto *caption = new QLabel(label, this);
+    caption->setTextFormat(Qt::PlainText); // prompts name what the user typed
     caption->setFont(basics::st(14));
     layout->addWidget(caption);
 

@@ -9,6 +9,7 @@
 #include "ui/NumPage.h"
 #include "ui/Search.h"
 #include "ui/TyzbPage.h"
+#include "ui/WordPage.h"
 
 #include <QHBoxLayout>
 #include <QLabel>
@@ -29,9 +30,7 @@ QWidget *placeholder(const QString &text) {
 
 PageBuilders PageBuilders::defaults() {
     PageBuilders b;
-    b.word = [](Master &, Word *w) {
-        return placeholder(QStringLiteral("%1 %2 %3").arg(w->num->num, w->gloss, w->one_line()));
-    };
+    b.word = [](Master &m, Word *w) { return word_page::show_left(m, w); };
     b.num = [](Master &m, Num *n) { return num_page::add_num_page(m, n); };
     b.morpheme = [](Master &, Morpheme *m) { return placeholder(m->name); };
     b.syllable = [](Master &, Syllable *s) { return placeholder(s->phoneme); };

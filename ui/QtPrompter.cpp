@@ -41,6 +41,8 @@ class QuestionBox : public QMessageBox {
 public:
     QuestionBox(const Prompter::Question &q, QWidget *parent)
         : QMessageBox(boxIcon(q.icon), q.title, q.text, QMessageBox::NoButton, parent) {
+        // Texts carry numbers, glosses and names as the user typed them.
+        setTextFormat(Qt::PlainText);
         for (const Prompter::Button &b : q.buttons) {
             buttons.push_back(addButton(b.text, boxRole(b.role)));
             if (b.role == Prompter::Role::No || b.role == Prompter::Role::Reject)
@@ -116,6 +118,7 @@ int QtPrompter::ask(const Question &question) {
 
 void QtPrompter::tell(Icon icon, Parent parent, const QString &title, const QString &text) {
     QMessageBox box(boxIcon(icon), title, text, QMessageBox::Ok, parentWidget(parent));
+    box.setTextFormat(Qt::PlainText);
     box.exec();
 }
 

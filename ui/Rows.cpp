@@ -27,8 +27,6 @@ const QString redOpen = QStringLiteral("<font color = #FF0000>");
 const QString blueOpen = QStringLiteral("<font color = #0000FF>");
 const QString fontClose = QStringLiteral("</font>");
 
-Prompter *prompterOf(Master &master) { return master.prompter(); }
-
 void save(Master &master) { master.wordlist->dump(); }
 
 // `text` escaped, with every occurrence of `search` red; with `brackets`,
@@ -115,7 +113,7 @@ void mergeRow(Master &master, Word *word, int i, const QVector<int> &candidates,
         q.text = text;
         for (int c : candidates) q.buttons.push_back({QStringLiteral("第%1个音节").arg(c + 1), Prompter::Role::Yes});
         q.buttons.push_back({QStringLiteral("取消"), Prompter::Role::No});
-        Prompter *prompter = prompterOf(master);
+        Prompter *prompter = master.prompter();
         const int answer = prompter ? prompter->ask(q) : -1;
         if (answer < 0 || answer >= candidates.size()) return;
         j = candidates[answer];
