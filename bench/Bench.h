@@ -9,6 +9,7 @@
 #include <ctime>
 #include <sys/resource.h>
 
+class Word;
 class Wordlist;
 
 namespace bench {
@@ -109,7 +110,7 @@ struct Options {
     int fastRuns = 31;   // for the figures of a few milliseconds
     bool keep = false;   // keep the generated files
     QString dir;         // where they go; a temporary directory when empty
-    // The groups to measure ("import", "project", "analysis", "export");
+    // The groups to measure ("import", "project", "analysis", "pages", "export");
     // all when empty. For profiling one of them.
     QStringList only;
     bool wants(const char *group) const { return only.isEmpty() || only.contains(QLatin1String(group)); }
@@ -124,5 +125,9 @@ int run_importer(const QStringList &args);
 // Figures of the analyses for the word list (same, contrasts, homophone
 // index, syllabary, search).
 void bench_analysis(const Wordlist &wl, const Options &options);
+// Pages through the frame, on the offscreen platform.
+void bench_pages(Wordlist &wl, const Options &options);
+// The entry whose word page lists the most homophones.
+const Word *busiest_entry(const Wordlist &wl);
 
 } // namespace bench

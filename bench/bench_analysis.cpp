@@ -17,8 +17,25 @@ namespace bench {
 
 namespace {
 
-// The entry whose word page lists the most homophones: the sum, over its
-// syllables, of the items sharing the syllable's initial and final.
+// The gloss character found in the most glosses: a search with many results.
+QString common_character(const Wordlist &wl) {
+    QHash<uint, int> seen;
+    for (const auto &item : wl.words)
+        for (uint cp : text::codePoints(item.second->gloss)) ++seen[cp];
+    uint best = 0;
+    int most = -1;
+    for (auto it = seen.cbegin(); it != seen.cend(); ++it)
+        if (it.value() > most || (it.value() == most && it.key() < best)) {
+            most = it.value();
+            best = it.key();
+        }
+    return text::fromCodePoint(best);
+}
+
+} // namespace
+
+// By the sum, over its syllables, of the items sharing the syllable's
+// initial and final.
 const Word *busiest_entry(const Wordlist &wl) {
     QHash<QString, int> items;
     for (const auto &item : wl.words)
@@ -40,23 +57,6 @@ const Word *busiest_entry(const Wordlist &wl) {
     }
     return best;
 }
-
-// The gloss character found in the most glosses: a search with many results.
-QString common_character(const Wordlist &wl) {
-    QHash<uint, int> seen;
-    for (const auto &item : wl.words)
-        for (uint cp : text::codePoints(item.second->gloss)) ++seen[cp];
-    uint best = 0;
-    int most = -1;
-    for (auto it = seen.cbegin(); it != seen.cend(); ++it)
-        if (it.value() > most || (it.value() == most && it.key() < best)) {
-            most = it.value();
-            best = it.key();
-        }
-    return text::fromCodePoint(best);
-}
-
-} // namespace
 
 void bench_analysis(const Wordlist &wl, const Options &o) {
     const Word *w = busiest_entry(wl);

@@ -1,5 +1,8 @@
 #include "Bench.h"
 
+#include "ui/Basics.h"
+
+#include <QApplication>
 #include <QCoreApplication>
 #include <QMap>
 #include <QProcess>
@@ -98,7 +101,12 @@ int run_sizes(const QList<int> &sizes, const QStringList &rest, int rounds) {
 } // namespace
 
 int main(int argc, char **argv) {
-    QCoreApplication app(argc, argv);
+    // The pages are measured as they are built and painted, without a screen.
+    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
+    QApplication app(argc, argv);
+    basics::start();
+    // A common desktop: lists are as tall as users see them.
+    basics::set_desktop(1920, 1080);
     const QStringList args = app.arguments().mid(1);
     const bool verbose = args.contains(QStringLiteral("--verbose"));
 
@@ -141,8 +149,8 @@ int main(int argc, char **argv) {
         } else if (a == QLatin1String("--only") && hasValue) {
             o.only = args[++k].split(QLatin1Char(','));
             for (const QString &g : o.only)
-                if (!QStringList{"import", "project", "analysis", "export"}.contains(g))
-                    return usage("--only takes import, project, analysis, export");
+                if (!QStringList{"import", "project", "analysis", "pages", "export"}.contains(g))
+                    return usage("--only takes import, project, analysis, pages, export");
         } else if (a == QLatin1String("--dir") && hasValue) {
             o.dir = args[++k];
         } else if (a == QLatin1String("--keep")) {

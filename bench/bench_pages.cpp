@@ -1,0 +1,46 @@
+#include "Bench.h"
+
+#include "model/Wordlist.h"
+#include "ui/Basics.h"
+#include "ui/Master.h"
+
+#include <QApplication>
+#include <QWidget>
+
+namespace bench {
+
+namespace {
+
+// Shows `item` through the frame as after a save, until the page is laid out
+// and painted once: what the user waits for after each change.
+void showPainted(Master &master, const Item &item) {
+    master.set_left(item);
+    QApplication::processEvents();
+    master.repaint();
+}
+
+} // namespace
+
+void bench_pages(Wordlist &wl, const Options &o) {
+    Master master(&wl, nullptr);
+    master.resize(basics::desktop_w(), basics::desktop_h() - 100);
+    master.show();
+    QApplication::processEvents();
+
+    Word *busiest = const_cast<Word *>(busiest_entry(wl));
+    // Between runs: a save while the frame shows the empty page, so that the
+    // timed page is built afresh and nothing else is rebuilt inside the run.
+    const auto afterSave = [&] {
+        master.set_left(Item());
+        wl.dump();
+        QApplication::processEvents();
+    };
+    const bool seeMp = wl.see_mp;
+    wl.see_mp = false;
+    report("pages.word", measure(o.runs, afterSave, [&] { showPainted(master, Item(busiest)); }));
+    wl.see_mp = true;
+    report("pages.word_mp", measure(o.runs, afterSave, [&] { showPainted(master, Item(busiest)); }));
+    wl.see_mp = seeMp;
+}
+
+} // namespace bench
