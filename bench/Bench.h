@@ -129,5 +129,7 @@ void bench_analysis(const Wordlist &wl, const Options &options);
 void bench_pages(Wordlist &wl, const Options &options);
 // The entry whose word page lists the most homophones.
 const Word *busiest_entry(const Wordlist &wl);
+// The gloss character found in the most glosses: a search with many results.
+QString common_character(const Wordlist &wl);
 
 } // namespace bench

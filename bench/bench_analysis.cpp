@@ -15,9 +15,6 @@
 
 namespace bench {
 
-namespace {
-
-// The gloss character found in the most glosses: a search with many results.
 QString common_character(const Wordlist &wl) {
     QHash<uint, int> seen;
     for (const auto &item : wl.words)
@@ -32,7 +29,6 @@ QString common_character(const Wordlist &wl) {
     return text::fromCodePoint(best);
 }
 
-} // namespace
 
 // By the sum, over its syllables, of the items sharing the syllable's
 // initial and final.

@@ -3,8 +3,10 @@
 #include "model/Wordlist.h"
 #include "ui/Basics.h"
 #include "ui/Master.h"
+#include "ui/Search.h"
 
 #include <QApplication>
+#include <QLineEdit>
 #include <QWidget>
 
 namespace bench {
@@ -41,6 +43,23 @@ void bench_pages(Wordlist &wl, const Options &o) {
     wl.see_mp = true;
     report("pages.word_mp", measure(o.runs, afterSave, [&] { showPainted(master, Item(busiest)); }));
     wl.see_mp = seeMp;
+
+    // The search pane, rebuilt after every page the frame shows, for the
+    // gloss character with the most results; then a new-entry page with its
+    // bar (and the pane searched again).
+    auto *pane = qobject_cast<Search *>(master.right);
+    pane->line->setText(common_character(wl));
+    const auto dropOld = [] { QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete); };
+    report("pages.search", measure(o.fastRuns, dropOld, [&] {
+               pane->search();
+               QApplication::processEvents();
+               master.repaint();
+           }));
+    int k = 0;
+    report("pages.new_entry", measure(o.runs, afterSave, [&] {
+               showPainted(master, Item(wl.make_num(QStringLiteral("新%1").arg(++k))));
+           }));
+    pane->line->clear();
 }
 
 } // namespace bench
