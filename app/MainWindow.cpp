@@ -265,8 +265,9 @@ void MainWindow::report_failure(const QString &place) {
 }
 
 void MainWindow::load_file() {
-    const QString path = prompter->openFileName(Prompter::Parent::MainWindow, QStringLiteral("打开文件"),
-                                                QStringLiteral("."), QStringLiteral("Excel文件 (*.xls)"));
+    const QString path = prompter->openFileName(
+        Prompter::Parent::MainWindow, QStringLiteral("打开文件"), QStringLiteral("."),
+        QStringLiteral("Excel文件 (*.xlsx *.xls);;Excel工作簿 (*.xlsx);;Excel 97-2003工作簿 (*.xls)"));
     if (path.isEmpty()) return;
     try {
         const std::optional<Columns> columns = editors->columns(true, true);

@@ -36,9 +36,10 @@ void add_rows(Wordlist &wl, const QVector<Row> &rows);
 int add_morphemes(Wordlist &wl, int count, unsigned seed = 7u);
 
 // Writes the rows, after a header row, as the first sheet of an .xls
-// workbook with Spreadsheet::WriteExcel, so that the import reads what an
-// independent writer made. Numbers without suffix are numeric cells. An
-// empty text on success, else why it failed.
+// workbook with Spreadsheet::WriteExcel (of an .xlsx workbook with
+// Excel::Writer::XLSX when the path ends in .xlsx), so that the import reads
+// what an independent writer made. Numbers without suffix are numeric cells.
+// An empty text on success, else why it failed.
 QString write_xls(const QVector<Row> &rows, const QString &path);
 
 } // namespace bench

@@ -106,6 +106,26 @@ int run_benchmark(const Options &o) {
             [&] { load(*wl, xls); });
         report("import", t);
         imported = counts(*wl);
+
+        const QString xlsx = dir + QStringLiteral("/wordlist.xlsx");
+        const QString xlsxError = write_xls(rows, xlsx);
+        if (!xlsxError.isEmpty()) {
+            std::fprintf(stderr, "cannot write the spreadsheet: %s\n", xlsxError.toUtf8().constData());
+            return 1;
+        }
+        count("xlsx.size", QFileInfo(xlsx).size() / 1024.0, "KiB");
+        report("import.xlsx", measure(
+                                  o.runs,
+                                  [&] {
+                                      wl.reset();
+                                      wl = Wordlist::create(dir + QStringLiteral("/import%1.cb").arg(run++), &prompter);
+                                  },
+                                  [&] { load(*wl, xlsx); }));
+        const Counts fromXlsx = counts(*wl);
+        if (fromXlsx.entries != imported.entries || fromXlsx.syllables != imported.syllables)
+            std::fprintf(stderr, "the .xlsx import gave %d entries and %d syllables, the .xls one %d and %d\n",
+                         fromXlsx.entries, fromXlsx.syllables, imported.entries, imported.syllables);
+        wl.reset();
         for (int k = 0; k < run; ++k) QFile::remove(dir + QStringLiteral("/import%1.cb").arg(k));
     }
 

@@ -162,10 +162,12 @@ QString write_xls(const QVector<Row> &rows, const QString &path) {
     static const char script[] = R"PERL(
 use strict;
 use warnings;
-use Spreadsheet::WriteExcel;
 my ($in, $out) = @ARGV;
+# The same interface writes both formats.
+my $class = $out =~ /\.xlsx$/ ? 'Excel::Writer::XLSX' : 'Spreadsheet::WriteExcel';
+eval "require $class" or die $@;
 open(my $fh, '<:encoding(UTF-8)', $in) or die "cannot read $in: $!\n";
-my $wb = Spreadsheet::WriteExcel->new($out) or die "cannot create $out: $!\n";
+my $wb = $class->new($out) or die "cannot create $out: $!\n";
 my $ws = $wb->add_worksheet('wordlist');
 my $r = 0;
 while (my $line = <$fh>) {

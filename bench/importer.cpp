@@ -13,11 +13,11 @@
 
 #include <memory>
 
-// The headless importer: imports one .xls word list as "从Excel文件导入"
+// The headless importer: imports one .xls or .xlsx word list as "从Excel文件导入"
 // does, answering the questions from its arguments, and prints what came of
 // it with the timings.
 //
-//   jiyin_bench --import FILE.xls [--columns N,G,T,M] [--row-numbers]
+//   jiyin_bench --import FILE.xls|FILE.xlsx [--columns N,G,T,M] [--row-numbers]
 //               [--classify 'C=CLASS,...,*=CLASS'] [--duplicates keep|overwrite]
 //               [--output FILE.cb]
 //
@@ -40,7 +40,7 @@ namespace {
 int usage(const QString &why) {
     std::fprintf(stderr, "%s\n", why.toUtf8().constData());
     std::fprintf(stderr,
-                 "usage: jiyin_bench --import FILE.xls [--columns N,G,T,M] [--row-numbers]\n"
+                 "usage: jiyin_bench --import FILE.xls|FILE.xlsx [--columns N,G,T,M] [--row-numbers]\n"
                  "                   [--classify 'C=CLASS,...,*=CLASS'] [--duplicates keep|overwrite]\n"
                  "                   [--output FILE.cb]\n"
                  "CLASS: not, consonant, vowel, diacritic, tone\n");
@@ -169,8 +169,7 @@ int run_importer(const QStringList &args) {
     const bool readable = reader.open(file);
     const Clock r1 = Clock::now();
     if (!readable) {
-        std::fprintf(stderr, "cannot read %s: %s\n", file.toUtf8().constData(),
-                     reader.errorString().toUtf8().constData());
+        std::fprintf(stderr, "%s\n", reader.errorString().toUtf8().constData());
         return 1;
     }
     count("sheet.rows", reader.rowCount(), "rows");

@@ -11,7 +11,7 @@
 #include <unistd.h>
 
 // jiyin_bench [--entries N[,N...]] [--rounds R] [--runs R] [--fast-runs R] [--only GROUPS] [--dir DIR] [--keep] [--verbose]
-// jiyin_bench --import FILE.xls ...   (the headless importer, see importer.cpp)
+// jiyin_bench --import FILE.xls|FILE.xlsx ...   (the headless importer, see importer.cpp)
 //
 // Several sizes run in turn, each in a process of its own so that each has
 // its own peak memory; the growth of every figure from the second-largest
@@ -25,7 +25,7 @@ namespace {
 
 int usage(const char *why) {
     std::fprintf(stderr, "%s\nusage: jiyin_bench [--entries N[,N...]] [--rounds R] [--runs R] [--fast-runs R] [--dir DIR] "
-                         "[--only GROUPS] [--keep] [--verbose]\n       jiyin_bench --import FILE.xls ... (see README.md)\n",
+                         "[--only GROUPS] [--keep] [--verbose]\n       jiyin_bench --import FILE.xls|FILE.xlsx ... (see README.md)\n",
                  why);
     return 2;
 }

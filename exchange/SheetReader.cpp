@@ -1,6 +1,7 @@
 #include "exchange/SheetReader.h"
 
 #include "exchange/XlsReader.h"
+#include "exchange/XlsxReader.h"
 
 #include <QFile>
 
@@ -91,7 +92,7 @@ bool SheetReader::open(const QString &path) {
         if (file.startsWith(compoundSignature)) {
             why = xls::read_workbook(file, &m_sheet);
         } else if (file.startsWith(zipSignature) || file.startsWith(emptyZipSignature)) {
-            why = QStringLiteral("这是较新的Excel文件（.xlsx）或别的压缩包，不是.xls文件。");
+            why = xlsx::read_workbook(file, &m_sheet);
         } else {
             why = QStringLiteral("不是可以读取的Excel文件（.xls或.xlsx）。");
         }

@@ -28,6 +28,8 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cxxabi.h>
+#include <vector>
+#include <zip.h>
 #include <memory>
 #include <typeinfo>
 
@@ -329,7 +331,8 @@ QString streamName(const QByteArray &stream) {
 }
 
 void checkSheet(const SheetReader &reader) {
-    check(reader.rowCount() >= 0 && reader.columnCount() >= 0 && reader.columnCount() <= 256,
+    check(reader.rowCount() >= 0 && reader.rowCount() <= (1 << 20) && reader.columnCount() >= 0 &&
+              reader.columnCount() <= (1 << 14),
           QStringLiteral("a sheet of %1 rows and %2 columns").arg(reader.rowCount()).arg(reader.columnCount()));
     check(!reader.column(-1) && !reader.column(reader.columnCount()),
           QStringLiteral("a column outside the sheet has values"));
@@ -344,17 +347,57 @@ void checkSheet(const SheetReader &reader) {
     }
 }
 
-} // namespace
-
-void xls(const uint8_t *data, size_t size) {
-    const QByteArray bytes(reinterpret_cast<const char *>(data), int(size));
-    QByteArray file = bytes;
-    if (!bytes.startsWith(compoundSignature)) {
-        QString error;
-        file = compound::build(streamName(bytes), bytes, &error);
-        if (file.isEmpty()) return;
+// A workbook made of bare XML parts, so that the fuzzer changes the XML
+// itself rather than bytes a checksum then refuses: the parts of `bytes`
+// apart at each line "====", in the order sheet, shared strings, styles,
+// workbook; the parts not given are those of a plain workbook. Stored
+// without compression.
+QByteArray xlsxOfParts(const QByteArray &bytes) {
+    static const char *const names[] = {"xl/worksheets/sheet1.xml", "xl/sharedStrings.xml", "xl/styles.xml",
+                                        "xl/workbook.xml"};
+    QList<QByteArray> parts = bytes.split('\n');
+    QVector<QByteArray> given(1);
+    for (const QByteArray &line : parts) {
+        if (line == "====" && given.size() < 4) given.append(QByteArray());
+        else given.last() += line + '\n';
     }
-    const QString path = workDir().filePath(QStringLiteral("input.xls"));
+    const QByteArray defaults[] = {
+        "<worksheet><sheetData/></worksheet>", "<sst/>", "<styleSheet/>",
+        "<workbook xmlns:r=\"r\"><sheets><sheet name=\"s\" sheetId=\"1\" r:id=\"rId1\"/></sheets></workbook>"};
+    const QString path = workDir().filePath(QStringLiteral("parts.xlsx"));
+    QFile::remove(path);
+    int error = 0;
+    zip_t *zip = zip_open(QFile::encodeName(path).constData(), ZIP_CREATE | ZIP_TRUNCATE, &error);
+    if (!zip) throw std::runtime_error("cannot make a zip archive in the temporary directory");
+    std::vector<QByteArray> kept; // libzip reads the buffers when it closes the archive
+    kept.reserve(5);
+    auto add = [&](const char *name, const QByteArray &data) {
+        kept.push_back(data);
+        zip_source_t *source = zip_source_buffer(zip, kept.back().constData(), zip_uint64_t(kept.back().size()), 0);
+        const zip_int64_t index = source ? zip_file_add(zip, name, source, ZIP_FL_OVERWRITE) : -1;
+        if (index < 0) {
+            zip_source_free(source);
+            throw std::runtime_error("cannot add a part to the zip archive");
+        }
+        zip_set_file_compression(zip, zip_uint64_t(index), ZIP_CM_STORE, 0);
+    };
+    for (int k = 0; k < 4; ++k) add(names[k], k < given.size() ? given[k] : defaults[k]);
+    add("xl/_rels/workbook.xml.rels",
+        "<Relationships><Relationship Id=\"rId1\" Type=\"t/worksheet\" Target=\"worksheets/sheet1.xml\"/>"
+        "</Relationships>");
+    if (zip_close(zip) != 0) {
+        zip_discard(zip);
+        throw std::runtime_error("cannot write the zip archive");
+    }
+    QFile in(path);
+    if (!in.open(QIODevice::ReadOnly)) throw std::runtime_error("cannot read the zip archive back");
+    return in.readAll();
+}
+
+// Reads the workbook `file`, written to the work directory as `name`; when
+// it opens, checks the sheet and imports it into a fresh word list.
+void readAndImport(const QByteArray &file, const QString &name) {
+    const QString path = workDir().filePath(name);
     {
         QFile out(path);
         if (!out.open(QIODevice::WriteOnly | QIODevice::Truncate) || out.write(file) != file.size())
@@ -397,12 +440,32 @@ void xls(const uint8_t *data, size_t size) {
 #endif
 }
 
+} // namespace
+
+void xls(const uint8_t *data, size_t size) {
+    const QByteArray bytes(reinterpret_cast<const char *>(data), int(size));
+    QByteArray file = bytes;
+    if (!bytes.startsWith(compoundSignature)) {
+        QString error;
+        file = compound::build(streamName(bytes), bytes, &error);
+        if (file.isEmpty()) return;
+    }
+    readAndImport(file, QStringLiteral("input.xls"));
+}
+
+void xlsx(const uint8_t *data, size_t size) {
+    const QByteArray bytes(reinterpret_cast<const char *>(data), int(size));
+    readAndImport(bytes.startsWith("PK") ? bytes : xlsxOfParts(bytes), QStringLiteral("input.xlsx"));
+}
+
+
 // ---------------------------------------------------------------- running
 
 Target byName(const QString &name) {
     if (name == QLatin1String("projectfile")) return projectFile;
     if (name == QLatin1String("transcription")) return transcription;
     if (name == QLatin1String("xls")) return xls;
+    if (name == QLatin1String("xlsx")) return xlsx;
     return nullptr;
 }
 

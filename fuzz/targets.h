@@ -40,6 +40,10 @@ void transcription(const uint8_t *data, size_t size);
 // document. Read with SheetReader, then imported into a fresh word list.
 void xls(const uint8_t *data, size_t size);
 
+// An Office Open XML workbook (.xlsx), the whole file. Read with
+// SheetReader, then imported into a fresh word list.
+void xlsx(const uint8_t *data, size_t size);
+
 // Names as used by the directories fuzz/corpus/<name> and
 // fuzz/regressions/<name>; null for an unknown name.
 Target byName(const QString &name);

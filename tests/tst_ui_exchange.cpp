@@ -49,6 +49,7 @@ QStringList readBack(const QString &path) {
 }
 
 const QString kXls = QStringLiteral("Excel文件 (*.xls)");
+const QString kOpenFilter = QStringLiteral("Excel文件 (*.xlsx *.xls);;Excel工作簿 (*.xlsx);;Excel 97-2003工作簿 (*.xls)");
 
 // A main window holding a word list, with its column dialog and syllabary
 // options answered by the test.
@@ -116,12 +117,24 @@ private slots:
         const Record &open = x.prompter.asked.first();
         QCOMPARE(open.kind, QStringLiteral("open"));
         QCOMPARE(open.title, QStringLiteral("打开文件"));
-        QCOMPARE(open.text, kXls);
+        QCOMPARE(open.text, kOpenFilter);
         QCOMPARE(open.parent, Prompter::Parent::MainWindow);
         QCOMPARE(boxes(x.prompter).last(),
                  QStringLiteral("tell information none 提示: 共成功导入8个，失败5个。具体错误信息见日志。"));
         QCOMPARE(x.wl().words.size(), 8);
         QVERIFY(!x.wl().ask);
+    }
+
+    void importCommandReadsXlsx() {
+        Window x;
+        QString error;
+        QVERIFY2(perl::run(QStringLiteral("xlsx_fixtures.pl"), {m_dir.path()}, &error), qPrintable(error));
+        x.prompter.fileAnswers << m_dir.filePath(QStringLiteral("perl.xlsx"));
+        x.w.load_file();
+        QCOMPARE(boxes(x.prompter).last(),
+                 QStringLiteral("tell information none 提示: 共成功导入3个，失败2个。具体错误信息见日志。"));
+        QCOMPARE(x.wl().words.size(), 3);
+        QCOMPARE(x.wl().get_word(QStringLiteral("1"))->one_line(), QStringLiteral("ʂuei214；ʂui214（文）"));
     }
 
     void importCancelled_data() {

@@ -846,7 +846,7 @@ private slots:
         QTest::newRow("text") << QStringLiteral("text.xls") << QByteArray("编号,汉语\n1,水\n")
                               << QStringLiteral("不是可以读取的Excel文件（.xls或.xlsx）。");
         QTest::newRow("zip") << QStringLiteral("zip.xls") << QByteArray("PK\x03\x04" "not really a workbook")
-                             << QStringLiteral("压缩包");
+                             << QStringLiteral("不是完整的Excel文件（.xlsx）：文件在第25字节处中断。");
         QTest::newRow("header only") << QStringLiteral("header.xls") << good.left(512) << cut.arg(512);
         for (int at = 1024; at < good.size(); at += 512)
             QTest::newRow(qPrintable(QStringLiteral("cut at %1").arg(at)))

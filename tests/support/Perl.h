@@ -1,7 +1,8 @@
 #pragma once
 
-// The independent Perl tools of tests/tools: Spreadsheet::WriteExcel writes
-// the workbooks our reader must read, Spreadsheet::ParseExcel reads back the
+// The independent tools of tests/tools: Spreadsheet::WriteExcel,
+// Excel::Writer::XLSX (Perl) and openpyxl (Python) write the workbooks our
+// reader must read; Spreadsheet::ParseExcel and openpyxl read back the
 // workbooks we write.
 
 #include <QByteArray>
@@ -12,17 +13,21 @@
 #include <QStringList>
 #include <QVector>
 #include <map>
+#include <set>
 #include <optional>
 
 namespace perl {
 
 inline QString toolsDir() { return QStringLiteral(JIYIN_SOURCE_DIR "/tests/tools"); }
 
-// Runs a script of tests/tools; its standard output, or no value with the
+// Runs a script of tests/tools (Perl, or Python for .py); its standard output, or no value with the
 // reason in *error.
 inline std::optional<QByteArray> run(const QString &script, const QStringList &args, QString *error) {
     QProcess p;
-    p.start(QStringLiteral("perl"), QStringList{toolsDir() + QLatin1Char('/') + script} + args);
+    // Python scripts run with Debian's interpreter, which has openpyxl.
+    const QString interpreter =
+        script.endsWith(QLatin1String(".py")) ? QStringLiteral("/usr/bin/python3") : QStringLiteral("perl");
+    p.start(interpreter, QStringList{toolsDir() + QLatin1Char('/') + script} + args);
     if (!p.waitForFinished(120000)) {
         *error = QStringLiteral("perl did not finish: ") + p.errorString();
         p.kill();
@@ -42,6 +47,7 @@ using Cells = std::map<std::pair<int, int>, QString>;
 struct Sheet {
     QString name;
     Cells cells;
+    std::set<std::pair<int, int>> wrapped; // cells whose text wraps (read from .xlsx only)
 };
 
 inline QString unescape(const QString &s) {
@@ -58,17 +64,20 @@ inline QString unescape(const QString &s) {
     return out;
 }
 
-// Reads the workbook with Spreadsheet::ParseExcel (tests/tools/xls_dump.pl).
+// Reads the workbook with Spreadsheet::ParseExcel (tests/tools/xls_dump.pl),
+// or an .xlsx workbook with openpyxl (tests/tools/xlsx_dump.py).
 inline std::optional<QVector<Sheet>> readWorkbook(const QString &path, QString *error) {
-    const auto out = run(QStringLiteral("xls_dump.pl"), {path}, error);
+    const bool xlsx = path.endsWith(QLatin1String(".xlsx"), Qt::CaseInsensitive);
+    const auto out = run(xlsx ? QStringLiteral("xlsx_dump.py") : QStringLiteral("xls_dump.pl"), {path}, error);
     if (!out) return std::nullopt;
     QVector<Sheet> sheets;
     for (const QString &line : QString::fromUtf8(*out).split(QLatin1Char('\n'), Qt::SkipEmptyParts)) {
         const QStringList f = line.split(QLatin1Char('\t'));
         if (f.value(0) == QLatin1String("sheet")) {
             sheets.append(Sheet{unescape(f.value(1)), {}});
-        } else if (f.value(0) == QLatin1String("cell") && f.size() == 4 && !sheets.isEmpty()) {
+        } else if (f.value(0) == QLatin1String("cell") && (f.size() == 4 || f.size() == 5) && !sheets.isEmpty()) {
             sheets.last().cells[{f[1].toInt(), f[2].toInt()}] = unescape(f[3]);
+            if (f.size() == 5) sheets.last().wrapped.insert({f[1].toInt(), f[2].toInt()});
         } else {
             *error = QStringLiteral("unexpected dump line: ") + line;
             return std::nullopt;
