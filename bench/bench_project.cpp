@@ -1,6 +1,6 @@
 #include "Bench.h"
 
-#include "BatchPrompter.h"
+#include "cli/BatchPrompter.h"
 #include "Generate.h"
 
 #include "analysis/Tongyinzibiao.h"

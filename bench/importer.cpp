@@ -1,6 +1,6 @@
 #include "Bench.h"
 
-#include "BatchPrompter.h"
+#include "cli/BatchPrompter.h"
 
 #include "exchange/Import.h"
 #include "exchange/SheetReader.h"
@@ -47,69 +47,6 @@ int usage(const QString &why) {
     return 2;
 }
 
-// The column dialog's checks: whole numbers, the number column 0 or more
-// (0: row numbers), the others 1 or more, all different.
-bool parse_columns(const QString &text, bool rowNumbers, Columns *out, QString *why) {
-    const QStringList parts = text.split(QLatin1Char(','));
-    if (parts.size() != (rowNumbers ? 3 : 4)) {
-        *why = rowNumbers ? QStringLiteral("--columns takes three numbers with --row-numbers: G,T,M")
-                          : QStringLiteral("--columns takes four numbers: N,G,T,M");
-        return false;
-    }
-    QVector<int> values;
-    if (rowNumbers) values << 0;
-    for (const QString &p : parts) {
-        bool ok = false;
-        const int v = p.trimmed().toInt(&ok);
-        if (!ok) {
-            *why = QStringLiteral("not a column number: %1").arg(p);
-            return false;
-        }
-        values << v;
-    }
-    for (int k = 0; k < 4; ++k) {
-        if (values[k] < (k == 0 ? 0 : 1)) {
-            *why = QStringLiteral("column numbers start at 1 (the number column may be 0 for row numbers)");
-            return false;
-        }
-        for (int l = 0; l < k; ++l)
-            if (values[k] == values[l]) {
-                *why = QStringLiteral("the same column is named twice: %1").arg(values[k]);
-                return false;
-            }
-        (*out)[size_t(k)] = values[k] - 1;
-    }
-    return true;
-}
-
-bool parse_classes(const QString &text, BatchPrompter &p, QString *why) {
-    for (const QString &item : text.split(QLatin1Char(','), Qt::SkipEmptyParts)) {
-        const int eq = item.lastIndexOf(QLatin1Char('='));
-        if (eq <= 0) {
-            *why = QStringLiteral("--classify wants CHARACTER=CLASS, not %1").arg(item);
-            return false;
-        }
-        // Composed, so that ẽ typed as e and a combining tilde is one character.
-        const QString ch = item.left(eq).trimmed().normalized(QString::NormalizationForm_C);
-        BatchPrompter::CharClass c;
-        if (!BatchPrompter::parseClass(item.mid(eq + 1), &c)) {
-            *why = QStringLiteral("unknown class %1 (not, consonant, vowel, diacritic, tone)").arg(item.mid(eq + 1));
-            return false;
-        }
-        if (ch == QLatin1String("*")) {
-            p.otherClass = c;
-            continue;
-        }
-        const text::CodePoints cps = text::codePoints(ch);
-        if (cps.size() != 1) {
-            *why = QStringLiteral("--classify names one character at a time, not %1").arg(ch);
-            return false;
-        }
-        p.classes.insert(cps.first(), c);
-    }
-    return true;
-}
-
 } // namespace
 
 int run_importer(const QStringList &args) {
@@ -133,7 +70,7 @@ int run_importer(const QStringList &args) {
             rowNumbers = true;
         } else if (a == QLatin1String("--classify")) {
             if (!value(&v)) return usage(QStringLiteral("--classify needs C=CLASS,..."));
-            if (!parse_classes(v, prompter, &why)) return usage(why);
+            if (!prompter.parseClasses(v, &why)) return usage(why);
         } else if (a == QLatin1String("--duplicates")) {
             if (!value(&v)) return usage(QStringLiteral("--duplicates needs keep or overwrite"));
             if (v == QLatin1String("overwrite") || v == QLatin1String("yes")) prompter.overwrite = true;
@@ -147,7 +84,7 @@ int run_importer(const QStringList &args) {
     }
     if (file.isEmpty()) return usage(QStringLiteral("no file to import"));
     Columns columns = rowNumbers ? Columns{-1, 0, 1, 2} : defaultColumns;
-    if (!columnsText.isEmpty() && !parse_columns(columnsText, rowNumbers, &columns, &why)) return usage(why);
+    if (!columnsText.isEmpty() && !parseColumns(columnsText, rowNumbers, &columns, &why)) return usage(why);
 
     QTemporaryDir temp;
     QString project = output;

@@ -138,7 +138,8 @@ QString numeric_cell_text(double value) {
     return QString::number(value, 'g', QLocale::FloatingPointShortest);
 }
 
-std::optional<ImportSummary> load(Wordlist &wl, const QString &path, const Columns &columns) {
+std::optional<ImportSummary> load(Wordlist &wl, const QString &path, const Columns &columns,
+                                  const ImportProgress &progress) {
     // The remembered overwrite answer holds for one import only: neither an
     // earlier import nor this one may answer for the entry page later.
     struct ForgetAnswer {
@@ -182,8 +183,11 @@ std::optional<ImportSummary> load(Wordlist &wl, const QString &path, const Colum
     }
 
     Import import(wl);
-    for (int r = 0; r < rows; ++r)
+    for (int r = 0; r < rows; ++r) {
+        if (progress) progress(r, rows);
         import.row(r, nums.value(r), glosses->value(r), ipas.value(r), memos.value(r));
+    }
+    if (progress) progress(rows, rows);
     const ImportSummary &s = import.summary;
     if (s.failures.size() > kPrintedFailures) {
         std::printf("……\n");

@@ -4,6 +4,7 @@
 
 #include <QString>
 #include <QStringList>
+#include <functional>
 #include <optional>
 #include <stdexcept>
 
@@ -33,8 +34,12 @@ struct ImportSummary {
 // No value when the sheet lacks the gloss or the number column (the user has
 // been told, nothing was imported). Throws ImportError when the workbook
 // cannot be read. A failing save is passed on, after the closing message.
+// `progress`, when given, hears of the rows done before each row and once
+// more when all are.
+using ImportProgress = std::function<void(int done, int rows)>;
 std::optional<ImportSummary> load(Wordlist &wl, const QString &path,
-                                  const Columns &columns = defaultColumns);
+                                  const Columns &columns = defaultColumns,
+                                  const ImportProgress &progress = {});
 
 // The text a numeric cell gives as a gloss or memo: the shortest decimal
 // form of the value, whole numbers with ".0" (12 gives "12.0").

@@ -1,0 +1,561 @@
+#include "cli/Cli.h"
+
+#include "analysis/Search.h"
+#include "analysis/Tongyinzibiao.h"
+#include "cli/BatchPrompter.h"
+#include "analysis/ProjectInfo.h"
+#include "exchange/CldfExport.h"
+#include "exchange/Import.h"
+#include "exchange/SyllabaryExport.h"
+#include "exchange/WordlistExport.h"
+#include "model/Failure.h"
+#include "model/Morpheme.h"
+#include "model/ProjectFile.h"
+#include "model/Syllable.h"
+#include "model/Wordlist.h"
+
+#include <QElapsedTimer>
+#include <QFile>
+#include <QFileInfo>
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QJsonObject>
+#include <QMap>
+
+#include <memory>
+#include <unistd.h>
+
+namespace cli {
+
+namespace {
+
+void put(FILE *to, const QString &text) {
+    std::fputs(text.toUtf8().constData(), to);
+    std::fflush(to);
+}
+
+void line(FILE *to, const QString &text) { put(to, text + QLatin1Char('\n')); }
+
+// What one subcommand takes: its positional arguments by name, the options
+// that take a value and those that stand alone. Every subcommand takes
+// --json and --help.
+struct Spec {
+    QString name;
+    QStringList positionals;
+    QStringList valued;
+    QStringList flags;
+    QString usage; // the options after the positionals, for the usage line
+    QString help;  // what it does, a few lines
+};
+
+const QVector<Spec> &specs() {
+    static const QVector<Spec> all{
+        {QStringLiteral("import"),
+         {QStringLiteral("LIST.xls"), QStringLiteral("PROJECT.cb")},
+         {QStringLiteral("--columns"), QStringLiteral("--classify"), QStringLiteral("--duplicates")},
+         {QStringLiteral("--row-numbers")},
+         QStringLiteral("[--columns N,G,T,M | --row-numbers [--columns G,T,M]]\n"
+                        "        [--classify 'C=CLASS,…,*=CLASS'] [--duplicates keep|overwrite|ask] [--json]"),
+         QStringLiteral(
+             "把Excel词表的第一个工作表导入词表文件，如同“从Excel文件导入”；词表文件不存在时新建（从不替换别的文件）。\n"
+             "  --columns      编号、汉语、记音、备注的列号，从1起（默认1,2,3,4）；编号列为0表示以行号为编号\n"
+             "  --row-numbers  以行号为编号；--columns 则只给汉语、记音、备注的列号（默认1,2,3）\n"
+             "  --classify     不属于任何类别的字符如何归类：not（不是）、consonant（辅音字母）、vowel（元音字母）、\n"
+             "                 diacritic（附加符号）、tone（声调字母）；* 代表其余字符（默认 *=not）\n"
+             "  --duplicates   编号已有、汉语不同时：keep 保留原条目（默认，全部选否），overwrite 覆盖（全部选是），\n"
+             "                 ask 在终端逐一询问\n"
+             "  --json         以JSON输出结果")},
+        {QStringLiteral("export"),
+         {QStringLiteral("PROJECT.cb"), QStringLiteral("OUT")},
+         {QStringLiteral("--format")},
+         {QStringLiteral("--row-numbers")},
+         QStringLiteral("[--row-numbers] [--format xls|cldf] [--json]"),
+         QStringLiteral("导出词表，如同“导出为Excel文件”：OUT.xls；或以 --format cldf 导出为CLDF词表（OUT为文件夹）。\n"
+                        "  --row-numbers  以编号为行号（不写编号列）\n"
+                        "  --format       xls（默认，按OUT的扩展名）或 cldf\n"
+                        "  --json         以JSON输出结果")},
+        {QStringLiteral("syllabary"),
+         {QStringLiteral("PROJECT.cb"), QStringLiteral("OUT.xls")},
+         {QStringLiteral("--by"), QStringLiteral("--only")},
+         {QStringLiteral("--complete"), QStringLiteral("--ipa")},
+         QStringLiteral("[--by final|initial] [--complete] [--ipa] [--only SEG,…] [--json]"),
+         QStringLiteral("导出同音字表，如同“导出同音字表”。\n"
+                        "  --by        final 按韵母分表（默认），initial 按声母分表\n"
+                        "  --complete  完整（列出所有行），默认紧凑\n"
+                        "  --ipa       显示IPA\n"
+                        "  --only      只导出这些韵母（或声母），以逗号分隔\n"
+                        "  --json      以JSON输出结果")},
+        {QStringLiteral("info"),
+         {QStringLiteral("PROJECT.cb")},
+         {},
+         {},
+         QStringLiteral("[--json]"),
+         QStringLiteral("词表概况：条目、记音、音节、语素的数目，以及声母、韵母、声调各有多少音节和至多三个例字。")},
+        {QStringLiteral("check"),
+         {QStringLiteral("PROJECT.cb")},
+         {},
+         {},
+         QStringLiteral("[--json]"),
+         QStringLiteral("检查词表文件是否完好，损坏时说明哪里损坏；不改动文件。")},
+        {QStringLiteral("search"),
+         {QStringLiteral("PROJECT.cb"), QStringLiteral("TEXT")},
+         {},
+         {},
+         QStringLiteral("[--json]"),
+         QStringLiteral("如同搜索栏：名称含TEXT的语素，汉语或记音名称含TEXT的条目，每行一个结果。")},
+    };
+    return all;
+}
+
+const Spec *findSpec(const QString &name) {
+    for (const Spec &s : specs())
+        if (s.name == name) return &s;
+    return nullptr;
+}
+
+QString usageLine(const Spec &s) {
+    return QStringLiteral("jiyin-cli %1 %2 %3").arg(s.name, s.positionals.join(QLatin1Char(' ')), s.usage);
+}
+
+QString overview() {
+    QString out = QStringLiteral("用法：jiyin-cli 命令 参数…\n\n命令：\n");
+    for (const Spec &s : specs()) out += QStringLiteral("  ") + usageLine(s) + QLatin1Char('\n');
+    out += QStringLiteral("\n“jiyin-cli 命令 --help”说明该命令。\n"
+                          "退出码：0 成功，1 输入被拒绝（文件无法读取、损坏等），2 用法错误。\n");
+    return out;
+}
+
+struct Args {
+    QStringList positionals;
+    QMap<QString, QString> values;
+    QStringList flags;
+    bool json = false;
+    bool help = false;
+    QString value(const QString &option) const { return values.value(option); }
+    bool has(const QString &option) const { return values.contains(option) || flags.contains(option); }
+};
+
+// False with the reason in *why.
+bool parse(const Spec &spec, const QStringList &args, Args *out, QString *why) {
+    for (int k = 0; k < args.size(); ++k) {
+        const QString &a = args[k];
+        if (a == QLatin1String("--json")) {
+            out->json = true;
+        } else if (a == QLatin1String("--help") || a == QLatin1String("-h")) {
+            out->help = true;
+        } else if (spec.flags.contains(a)) {
+            out->flags << a;
+        } else if (spec.valued.contains(a)) {
+            if (k + 1 >= args.size()) {
+                *why = QStringLiteral("%1 缺少取值").arg(a);
+                return false;
+            }
+            out->values.insert(a, args[++k]);
+        } else if (a.startsWith(QLatin1String("--")) && a.size() > 2) {
+            *why = QStringLiteral("未知的选项%1").arg(a);
+            return false;
+        } else {
+            out->positionals << a;
+        }
+    }
+    if (out->help) return true;
+    if (out->positionals.size() != spec.positionals.size()) {
+        *why = out->positionals.size() < spec.positionals.size()
+                   ? QStringLiteral("缺少参数%1").arg(spec.positionals.mid(out->positionals.size()).join(QLatin1Char(' ')))
+                   : QStringLiteral("多余的参数%1").arg(out->positionals.mid(spec.positionals.size()).join(QLatin1Char(' ')));
+        return false;
+    }
+    return true;
+}
+
+// One run of a subcommand: where its output goes, and how it ends.
+class Run {
+public:
+    Run(const Args &args, FILE *out, FILE *err) : args(args), out(out), err(err) {
+        prompter.out = err;
+        prompter.clearLine = isatty(fileno(err));
+    }
+
+    const Args &args;
+    FILE *out;
+    FILE *err;
+    BatchPrompter prompter;
+
+    int usage(const Spec &spec, const QString &why) {
+        line(err, why);
+        line(err, QStringLiteral("用法：") + usageLine(spec));
+        return Usage;
+    }
+    int refuse(const QString &why) {
+        line(err, why);
+        return Refused;
+    }
+    int result(const QJsonObject &json, const QString &plain) {
+        if (args.json) put(out, QString::fromUtf8(QJsonDocument(json).toJson(QJsonDocument::Indented)));
+        else if (!plain.isEmpty()) put(out, plain);
+        return Ok;
+    }
+
+    // The project as it is on disk, its inventories counted (a save would
+    // count them, and nothing here saves); null when it cannot be opened,
+    // with the reason in *why.
+    std::unique_ptr<Wordlist> open(const QString &path, QString *why) {
+        if (!QFileInfo::exists(path)) {
+            *why = QStringLiteral("找不到词表文件%1。").arg(path);
+            return nullptr;
+        }
+        try {
+            std::unique_ptr<Wordlist> wl = Wordlist::open(path, &prompter);
+            wl->compute_inventories();
+            return wl;
+        } catch (const ProjectFileError &e) {
+            *why = e.detail;
+        } catch (...) {
+            *why = describe_failure(std::current_exception());
+        }
+        return nullptr;
+    }
+    std::unique_ptr<Wordlist> open(const QString &path) {
+        QString why;
+        std::unique_ptr<Wordlist> wl = open(path, &why);
+        if (!wl) line(err, QStringLiteral("无法打开词表文件%1：%2").arg(path, why));
+        return wl;
+    }
+};
+
+// ------------------------------------------------------------------ import
+
+// A line on the terminal that is written over as the rows go by: at most
+// ten times a second, and the last one stays.
+class Progress {
+public:
+    explicit Progress(FILE *to) : to(to) { clock.start(); }
+    void operator()(int done, int rows) {
+        if (done < rows && clock.elapsed() < next) return;
+        next = clock.elapsed() + 100;
+        // The cursor goes back to the start of the line, so that whatever
+        // is said meanwhile writes over the count instead of after it.
+        std::fprintf(to, "\r导入中：%d/%d行\033[K%s", done, rows, done == rows ? "\n" : "\r");
+        std::fflush(to);
+    }
+
+private:
+    FILE *to;
+    QElapsedTimer clock;
+    qint64 next = 0;
+};
+
+int runImport(const Spec &spec, Run &run) {
+    const QString list = run.args.positionals[0];
+    QString project = run.args.positionals[1];
+    if (!project.endsWith(QLatin1String(".cb"))) project += QLatin1String(".cb");
+
+    const bool rowNumbers = run.args.has(QStringLiteral("--row-numbers"));
+    Columns columns = rowNumbers ? Columns{-1, 0, 1, 2} : defaultColumns;
+    QString why;
+    if (run.args.has(QStringLiteral("--columns")) &&
+        !parseColumns(run.args.value(QStringLiteral("--columns")), rowNumbers, &columns, &why))
+        return run.usage(spec, why);
+    if (run.args.has(QStringLiteral("--classify")) &&
+        !run.prompter.parseClasses(run.args.value(QStringLiteral("--classify")), &why))
+        return run.usage(spec, why);
+    const QString duplicates = run.args.value(QStringLiteral("--duplicates"));
+    if (duplicates == QLatin1String("overwrite")) {
+        run.prompter.overwrite = true;
+    } else if (duplicates == QLatin1String("ask")) {
+        if (!isatty(STDIN_FILENO))
+            return run.usage(spec, QStringLiteral("--duplicates ask 要在终端上询问，而标准输入不是终端。"));
+        run.prompter.askTerminal = true;
+    } else if (!duplicates.isEmpty() && duplicates != QLatin1String("keep")) {
+        return run.usage(spec, QStringLiteral("--duplicates 只能是 keep、overwrite 或 ask，而不是%1").arg(duplicates));
+    }
+    if (!QFileInfo(list).isFile()) return run.refuse(QStringLiteral("找不到Excel文件%1。").arg(list));
+
+    // A project made here for an import that is then refused goes again:
+    // nothing is left behind.
+    const bool create = !QFileInfo::exists(project);
+    std::unique_ptr<Wordlist> wl;
+    if (create) {
+        try {
+            wl = Wordlist::create(project, &run.prompter);
+        } catch (const SaveError &e) {
+            return run.refuse(QStringLiteral("无法新建词表文件%1：%2").arg(project, e.reason));
+        }
+    } else {
+        wl = run.open(project);
+        if (!wl) return Refused;
+    }
+    auto drop = [&] {
+        if (create) QFile::remove(project);
+        return Refused;
+    };
+
+    std::optional<ImportSummary> summary;
+    try {
+        Progress progress(run.err);
+        ImportProgress shown;
+        if (isatty(fileno(run.err))) shown = std::ref(progress);
+        summary = load(*wl, list, columns, shown);
+        // The closing log entry (the failed numbers) reaches the file too.
+        if (summary) wl->dump();
+    } catch (const ImportError &e) {
+        line(run.err, QStringLiteral("无法导入%1：%2").arg(list, QString::fromStdString(e.what())));
+        return drop();
+    } catch (const SaveError &e) {
+        return run.refuse(QStringLiteral("保存失败：无法写入%1（%2）。").arg(e.path, e.reason));
+    } catch (...) {
+        line(run.err, QStringLiteral("导入失败：") + describe_failure(std::current_exception()));
+        return drop();
+    }
+    if (!summary) return drop(); // a missing column, already told
+
+    QJsonArray failures;
+    for (const QString &f : summary->failures) failures.append(f);
+    const QJsonObject json{
+        {QStringLiteral("project"), project},
+        {QStringLiteral("created"), create},
+        {QStringLiteral("rows"), summary->counted},
+        {QStringLiteral("imported"), summary->succeeded()},
+        {QStringLiteral("failed"), summary->failures.size()},
+        {QStringLiteral("unexpected"), summary->unexpected},
+        {QStringLiteral("failures"), failures},
+        {QStringLiteral("entries"), wl->words.size()},
+    };
+    QString plain = QStringLiteral("%1：%2\n成功导入：%3\n失败：%4\n")
+                        .arg(create ? QStringLiteral("新建词表") : QStringLiteral("词表"), project)
+                        .arg(summary->succeeded())
+                        .arg(summary->failures.size());
+    if (!summary->failures.isEmpty())
+        plain += QStringLiteral("失败的编号为：") + summary->failures.join(QStringLiteral("、")) + QStringLiteral("。\n");
+    return run.result(json, plain);
+}
+
+// ------------------------------------------------------------------ exports
+
+// The failures an export can meet, told as the window tells them.
+int exportFailure(Run &run) {
+    try {
+        throw;
+    } catch (const ExportAccessDenied &e) {
+        return run.refuse(QStringLiteral("请先关闭%1。").arg(e.path));
+    } catch (const RowNumbersError &e) {
+        return run.refuse(QStringLiteral("以下编号无法作为行号：%1。未导出。").arg(e.nums.join(QStringLiteral("、"))));
+    } catch (const ExportError &e) {
+        return run.refuse(QStringLiteral("导出失败：") + QString::fromStdString(e.what()));
+    } catch (...) {
+        return run.refuse(QStringLiteral("导出失败：") + describe_failure(std::current_exception()));
+    }
+}
+
+bool isWorkbook(const QString &path) { return path.endsWith(QLatin1String(".xls"), Qt::CaseInsensitive); }
+
+int runExport(const Spec &spec, Run &run) {
+    const QString out = run.args.positionals[1];
+    QString format = run.args.value(QStringLiteral("--format"));
+    if (format.isEmpty()) {
+        if (!isWorkbook(out))
+            return run.usage(spec, QStringLiteral("不知道要导出成什么格式：%1不是.xls文件；导出为CLDF请加 --format cldf").arg(out));
+        format = QStringLiteral("xls");
+    }
+    if (format != QLatin1String("xls") && format != QLatin1String("cldf"))
+        return run.usage(spec, QStringLiteral("--format 只能是 xls 或 cldf，而不是%1").arg(format));
+    const bool rowNumbers = run.args.has(QStringLiteral("--row-numbers"));
+    if (rowNumbers && format == QLatin1String("cldf"))
+        return run.usage(spec, QStringLiteral("--row-numbers 只用于Excel文件"));
+
+    const std::unique_ptr<Wordlist> wl = run.open(run.args.positionals[0]);
+    if (!wl) return Refused;
+    if (wl->words.isEmpty()) return run.refuse(QStringLiteral("没有可以导出的记音。"));
+    if (rowNumbers && !numbers_may_be_rows(*wl))
+        return run.refuse(QStringLiteral("有带后缀的编号，不能以编号为行号。未导出。"));
+    QJsonArray files;
+    try {
+        if (format == QLatin1String("cldf")) {
+            save_cldf(*wl, out);
+            for (const QString &f : cldf_files()) files.append(QFileInfo(out + QLatin1Char('/') + f).filePath());
+        } else {
+            save_excel(*wl, out, rowNumbers ? Columns{-1, 0, 1, 2} : defaultColumns);
+            files.append(out);
+        }
+    } catch (...) {
+        return exportFailure(run);
+    }
+    return run.result({{QStringLiteral("format"), format}, {QStringLiteral("files"), files},
+                       {QStringLiteral("entries"), wl->words.size()}},
+                      QStringLiteral("导出成功！\n"));
+}
+
+int runSyllabary(const Spec &spec, Run &run) {
+    const QString out = run.args.positionals[1];
+    if (!isWorkbook(out)) return run.usage(spec, QStringLiteral("同音字表只能导出为.xls文件，而不是%1").arg(out));
+    const QString by = run.args.value(QStringLiteral("--by"));
+    if (!by.isEmpty() && by != QLatin1String("final") && by != QLatin1String("initial"))
+        return run.usage(spec, QStringLiteral("--by 只能是 final 或 initial，而不是%1").arg(by));
+    const bool byFinal = by != QLatin1String("initial");
+
+    const std::unique_ptr<Wordlist> wl = run.open(run.args.positionals[0]);
+    if (!wl) return Refused;
+    if (wl->ym.isEmpty()) return run.refuse(QStringLiteral("没有可以导出的记音。"));
+    const QStringList &inventory = byFinal ? wl->ym : wl->sm;
+    std::optional<QStringList> chosen;
+    if (run.args.has(QStringLiteral("--only"))) {
+        const QStringList asked = run.args.value(QStringLiteral("--only")).split(QLatin1Char(','), Qt::SkipEmptyParts);
+        QStringList missing;
+        for (const QString &s : asked)
+            if (!inventory.contains(s.trimmed())) missing << s.trimmed();
+        if (!missing.isEmpty())
+            return run.refuse(QStringLiteral("词表里没有这些%1：%2。")
+                                  .arg(byFinal ? QStringLiteral("韵母") : QStringLiteral("声母"),
+                                       missing.join(QStringLiteral("、"))));
+        chosen = QStringList();
+        for (const QString &s : inventory)
+            if (asked.contains(s)) chosen->append(s);
+    }
+    Tongyinzibiao tyzb(wl.get(), true);
+    tyzb.set_options(!run.args.has(QStringLiteral("--complete")), byFinal, run.args.has(QStringLiteral("--ipa")),
+                     chosen);
+    try {
+        save_excel(tyzb, out);
+    } catch (...) {
+        return exportFailure(run);
+    }
+    QJsonArray sheets;
+    for (const QString &s : tyzb.show_part()) sheets.append(s);
+    return run.result({{QStringLiteral("files"), QJsonArray{out}}, {QStringLiteral("sheets"), sheets}},
+                      QStringLiteral("保存成功！\n"));
+}
+
+// ------------------------------------------------------------------ reading
+
+int runInfo(const Spec &, Run &run) {
+    const std::unique_ptr<Wordlist> wl = run.open(run.args.positionals[0]);
+    if (!wl) return Refused;
+    const ProjectInfo info = project_info(*wl);
+    QJsonObject json{{QStringLiteral("name"), wl->name},
+                     {QStringLiteral("entries"), info.entries},
+                     {QStringLiteral("variants"), info.variants},
+                     {QStringLiteral("syllables"), info.syllables},
+                     {QStringLiteral("morphemes"), info.morphemes}};
+    QString plain = QStringLiteral("词表：%1\n条目：%2\n记音：%3\n音节：%4\n语素：%5\n")
+                        .arg(wl->name)
+                        .arg(info.entries)
+                        .arg(info.variants)
+                        .arg(info.syllables)
+                        .arg(info.morphemes);
+    const struct {
+        const char *key;
+        QString title;
+        const QVector<SegmentInfo> &segments;
+    } tables[] = {{"initials", QStringLiteral("声母"), info.initials},
+                  {"finals", QStringLiteral("韵母"), info.finals},
+                  {"tones", QStringLiteral("声调"), info.tones}};
+    for (const auto &t : tables) {
+        QJsonArray rows;
+        plain += QStringLiteral("%1（%2个）：\n").arg(t.title).arg(t.segments.size());
+        for (const SegmentInfo &s : t.segments) {
+            rows.append(QJsonObject{{QStringLiteral("segment"), s.segment},
+                                    {QStringLiteral("syllables"), s.syllables},
+                                    {QStringLiteral("examples"), QJsonArray::fromStringList(s.examples)}});
+            plain += QStringLiteral("  %1\t%2\t%3\n").arg(s.segment).arg(s.syllables).arg(s.examples.join(QStringLiteral("、")));
+        }
+        json.insert(QLatin1String(t.key), rows);
+    }
+    return run.result(json, plain);
+}
+
+int runCheck(const Spec &, Run &run) {
+    const QString path = run.args.positionals[0];
+    QString why;
+    const std::unique_ptr<Wordlist> wl = run.open(path, &why);
+    QJsonObject json{{QStringLiteral("file"), path}, {QStringLiteral("sound"), bool(wl)}};
+    if (!wl) {
+        json.insert(QStringLiteral("problem"), why);
+        run.result(json, QStringLiteral("%1：已损坏。%2\n").arg(path, why));
+        return Refused;
+    }
+    json.insert(QStringLiteral("entries"), wl->words.size());
+    json.insert(QStringLiteral("morphemes"), wl->morphemes.size());
+    return run.result(json, QStringLiteral("%1：完好（%2个条目，%3个语素）。\n")
+                                .arg(path)
+                                .arg(wl->words.size())
+                                .arg(wl->morphemes.size()));
+}
+
+int runSearch(const Spec &, Run &run) {
+    const std::unique_ptr<Wordlist> wl = run.open(run.args.positionals[0]);
+    if (!wl) return Refused;
+    const SearchResult found = search(*wl, run.args.positionals[1]);
+    QJsonArray morphemes, entries;
+    QString plain;
+    for (int k : found.morphemes) {
+        const Morpheme &m = *wl->morphemes[k];
+        QJsonArray members;
+        QStringList memberText;
+        for (const auto &entry : m.syl_dic()) {
+            const Word *w = wl->words.value(entry.first);
+            if (!w) continue;
+            members.append(QJsonObject{{QStringLiteral("num"), entry.first->num}, {QStringLiteral("gloss"), w->gloss}});
+            memberText << entry.first->num + QLatin1Char(' ') + w->gloss;
+        }
+        const QString ipa = m.ipa ? m.ipa->syllable : QString();
+        morphemes.append(QJsonObject{{QStringLiteral("name"), m.name},
+                                     {QStringLiteral("ipa"), ipa},
+                                     {QStringLiteral("memo"), m.memo},
+                                     {QStringLiteral("members"), members}});
+        plain += QStringLiteral("语素\t%1\t%2\t%3\n").arg(m.name, ipa, memberText.join(QStringLiteral("、")));
+    }
+    for (Num *num : found.entries) {
+        const Word *w = wl->words.value(num);
+        if (!w) continue;
+        entries.append(QJsonObject{{QStringLiteral("num"), num->num},
+                                   {QStringLiteral("gloss"), w->gloss},
+                                   {QStringLiteral("transcription"), w->one_line()},
+                                   {QStringLiteral("memo"), w->memo}});
+        plain += QStringLiteral("%1\t%2\t%3\n").arg(num->num, w->gloss, w->one_line());
+    }
+    if (found.isEmpty() && !run.args.json) line(run.err, QStringLiteral("无结果"));
+    return run.result({{QStringLiteral("morphemes"), morphemes}, {QStringLiteral("entries"), entries}}, plain);
+}
+
+} // namespace
+
+int run(const QStringList &args, FILE *out, FILE *err) {
+    const QString first = args.value(0);
+    if (args.isEmpty()) {
+        put(err, overview());
+        return Usage;
+    }
+    if (first == QLatin1String("--help") || first == QLatin1String("-h") || first == QLatin1String("help")) {
+        const Spec *spec = findSpec(args.value(1));
+        put(out, spec ? usageLine(*spec) + QLatin1Char('\n') + spec->help + QLatin1Char('\n') : overview());
+        return Ok;
+    }
+    if (first == QLatin1String("--version")) {
+        line(out, QStringLiteral("jiyin-cli " JIYIN_VERSION));
+        return Ok;
+    }
+    const Spec *spec = findSpec(first);
+    if (!spec) {
+        line(err, QStringLiteral("未知的命令%1").arg(first));
+        put(err, overview());
+        return Usage;
+    }
+    Args parsed;
+    QString why;
+    const bool ok = parse(*spec, args.mid(1), &parsed, &why);
+    Run run(parsed, out, err);
+    if (parsed.help) {
+        put(out, usageLine(*spec) + QLatin1Char('\n') + spec->help + QLatin1Char('\n'));
+        return Ok;
+    }
+    if (!ok) return run.usage(*spec, why);
+    using Body = int (*)(const Spec &, Run &);
+    static const QMap<QString, Body> bodies{
+        {QStringLiteral("import"), runImport}, {QStringLiteral("export"), runExport},
+        {QStringLiteral("syllabary"), runSyllabary}, {QStringLiteral("info"), runInfo},
+        {QStringLiteral("check"), runCheck}, {QStringLiteral("search"), runSearch},
+    };
+    return bodies.value(spec->name)(*spec, run);
+}
+
+} // namespace cli

@@ -1,0 +1,284 @@
+#include "exchange/CldfExport.h"
+
+#include "model/Morpheme.h"
+#include "model/Num.h"
+#include "model/Syllable.h"
+#include "model/Text.h"
+#include "model/Word.h"
+#include "model/Wordlist.h"
+
+#include <QDir>
+#include <QFileInfo>
+#include <QHash>
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QJsonObject>
+#include <QRegularExpression>
+#include <QSaveFile>
+#include <QSet>
+
+#include <cerrno>
+#include <fcntl.h>
+#include <unistd.h>
+
+namespace {
+
+const QString kTerms = QStringLiteral("http://cldf.clld.org/v1.0/terms.rdf#");
+const QString kMetadata = QStringLiteral("Wordlist-metadata.json");
+const QString kLanguages = QStringLiteral("languages.csv");
+const QString kParameters = QStringLiteral("parameters.csv");
+const QString kForms = QStringLiteral("forms.csv");
+const QString kCognatesets = QStringLiteral("cognatesets.csv");
+const QString kCognates = QStringLiteral("cognates.csv");
+
+bool idCharacter(uint cp) {
+    return (cp >= 'a' && cp <= 'z') || (cp >= 'A' && cp <= 'Z') || (cp >= '0' && cp <= '9') || cp == '_' ||
+           cp == '-';
+}
+
+// One CSV table, RFC 4180: a header line, then a line per row; a field
+// holding a comma, a quote or a line break is quoted, its quotes doubled.
+class Csv {
+public:
+    explicit Csv(const QStringList &header) : columns(header.size()) { row(header); }
+    void row(const QStringList &fields) {
+        Q_ASSERT(fields.size() == columns);
+        for (int k = 0; k < fields.size(); ++k) {
+            if (k > 0) out += ',';
+            field(fields[k]);
+        }
+        out += "\r\n";
+    }
+    QByteArray out;
+
+private:
+    void field(const QString &text) {
+        const QByteArray bytes = text.toUtf8();
+        if (!bytes.contains(',') && !bytes.contains('"') && !bytes.contains('\n') && !bytes.contains('\r')) {
+            out += bytes;
+            return;
+        }
+        out += '"';
+        for (char c : bytes) {
+            if (c == '"') out += '"';
+            out += c;
+        }
+        out += '"';
+    }
+    int columns;
+};
+
+QJsonObject column(const QString &name, const QString &property, bool required = false,
+                   const QString &separator = QString()) {
+    QJsonObject c{{QStringLiteral("name"), name}, {QStringLiteral("required"), required}};
+    if (!property.isEmpty()) c.insert(QStringLiteral("propertyUrl"), kTerms + property);
+    if (property == QLatin1String("id"))
+        c.insert(QStringLiteral("datatype"),
+                 QJsonObject{{QStringLiteral("base"), QStringLiteral("string")},
+                             {QStringLiteral("format"), QStringLiteral("[a-zA-Z0-9_\\-]+")}});
+    else
+        c.insert(QStringLiteral("datatype"), QStringLiteral("string"));
+    if (!separator.isEmpty()) c.insert(QStringLiteral("separator"), separator);
+    return c;
+}
+
+struct Reference {
+    QString column, table;
+};
+
+QJsonObject table(const QString &url, const QString &component, const QJsonArray &columns,
+                  const QVector<Reference> &references = {}) {
+    QJsonArray keys;
+    for (const Reference &r : references)
+        keys.append(QJsonObject{
+            {QStringLiteral("columnReference"), r.column},
+            {QStringLiteral("reference"), QJsonObject{{QStringLiteral("resource"), r.table},
+                                                       {QStringLiteral("columnReference"), QStringLiteral("ID")}}}});
+    QJsonObject schema{{QStringLiteral("columns"), columns}, {QStringLiteral("primaryKey"), QStringLiteral("ID")}};
+    if (!keys.isEmpty()) schema.insert(QStringLiteral("foreignKeys"), keys);
+    return QJsonObject{{QStringLiteral("url"), url},
+                       {QStringLiteral("dc:conformsTo"), kTerms + component},
+                       {QStringLiteral("tableSchema"), schema}};
+}
+
+QByteArray metadata(const Wordlist &wl) {
+    const QJsonArray tables{
+        table(kLanguages, QStringLiteral("LanguageTable"),
+              {column(QStringLiteral("ID"), QStringLiteral("id"), true),
+               column(QStringLiteral("Name"), QStringLiteral("name"))}),
+        table(kParameters, QStringLiteral("ParameterTable"),
+              {column(QStringLiteral("ID"), QStringLiteral("id"), true),
+               column(QStringLiteral("Name"), QStringLiteral("name")),
+               column(QStringLiteral("Number"), QString())}),
+        table(kForms, QStringLiteral("FormTable"),
+              {column(QStringLiteral("ID"), QStringLiteral("id"), true),
+               column(QStringLiteral("Language_ID"), QStringLiteral("languageReference"), true),
+               column(QStringLiteral("Parameter_ID"), QStringLiteral("parameterReference"), true),
+               column(QStringLiteral("Value"), QStringLiteral("value")),
+               column(QStringLiteral("Form"), QStringLiteral("form"), true),
+               column(QStringLiteral("Segments"), QStringLiteral("segments"), false, QStringLiteral(" ")),
+               column(QStringLiteral("Comment"), QStringLiteral("comment")),
+               column(QStringLiteral("Variant"), QString())},
+              {{QStringLiteral("Language_ID"), kLanguages}, {QStringLiteral("Parameter_ID"), kParameters}}),
+        table(kCognatesets, QStringLiteral("CognatesetTable"),
+              {column(QStringLiteral("ID"), QStringLiteral("id"), true),
+               column(QStringLiteral("Name"), QStringLiteral("name")),
+               column(QStringLiteral("Description"), QStringLiteral("description"))}),
+        table(kCognates, QStringLiteral("CognateTable"),
+              {column(QStringLiteral("ID"), QStringLiteral("id"), true),
+               column(QStringLiteral("Form_ID"), QStringLiteral("formReference"), true),
+               column(QStringLiteral("Cognateset_ID"), QStringLiteral("cognatesetReference"), true),
+               column(QStringLiteral("Segment_Slice"), QStringLiteral("segmentSlice"), false, QStringLiteral(" "))},
+              {{QStringLiteral("Form_ID"), kForms}, {QStringLiteral("Cognateset_ID"), kCognatesets}}),
+    };
+    const QJsonObject group{
+        {QStringLiteral("@context"), QStringLiteral("http://www.w3.org/ns/csvw")},
+        {QStringLiteral("dc:conformsTo"), kTerms + QStringLiteral("Wordlist")},
+        {QStringLiteral("dc:title"), wl.name},
+        {QStringLiteral("dialect"), QJsonObject{{QStringLiteral("commentPrefix"), QJsonValue::Null}}},
+        {QStringLiteral("tables"), tables},
+    };
+    return QJsonDocument(group).toJson(QJsonDocument::Indented);
+}
+
+// Ids unique within one table: a text that comes out like an earlier one
+// (two entries numbered alike) gets "-dup" and a count.
+class Ids {
+public:
+    QString take(const QString &base) {
+        QString id = base;
+        for (int k = 2; used.contains(id); ++k) id = base + QStringLiteral("-dup%1").arg(k);
+        used.insert(id);
+        return id;
+    }
+
+private:
+    QSet<QString> used;
+};
+
+QString variantText(const Variant &v) {
+    QString out;
+    for (const Syllable *s : v.syllables) out += s->syllable;
+    return out;
+}
+
+// Whether this process, as the user it runs as now, may write there (a
+// missing file may be).
+bool mayWrite(const QString &path) {
+    const QByteArray name = QFile::encodeName(path);
+    return ::faccessat(AT_FDCWD, name.constData(), W_OK, AT_EACCESS) == 0 || errno == ENOENT;
+}
+
+void writeFile(const QString &path, const QByteArray &bytes) {
+    QSaveFile file(path);
+    file.setDirectWriteFallback(false);
+    const auto fail = [&]() {
+        const bool denied = file.error() == QFileDevice::PermissionsError || !mayWrite(path) ||
+                            !mayWrite(QFileInfo(path).absolutePath());
+        const QString message = QStringLiteral("无法写入%1：%2").arg(path, file.errorString());
+        file.cancelWriting();
+        if (denied) throw ExportAccessDenied(path, message);
+        throw ExportError(message);
+    };
+    if (!file.open(QIODevice::WriteOnly)) fail();
+    if (file.write(bytes) != bytes.size() || !file.flush()) fail();
+    // The data reaches the disk before the rename makes it the file.
+    if (::fsync(file.handle()) != 0) fail();
+    if (!file.commit()) fail();
+}
+
+} // namespace
+
+QString cldf_id(const QString &text) {
+    QString out;
+    for (uint cp : text::codePoints(text)) {
+        if (idCharacter(cp)) out += QChar(ushort(cp));
+        else out += QStringLiteral("_%1").arg(cp, 0, 16).toUpper();
+    }
+    return out;
+}
+
+QStringList cldf_segments(const Syllable &s) {
+    const text::CodePoints cps = text::codePoints(s.syllable);
+    QStringList out;
+    auto piece = [&](int from, int to) {
+        QString p = text::fromCodePoints(cps, from, to - from);
+        // A blank inside a segment would split it in two.
+        p.remove(QRegularExpression(QStringLiteral("\\s")));
+        if (!p.isEmpty()) out << p;
+    };
+    if (!s.hasCut) {
+        piece(0, cps.size());
+        return out;
+    }
+    const int end = cps.size();
+    const int initial = qBound(0, s.cut[0], end), tone = qBound(initial, s.cut[1], end),
+              coda = qBound(initial, s.cut[2], tone);
+    piece(0, initial);
+    piece(initial, coda);
+    piece(coda, tone);
+    piece(tone, end);
+    return out;
+}
+
+QStringList cldf_files() { return {kMetadata, kLanguages, kParameters, kForms, kCognatesets, kCognates}; }
+
+void save_cldf(const Wordlist &wl, const QString &dir) {
+    const QFileInfo info(dir);
+    if (info.exists() && !info.isDir()) throw ExportError(QStringLiteral("%1不是文件夹。").arg(dir));
+    if (!QDir().mkpath(dir)) throw ExportError(QStringLiteral("无法建立文件夹%1。").arg(dir));
+    const QDir to(dir);
+
+    const QString languageName = wl.name.isEmpty() ? QStringLiteral("language") : wl.name;
+    const QString language = cldf_id(languageName);
+    Csv languages({QStringLiteral("ID"), QStringLiteral("Name")});
+    languages.row({language, languageName});
+
+    Csv parameters({QStringLiteral("ID"), QStringLiteral("Name"), QStringLiteral("Number")});
+    Csv forms({QStringLiteral("ID"), QStringLiteral("Language_ID"), QStringLiteral("Parameter_ID"),
+               QStringLiteral("Value"), QStringLiteral("Form"), QStringLiteral("Segments"), QStringLiteral("Comment"),
+               QStringLiteral("Variant")});
+    Ids parameterIds;
+    // The form id of every recorded variant, for the cognate rows.
+    QHash<const Word *, QString> formBase;
+    for (const auto &item : number_order(wl)) {
+        const Word &w = *item.second;
+        const QString parameter = parameterIds.take(cldf_id(item.first->num));
+        parameters.row({parameter, w.gloss, item.first->num});
+        formBase.insert(&w, parameter);
+        const QString value = w.one_line();
+        for (int i = 0; i < w.ipalist.size(); ++i) {
+            const Variant &v = w.ipalist[i];
+            if (v.syllables.isEmpty()) continue;
+            QStringList segments;
+            for (const Syllable *s : v.syllables) {
+                if (!segments.isEmpty()) segments << QStringLiteral("+");
+                segments << cldf_segments(*s);
+            }
+            forms.row({QStringLiteral("%1-%2").arg(parameter).arg(i + 1), language, parameter, value, variantText(v),
+                       segments.join(QLatin1Char(' ')), w.memo, v.name});
+        }
+    }
+
+    Csv cognatesets({QStringLiteral("ID"), QStringLiteral("Name"), QStringLiteral("Description")});
+    Csv cognates({QStringLiteral("ID"), QStringLiteral("Form_ID"), QStringLiteral("Cognateset_ID"),
+                  QStringLiteral("Segment_Slice")});
+    for (int k = 0; k < wl.morphemes.size(); ++k) {
+        const Morpheme &m = *wl.morphemes[k];
+        const QString set = QStringLiteral("m%1").arg(k + 1);
+        cognatesets.row({set, m.name, m.memo});
+        for (const SyllableRef &ref : m.syllables) {
+            const Syllable *s = wl.get_syl(ref);
+            if (!s || !s->inEntry() || !formBase.contains(s->wordij.word)) continue;
+            const QString form = QStringLiteral("%1-%2").arg(formBase.value(s->wordij.word)).arg(ref.i + 1);
+            cognates.row({QStringLiteral("%1-%2").arg(form).arg(ref.j + 1), form, set, QString::number(ref.j + 1)});
+        }
+    }
+
+    writeFile(to.filePath(kMetadata), metadata(wl));
+    writeFile(to.filePath(kLanguages), languages.out);
+    writeFile(to.filePath(kParameters), parameters.out);
+    writeFile(to.filePath(kForms), forms.out);
+    writeFile(to.filePath(kCognatesets), cognatesets.out);
+    writeFile(to.filePath(kCognates), cognates.out);
+}

@@ -1,0 +1,189 @@
+#include "Fixtures.h"
+#include "Unprivileged.h"
+#include "exchange/CldfExport.h"
+#include "model/Morpheme.h"
+#include "model/Syllable.h"
+
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QJsonObject>
+#include <QProcess>
+#include <QtTest>
+
+#include <sys/stat.h>
+
+namespace {
+
+// The dataset as Python's csv and json modules read it, after
+// tests/tools/cldf_check.py has checked the rules of CLDF on it: a table's
+// rows, each as "column=value" joined by "|" in the order given.
+struct Dataset {
+    QJsonObject tables;
+    QString problems;
+    bool ok = false;
+
+    QStringList rows(const QString &file, const QStringList &columns) const {
+        QStringList out;
+        for (const QJsonValue &row : tables.value(file).toArray()) {
+            QStringList fields;
+            for (const QString &c : columns) fields << row.toObject().value(c).toString();
+            out << fields.join(QLatin1Char('|'));
+        }
+        return out;
+    }
+};
+
+Dataset check(const QString &dir) {
+    QProcess p;
+    p.start(QStringLiteral("python3"), {QStringLiteral(JIYIN_SOURCE_DIR "/tests/tools/cldf_check.py"), dir});
+    Dataset d;
+    if (!p.waitForFinished(60000)) {
+        d.problems = QStringLiteral("the checker did not finish: ") + p.errorString();
+        return d;
+    }
+    d.problems = QString::fromUtf8(p.readAllStandardError());
+    d.ok = p.exitStatus() == QProcess::NormalExit && p.exitCode() == 0;
+    if (d.ok) d.tables = QJsonDocument::fromJson(p.readAllStandardOutput()).object();
+    return d;
+}
+
+// A dialect list in small: a named variant, a two-syllable word sharing the
+// morpheme 水 with the entry 水, a syllable cut by hand, a number and texts
+// that CLDF ids and CSV fields must cope with, and an entry not yet recorded.
+struct Fixture : TestProject {
+    Fixture() {
+        wl->name = QStringLiteral("温州话");
+        Word *water = add("1", "水", "ʂuei214；ʂui214（文）");
+        Word *drink = add("2", "喝水", "xɤ55ʂuei214", "口语");
+        Word *hand = add("3", "关", "kuan55");
+        hand->ipalist[0].syllables[0]->manual_set(2, 3); // ku | a | n | 55
+        add("4", "说,\"话\"", "ʂuo55", "第一行\n第二行");
+        add("5甲", "天", "tʰian55");
+        add("6", "地");
+        Morpheme *m = Morpheme::create(wl.get(), QStringLiteral("水"), {ref(water, 0, 0), ref(drink, 0, 1)});
+        if (!m->init) throw std::logic_error("fixture morpheme was refused");
+        m->memo = QStringLiteral("常用");
+        wl->compute_inventories();
+    }
+};
+
+} // namespace
+
+class TestCldf : public QObject {
+    Q_OBJECT
+
+private slots:
+    void followsTheRules() {
+        Fixture f;
+        const QString dir = f.dir.filePath(QStringLiteral("cldf"));
+        save_cldf(*f.wl, dir);
+        const Dataset d = check(dir);
+        QVERIFY2(d.ok, qPrintable(d.problems));
+        QStringList files = QDir(dir).entryList(QDir::Files);
+        std::sort(files.begin(), files.end());
+        QCOMPARE(files, QStringList({"Wordlist-metadata.json", "cognates.csv", "cognatesets.csv", "forms.csv",
+                                     "languages.csv", "parameters.csv"}));
+    }
+
+    void tablesMatchTheProject() {
+        Fixture f;
+        const QString dir = f.dir.filePath(QStringLiteral("cldf"));
+        save_cldf(*f.wl, dir);
+        const Dataset d = check(dir);
+        QVERIFY2(d.ok, qPrintable(d.problems));
+
+        QCOMPARE(d.rows("languages.csv", {"ID", "Name"}), QStringList{"_6E29_5DDE_8BDD|温州话"});
+        QCOMPARE(d.rows("parameters.csv", {"ID", "Name", "Number"}),
+                 QStringList({"1|水|1", "2|喝水|2", "3|关|3", "4|说,\"话\"|4", "5_7532|天|5甲", "6|地|6"}));
+        const QString lang = QStringLiteral("_6E29_5DDE_8BDD");
+        QCOMPARE(d.rows("forms.csv", {"ID", "Language_ID", "Parameter_ID", "Value", "Form", "Segments", "Comment",
+                                      "Variant"}),
+                 QStringList({
+                     "1-1|" + lang + "|1|ʂuei214；ʂui214（文）|ʂuei214|ʂ uei 214||",
+                     "1-2|" + lang + "|1|ʂuei214；ʂui214（文）|ʂui214|ʂ ui 214||文",
+                     "2-1|" + lang + "|2|xɤ55ʂuei214|xɤ55ʂuei214|x ɤ 55 + ʂ uei 214|口语|",
+                     "3-1|" + lang + "|3|kuan55|kuan55|ku a n 55||",
+                     "4-1|" + lang + "|4|ʂuo55|ʂuo55|ʂ uo 55|第一行\n第二行|",
+                     "5_7532-1|" + lang + "|5_7532|tʰian55|tʰian55|tʰ ian 55||",
+                 }));
+        QCOMPARE(d.rows("cognatesets.csv", {"ID", "Name", "Description"}), QStringList{"m1|水|常用"});
+        QCOMPARE(d.rows("cognates.csv", {"ID", "Form_ID", "Cognateset_ID", "Segment_Slice"}),
+                 QStringList({"1-1-1|1-1|m1|1", "2-1-2|2-1|m1|2"}));
+    }
+
+    void metadataNamesTheModule() {
+        Fixture f;
+        const QString dir = f.dir.filePath(QStringLiteral("cldf"));
+        save_cldf(*f.wl, dir);
+        QFile file(dir + QStringLiteral("/Wordlist-metadata.json"));
+        QVERIFY(file.open(QIODevice::ReadOnly));
+        const QJsonObject meta = QJsonDocument::fromJson(file.readAll()).object();
+        const QString terms = QStringLiteral("http://cldf.clld.org/v1.0/terms.rdf#");
+        QCOMPARE(meta.value("dc:conformsTo").toString(), terms + "Wordlist");
+        QStringList components;
+        for (const QJsonValue &t : meta.value("tables").toArray())
+            components << t.toObject().value("url").toString() + "=" +
+                              t.toObject().value("dc:conformsTo").toString().remove(terms);
+        QCOMPARE(components, QStringList({"languages.csv=LanguageTable", "parameters.csv=ParameterTable",
+                                          "forms.csv=FormTable", "cognatesets.csv=CognatesetTable",
+                                          "cognates.csv=CognateTable"}));
+    }
+
+    // Kept characters stay, any other becomes its code point.
+    void idsAreWellFormed_data() {
+        QTest::addColumn<QString>("text");
+        QTest::addColumn<QString>("id");
+        QTest::newRow("plain") << "12a" << "12a";
+        QTest::newRow("hyphen and underscore") << "1-2_b" << "1-2_b";
+        QTest::newRow("Chinese suffix") << "5甲" << "5_7532";
+        QTest::newRow("beyond the BMP") << QString::fromUcs4(U"7\U00020000") << "7_20000";
+        QTest::newRow("blank and dot") << "1. 2" << "1_2E_202";
+    }
+    void idsAreWellFormed() {
+        QFETCH(QString, text);
+        QFETCH(QString, id);
+        QCOMPARE(cldf_id(text), id);
+    }
+
+    void otherFilesInTheFolderStay() {
+        Fixture f;
+        const QString dir = f.dir.filePath(QStringLiteral("cldf"));
+        QVERIFY(QDir().mkpath(dir));
+        QFile mine(dir + QStringLiteral("/README.md"));
+        QVERIFY(mine.open(QIODevice::WriteOnly));
+        mine.write("notes");
+        mine.close();
+        QFile old(dir + QStringLiteral("/forms.csv"));
+        QVERIFY(old.open(QIODevice::WriteOnly));
+        old.write("old");
+        old.close();
+        save_cldf(*f.wl, dir);
+        QVERIFY(mine.open(QIODevice::ReadOnly));
+        QCOMPARE(mine.readAll(), QByteArray("notes"));
+        QVERIFY(check(dir).ok);
+        QCOMPARE(QDir(dir).entryList(QDir::Files | QDir::Hidden).size(), 7); // no temporary file left
+    }
+
+    void aFileWhereTheFolderGoesIsRefused() {
+        Fixture f;
+        const QString path = f.dir.filePath(QStringLiteral("taken"));
+        QFile file(path);
+        QVERIFY(file.open(QIODevice::WriteOnly));
+        file.close();
+        QVERIFY_EXCEPTION_THROWN(save_cldf(*f.wl, path), ExportError);
+    }
+
+    void aFolderThatMayNotBeWrittenIsDenied() {
+        Fixture f;
+        const QString dir = f.dir.filePath(QStringLiteral("locked"));
+        QVERIFY(QDir().mkpath(dir));
+        QCOMPARE(::chmod(QFile::encodeName(dir).constData(), 0555), 0);
+        QCOMPARE(::chmod(QFile::encodeName(f.dir.path()).constData(), 0755), 0);
+        Unprivileged user;
+        if (!user.ok()) QSKIP("no unprivileged user to test permissions with");
+        QVERIFY_EXCEPTION_THROWN(save_cldf(*f.wl, dir), ExportAccessDenied);
+    }
+};
+
+QTEST_GUILESS_MAIN(TestCldf)
+#include "tst_cldf.moc"

@@ -1,0 +1,475 @@
+#include "Fixtures.h"
+#include "Perl.h"
+#include "exchange/Import.h"
+#include "model/Morpheme.h"
+#include "model/ProjectFile.h"
+#include "model/Syllable.h"
+
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QJsonObject>
+#include <QProcess>
+#include <QtTest>
+
+// jiyin-cli as a user runs it: the built program, its exit code, what it
+// prints on each stream, and the files it leaves, read back by the project
+// reader and the independent spreadsheet reader.
+namespace {
+
+struct Result {
+    int code = -1;
+    QString out, err;
+    QJsonObject json() const { return QJsonDocument::fromJson(out.toUtf8()).object(); }
+};
+
+Result cli(const QStringList &args, const QString &dir = QString()) {
+    QProcess p;
+    if (!dir.isEmpty()) p.setWorkingDirectory(dir);
+    p.start(QStringLiteral(JIYIN_CLI), args);
+    p.closeWriteChannel();
+    Result r;
+    if (!p.waitForFinished(120000)) {
+        p.kill();
+        p.waitForFinished();
+        r.err = QStringLiteral("did not finish");
+        return r;
+    }
+    r.code = p.exitStatus() == QProcess::NormalExit ? p.exitCode() : -1;
+    r.out = QString::fromUtf8(p.readAllStandardOutput());
+    r.err = QString::fromUtf8(p.readAllStandardError());
+    return r;
+}
+
+// The same on a terminal (script(1) gives the program a pseudo-terminal for
+// both streams, which it merges), with `input` typed in.
+Result onTerminal(const QStringList &args, const QByteArray &input) {
+    QStringList quoted{QStringLiteral(JIYIN_CLI)};
+    for (const QString &a : args) quoted << QLatin1Char('\'') + QString(a).replace("'", "'\\''") + QLatin1Char('\'');
+    QProcess p;
+    p.start(QStringLiteral("script"), {"-qec", quoted.join(' '), "/dev/null"});
+    p.write(input);
+    Result r;
+    if (!p.waitForFinished(120000)) {
+        p.kill();
+        p.waitForFinished();
+        return r;
+    }
+    r.code = p.exitCode();
+    r.out = QString::fromUtf8(p.readAllStandardOutput());
+    return r;
+}
+
+QByteArray bytes(const QString &path) {
+    QFile f(path);
+    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
+}
+
+void writeBytes(const QString &path, const QByteArray &data) {
+    QFile f(path);
+    if (!f.open(QIODevice::WriteOnly)) throw std::runtime_error("cannot write fixture");
+    f.write(data);
+}
+
+// The entries of a project file as "number|gloss|transcription|memo", in
+// number order.
+QStringList entries(const QString &path) {
+    ScriptedPrompter prompter;
+    const std::unique_ptr<Wordlist> wl = Wordlist::open(path, &prompter);
+    QStringList out;
+    for (const auto &item : wl->sort())
+        out << QStringList{item.first->num, item.second->gloss, item.second->one_line(), item.second->memo}.join('|');
+    return out;
+}
+
+QStringList readBack(const QString &path) {
+    QString error;
+    const auto sheets = perl::readWorkbook(path, &error);
+    if (!sheets) return {QStringLiteral("<unreadable> ") + error};
+    QStringList out;
+    for (const perl::Sheet &s : *sheets) {
+        out << QStringLiteral("sheet ") + s.name;
+        for (const auto &cell : s.cells)
+            if (!cell.second.isEmpty())
+                out << QStringLiteral("%1,%2=%3").arg(cell.first.first).arg(cell.first.second).arg(cell.second);
+    }
+    return out;
+}
+
+} // namespace
+
+class TestCli : public QObject {
+    Q_OBJECT
+
+    QTemporaryDir m_dir;
+    QString fixture(const QString &name) const { return m_dir.filePath(QStringLiteral("fixtures/") + name); }
+    QString path(const QString &name) const { return m_dir.filePath(name); }
+    QString m_project; // the small dialect list below, saved
+
+private slots:
+    void initTestCase() {
+        QVERIFY(m_dir.isValid());
+        QVERIFY(QDir().mkpath(m_dir.filePath(QStringLiteral("fixtures"))));
+        QString error;
+        QVERIFY2(perl::run(QStringLiteral("wordlist_fixtures.pl"), {m_dir.filePath(QStringLiteral("fixtures"))},
+                           &error),
+                 qPrintable(error));
+
+        // Four entries, a morpheme 水 across two of them, one entry not yet
+        // recorded.
+        TestProject p;
+        Word *water = p.add("1", "水", "ʂuei214；ʂui214（文）");
+        Word *drink = p.add("2", "喝水", "xɤ55ʂuei214", "口语");
+        p.add("3", "八", "pa55");
+        p.add("4", "谁", "ʂuei214");
+        p.add("5", "地");
+        Morpheme *m = Morpheme::create(p.wl.get(), QStringLiteral("水"), {p.ref(water, 0, 0), p.ref(drink, 0, 1)});
+        QVERIFY(m->init);
+        m_project = path(QStringLiteral("dialect.cb"));
+        p.wl->path = m_project;
+        p.wl->dump();
+    }
+
+    // ------------------------------------------------------------ usage
+
+    void usageErrors_data() {
+        QTest::addColumn<QStringList>("args");
+        QTest::addColumn<QString>("message");
+        QTest::newRow("nothing") << QStringList() << "用法";
+        QTest::newRow("unknown command") << QStringList{"merge"} << "未知的命令merge";
+        QTest::newRow("unknown option") << QStringList{"info", "x.cb", "--fast"} << "未知的选项--fast";
+        QTest::newRow("missing argument") << QStringList{"search", "x.cb"} << "缺少参数TEXT";
+        QTest::newRow("extra argument") << QStringList{"info", "a.cb", "b.cb"} << "多余的参数b.cb";
+        QTest::newRow("option without value") << QStringList{"import", "a.xls", "b.cb", "--columns"}
+                                              << "--columns 缺少取值";
+        QTest::newRow("three columns") << QStringList{"import", "a.xls", "b.cb", "--columns", "1,2,3"}
+                                       << "须给四个列号";
+        QTest::newRow("same column twice") << QStringList{"import", "a.xls", "b.cb", "--columns", "1,2,2,4"}
+                                           << "不能有相同的列号：2";
+        QTest::newRow("unknown class") << QStringList{"import", "a.xls", "b.cb", "--classify", "ᴇ=vowl"}
+                                       << "未知的类别vowl";
+        QTest::newRow("bad duplicates") << QStringList{"import", "a.xls", "b.cb", "--duplicates", "maybe"}
+                                        << "--duplicates 只能是";
+        QTest::newRow("ask without a terminal") << QStringList{"import", "a.xls", "b.cb", "--duplicates", "ask"}
+                                                << "标准输入不是终端";
+        QTest::newRow("export format unknown") << QStringList{"export", "a.cb", "out.csv"} << "--format cldf";
+        QTest::newRow("row numbers in CLDF") << QStringList{"export", "a.cb", "out", "--format", "cldf",
+                                                            "--row-numbers"}
+                                             << "--row-numbers 只用于Excel文件";
+        QTest::newRow("syllabary by tone") << QStringList{"syllabary", "a.cb", "s.xls", "--by", "tone"}
+                                           << "--by 只能是 final 或 initial";
+    }
+    void usageErrors() {
+        QFETCH(QStringList, args);
+        QFETCH(QString, message);
+        const Result r = cli(args, m_dir.path());
+        QCOMPARE(r.code, 2);
+        QVERIFY2(r.err.contains(message), qPrintable(r.err));
+        QVERIFY(r.out.isEmpty());
+        // Nothing was made from the names given.
+        QVERIFY(!QFileInfo::exists(path(QStringLiteral("b.cb"))));
+    }
+
+    void helpOfEveryCommand_data() {
+        QTest::addColumn<QStringList>("args");
+        QTest::addColumn<QString>("expected");
+        QTest::newRow("overview") << QStringList{"--help"} << "jiyin-cli import LIST.xls PROJECT.cb";
+        QTest::newRow("help import") << QStringList{"help", "import"} << "--duplicates";
+        for (const char *c : {"import", "export", "syllabary", "info", "check", "search"})
+            QTest::newRow(c) << QStringList{c, "--help"} << QStringLiteral("jiyin-cli %1 ").arg(c);
+        QTest::newRow("version") << QStringList{"--version"} << "jiyin-cli 1.";
+    }
+    void helpOfEveryCommand() {
+        QFETCH(QStringList, args);
+        QFETCH(QString, expected);
+        const Result r = cli(args);
+        QCOMPARE(r.code, 0);
+        QVERIFY2(r.out.contains(expected), qPrintable(r.out));
+    }
+
+    // ------------------------------------------------------------ import
+
+    void importCreatesTheProject() {
+        const QString project = path(QStringLiteral("imported.cb"));
+        const Result r = cli({"import", fixture("words.xls"), project, "--json"});
+        QCOMPARE(r.code, 0);
+        const QJsonObject j = r.json();
+        QCOMPARE(j.value("created").toBool(), true);
+        QCOMPARE(j.value("imported").toInt(), 8);
+        QCOMPARE(j.value("failed").toInt(), 5);
+        QCOMPARE(j.value("failures").toArray().first().toString(), QStringLiteral("编号"));
+        QCOMPARE(j.value("entries").toInt(), 8);
+        // The window's closing message, on standard error.
+        QVERIFY2(r.err.contains(QStringLiteral("共成功导入8个，失败5个。")), qPrintable(r.err));
+        const QStringList e = entries(project);
+        QCOMPARE(e.size(), 8);
+        QCOMPARE(e.first(), QStringLiteral("1|水|ʂuei214；ʂui214（文）|"));
+        // The failed numbers reach the file's log.
+        ScriptedPrompter prompter;
+        QVERIFY(Wordlist::open(project, &prompter)->log.contains(QStringLiteral("失败的编号为：编号、")));
+    }
+
+    void importPlainOutput() {
+        const QString project = path(QStringLiteral("rows.cb"));
+        const Result r = cli({"import", fixture("rows.xls"), project, "--row-numbers"});
+        QCOMPARE(r.code, 0);
+        QCOMPARE(r.out.split('\n').value(0), QStringLiteral("新建词表：") + project);
+        QVERIFY2(r.out.contains(QStringLiteral("成功导入：")), qPrintable(r.out));
+        QVERIFY(!entries(project).isEmpty());
+        QVERIFY(entries(project).first().startsWith(QStringLiteral("1|")));
+    }
+
+    void importIntoAnExistingProject_data() {
+        QTest::addColumn<QString>("duplicates");
+        QTest::addColumn<QString>("first");
+        QTest::newRow("keep") << "keep" << "1|a|ka55|";
+        QTest::newRow("overwrite") << "overwrite" << "1|x|ta55|";
+    }
+    void importIntoAnExistingProject() {
+        QFETCH(QString, duplicates);
+        QFETCH(QString, first);
+        const QString project = path(QStringLiteral("conflicts-%1.cb").arg(duplicates));
+        QCOMPARE(cli({"import", fixture("conflicts.xls"), project, "--columns", "1,2,3,4"}).code, 0);
+        const QStringList before = entries(project);
+        const Result r = cli({"import", fixture("conflicts.xls"), project, "--duplicates", duplicates, "--json"});
+        QCOMPARE(r.code, 0);
+        QCOMPARE(r.json().value("created").toBool(), false);
+        const QStringList after = entries(project);
+        QCOMPARE(after.size(), before.size());
+        QCOMPARE(after.first(), first);
+    }
+
+    void duplicatesAskedOnTheTerminal() {
+        const QString project = path(QStringLiteral("asked.cb"));
+        QCOMPARE(cli({"import", fixture("conflicts.xls"), project}).code, 0);
+        // "2" answers "全部选是" once for every duplicate.
+        const Result r = onTerminal({"import", fixture("conflicts.xls"), project, "--duplicates", "ask"}, "2\n");
+        QCOMPARE(r.code, 0);
+        QVERIFY2(r.out.contains(QStringLiteral("是否覆盖")), qPrintable(r.out));
+        QVERIFY2(r.out.contains(QStringLiteral("2) 全部选是")), qPrintable(r.out));
+        QCOMPARE(entries(project).first(), QStringLiteral("1|x|ta55|"));
+    }
+
+    void progressOnlyOnATerminal() {
+        const Result quiet = cli({"import", fixture("big.xls"), path(QStringLiteral("big1.cb"))});
+        QCOMPARE(quiet.code, 0);
+        QVERIFY(!quiet.err.contains(QStringLiteral("导入中")));
+        const Result shown = onTerminal({"import", fixture("big.xls"), path(QStringLiteral("big2.cb"))}, {});
+        QCOMPARE(shown.code, 0);
+        QVERIFY2(shown.out.contains(QStringLiteral("导入中：10030/10030行")), qPrintable(shown.out.left(2000)));
+    }
+
+    // A refused import changes nothing and leaves no file behind.
+    void refusedImports_data() {
+        QTest::addColumn<QString>("list");
+        QTest::addColumn<QStringList>("options");
+        QTest::addColumn<QString>("message");
+        QTest::newRow("not a workbook") << "text.xls" << QStringList() << "无法导入";
+        QTest::newRow("no such file") << "missing.xls" << QStringList() << "找不到Excel文件";
+        QTest::newRow("no gloss column") << "words.xls" << QStringList{"--columns", "1,9,3,4"}
+                                         << "您Excel表格的第9列没有内容！";
+    }
+    void refusedImports() {
+        QFETCH(QString, list);
+        QFETCH(QStringList, options);
+        QFETCH(QString, message);
+        writeBytes(fixture("text.xls"), "编号,汉语\n1,水\n");
+        const QString project = path(QStringLiteral("refused.cb"));
+        const Result r = cli(QStringList{"import", fixture(list), project} + options);
+        QCOMPARE(r.code, 1);
+        QVERIFY2(r.err.contains(message), qPrintable(r.err));
+        QVERIFY(!QFileInfo::exists(project));
+        QCOMPARE(QDir(m_dir.path()).entryList({"*.cb.*", ".*save*"}, QDir::Files | QDir::Hidden), QStringList());
+    }
+
+    void importNeverReplacesAnotherFile() {
+        const QString notes = path(QStringLiteral("notes.cb"));
+        writeBytes(notes, "my notes");
+        const Result r = cli({"import", fixture("words.xls"), notes});
+        QCOMPARE(r.code, 1);
+        QVERIFY2(r.err.contains(QStringLiteral("无法打开词表文件")), qPrintable(r.err));
+        QCOMPARE(bytes(notes), QByteArray("my notes"));
+    }
+
+    // ------------------------------------------------------------ exports
+
+    void exportWordlist_data() {
+        QTest::addColumn<QStringList>("options");
+        QTest::addColumn<QStringList>("cells");
+        QTest::newRow("columns") << QStringList()
+                                 << QStringList{"sheet dialect", "0,0=1", "0,1=水", "0,2=ʂuei214；ʂui214（文）",
+                                                "0,3=ʂuei214：水", "1,0=2", "1,1=喝水", "1,2=xɤ55ʂuei214",
+                                                "1,3=口语\nʂuei214：水", "2,0=3", "2,1=八", "2,2=pa55",
+                                                "3,0=4", "3,1=谁", "3,2=ʂuei214", "4,0=5", "4,1=地"};
+        QTest::newRow("row numbers") << QStringList{"--row-numbers"}
+                                     << QStringList{"sheet dialect", "0,0=水", "0,1=ʂuei214；ʂui214（文）",
+                                                    "0,2=ʂuei214：水", "1,0=喝水", "1,1=xɤ55ʂuei214",
+                                                    "1,2=口语\nʂuei214：水", "2,0=八", "2,1=pa55", "3,0=谁",
+                                                    "3,1=ʂuei214", "4,0=地"};
+    }
+    void exportWordlist() {
+        QFETCH(QStringList, options);
+        QFETCH(QStringList, cells);
+        const QString out = path(QStringLiteral("wordlist-%1.xls").arg(QTest::currentDataTag()).replace(' ', '-'));
+        const QByteArray project = bytes(m_project);
+        const Result r = cli(QStringList{"export", m_project, out} + options);
+        QCOMPARE(r.code, 0);
+        QCOMPARE(r.out, QStringLiteral("导出成功！\n"));
+        QCOMPARE(readBack(out), cells);
+        QCOMPARE(bytes(m_project), project); // an export changes nothing
+    }
+
+    void exportCldf() {
+        const QString out = path(QStringLiteral("cldf"));
+        const Result r = cli({"export", m_project, out, "--format", "cldf", "--json"});
+        QCOMPARE(r.code, 0);
+        QCOMPARE(r.json().value("files").toArray().size(), 6);
+        const QString forms = QString::fromUtf8(bytes(out + QStringLiteral("/forms.csv")));
+        QVERIFY2(forms.contains(QStringLiteral("2-1,dialect,2,xɤ55ʂuei214,xɤ55ʂuei214,x ɤ 55 + ʂ uei 214,口语,")),
+                 qPrintable(forms));
+        QCOMPARE(QString::fromUtf8(bytes(out + QStringLiteral("/cognates.csv"))),
+                 QStringLiteral("ID,Form_ID,Cognateset_ID,Segment_Slice\r\n1-1-1,1-1,m1,1\r\n2-1-2,2-1,m1,2\r\n"));
+    }
+
+    void refusedExports_data() {
+        QTest::addColumn<QStringList>("args");
+        QTest::addColumn<QString>("message");
+        QTest::newRow("empty project") << QStringList{"export", "empty.cb", "e.xls"} << "没有可以导出的记音。";
+        QTest::newRow("empty syllabary") << QStringList{"syllabary", "empty.cb", "e.xls"} << "没有可以导出的记音。";
+        QTest::newRow("missing project") << QStringList{"export", "nothing.cb", "e.xls"} << "找不到词表文件";
+        QTest::newRow("unknown final") << QStringList{"syllabary", "dialect.cb", "e.xls", "--only", "a,xyz"}
+                                       << "词表里没有这些韵母：xyz。";
+    }
+    void refusedExports() {
+        QFETCH(QStringList, args);
+        QFETCH(QString, message);
+        if (!QFileInfo::exists(path(QStringLiteral("empty.cb")))) {
+            ScriptedPrompter prompter;
+            Wordlist::create(path(QStringLiteral("empty.cb")), &prompter);
+        }
+        const Result r = cli(args, m_dir.path());
+        QCOMPARE(r.code, 1);
+        QVERIFY2(r.err.contains(message), qPrintable(r.err));
+        QVERIFY(!QFileInfo::exists(path(QStringLiteral("e.xls"))));
+    }
+
+    void syllabary_data() {
+        QTest::addColumn<QStringList>("options");
+        QTest::addColumn<QStringList>("cells");
+        QTest::newRow("by final, compact") << QStringList()
+                                           << QStringList{"sheet a", "0,0=a", "0,1=214", "0,2=55", "1,0=p",
+                                                          "1,2=[八]", "sheet uei", "0,0=uei", "0,1=214", "0,2=55",
+                                                          "1,0=ʂ", "1,1=[水][谁]", "sheet ui", "0,0=ui", "0,1=214",
+                                                          "0,2=55", "1,0=ʂ", "1,1=[水-文]", "sheet ɤ", "0,0=ɤ",
+                                                          "0,1=214", "0,2=55", "1,0=h", "1,2=[喝水1]"};
+        QTest::newRow("only uei, with IPA") << QStringList{"--only", "uei", "--ipa"}
+                                            << QStringList{"sheet uei", "0,0=uei", "0,1=214", "0,2=55", "1,0=ʂ",
+                                                           "1,1=水、谁"};
+        QTest::newRow("by initial, complete, only p")
+            << QStringList{"--by", "initial", "--complete", "--only", "p"}
+            << QStringList{"sheet p", "0,0=p", "0,1=214", "0,2=55", "1,0=a", "1,2=[八]", "2,0=uei", "3,0=ui",
+                           "4,0=ɤ"};
+    }
+    void syllabary() {
+        QFETCH(QStringList, options);
+        QFETCH(QStringList, cells);
+        const QString out = path(QStringLiteral("syllabary-%1.xls").arg(QTest::currentDataTag()).replace(' ', '-'));
+        const Result r = cli(QStringList{"syllabary", m_project, out} + options);
+        QCOMPARE(r.code, 0);
+        QCOMPARE(r.out, QStringLiteral("保存成功！\n"));
+        QCOMPARE(readBack(out), cells);
+    }
+
+    // ------------------------------------------------------------ reading
+
+    void info() {
+        const Result r = cli({"info", m_project});
+        QCOMPARE(r.code, 0);
+        QCOMPARE(r.out.split('\n').mid(0, 5),
+                 QStringList({"词表：dialect", "条目：5", "记音：5", "音节：6", "语素：1"}));
+        QVERIFY2(r.out.contains(QStringLiteral("声母（3个）：\n  h\t1\t喝水\n  p\t1\t八\n  ʂ\t4\t水、谁、喝水\n")),
+                 qPrintable(r.out));
+        QVERIFY2(r.out.contains(QStringLiteral("声调（2个）：\n  214\t4\t水、谁、喝水\n  55\t2\t八、喝水\n")),
+                 qPrintable(r.out));
+    }
+
+    void infoAsJson() {
+        const Result r = cli({"info", m_project, "--json"});
+        QCOMPARE(r.code, 0);
+        const QJsonObject j = r.json();
+        QCOMPARE(j.value("entries").toInt(), 5);
+        QCOMPARE(j.value("morphemes").toInt(), 1);
+        QStringList finals;
+        for (const QJsonValue &v : j.value("finals").toArray())
+            finals << v.toObject().value("segment").toString() + '=' +
+                          QString::number(v.toObject().value("syllables").toInt());
+        QCOMPARE(finals, QStringList({"a=1", "uei=3", "ui=1", "ɤ=1"}));
+    }
+
+    void checkSound() {
+        const QByteArray before = bytes(m_project);
+        const Result r = cli({"check", m_project});
+        QCOMPARE(r.code, 0);
+        QCOMPARE(r.out, m_project + QStringLiteral("：完好（5个条目，1个语素）。\n"));
+        QCOMPARE(bytes(m_project), before);
+    }
+
+    void checkDamaged_data() {
+        QTest::addColumn<QByteArray>("content");
+        QTest::newRow("empty") << QByteArray();
+        QTest::newRow("picture") << QByteArray("\x89PNG\r\n\x1a\n\0\0\0\rIHDR", 16);
+        QTest::newRow("cut short") << QByteArray("cut");
+        QTest::newRow("wrong type") << QByteArray("wrong type");
+    }
+    void checkDamaged() {
+        QFETCH(QByteArray, content);
+        QByteArray data = content;
+        const QByteArray good = bytes(m_project);
+        if (content == "cut") data = good.left(good.size() / 2);
+        if (content == "wrong type") data = QByteArray(good).replace("\"gloss\":\"八\"", "\"gloss\":8");
+        QVERIFY(data != good);
+        const QString damaged = path(QStringLiteral("damaged.cb"));
+        writeBytes(damaged, data);
+        // What the project reader says of the file, word for word.
+        QString expected;
+        try {
+            ProjectFile::load(damaged);
+        } catch (const ProjectFileError &e) {
+            expected = e.detail;
+        }
+        QVERIFY(!expected.isEmpty());
+        const Result r = cli({"check", damaged, "--json"});
+        QCOMPARE(r.code, 1);
+        QCOMPARE(r.json().value("sound").toBool(), false);
+        QCOMPARE(r.json().value("problem").toString(), expected);
+        QCOMPARE(bytes(damaged), data);
+    }
+
+    void search_data() {
+        QTest::addColumn<QString>("text");
+        QTest::addColumn<QString>("out");
+        QTest::newRow("morpheme covers its entries") << "水" << "语素\t水\tʂuei214\t1 水、2 喝水\n";
+        QTest::newRow("entry") << "八" << "3\t八\tpa55\n";
+        QTest::newRow("variant name") << "文" << "1\t水\tʂuei214；ʂui214（文）\n";
+        QTest::newRow("nothing") << "山" << "";
+    }
+    void search() {
+        QFETCH(QString, text);
+        QFETCH(QString, out);
+        const Result r = cli({"search", m_project, text});
+        QCOMPARE(r.code, 0);
+        QCOMPARE(r.out, out);
+        QCOMPARE(r.err.contains(QStringLiteral("无结果")), out.isEmpty());
+    }
+
+    void searchAsJson() {
+        const Result r = cli({"search", m_project, "谁", "--json"});
+        QCOMPARE(r.code, 0);
+        const QJsonArray entries = r.json().value("entries").toArray();
+        QCOMPARE(entries.size(), 1);
+        QCOMPARE(entries.first().toObject().value("num").toString(), QStringLiteral("4"));
+        QCOMPARE(entries.first().toObject().value("transcription").toString(), QStringLiteral("ʂuei214"));
+    }
+};
+
+QTEST_GUILESS_MAIN(TestCli)
+#include "tst_cli.moc"
