@@ -1,6 +1,7 @@
 #include "app/MainWindow.h"
 
 #include "analysis/Tongyinzibiao.h"
+#include "exchange/CldfExport.h"
 #include "exchange/Import.h"
 #include "exchange/SyllabaryExport.h"
 #include "exchange/WordlistExport.h"
@@ -16,6 +17,7 @@
 
 #include <QCloseEvent>
 #include <QDialog>
+#include <QFileInfo>
 #include <QHBoxLayout>
 #include <QMenuBar>
 #include <QMessageBox>
@@ -52,8 +54,10 @@ MainWindow::MainWindow(Prompter *p, Editors *e, QWidget *parent)
     op = action(file, QStringLiteral("打开词表文件 (*.cb)"), "CTRL+O", &MainWindow::open_wordlist);
     load = action(file, QStringLiteral("从Excel文件导入"), nullptr, &MainWindow::load_file);
     save = action(file, QStringLiteral("导出为Excel文件"), "CTRL+S", &MainWindow::save_excel);
+    cldf = action(file, QStringLiteral("导出为CLDF"), nullptr, &MainWindow::save_cldf);
     load->setEnabled(false);
     save->setEnabled(false);
+    cldf->setEnabled(false);
 
     see = bar->addMenu(QStringLiteral("查看 (V)"));
     action(see, QStringLiteral("查看编号..."), nullptr, &MainWindow::see_num);
@@ -119,6 +123,14 @@ void MainWindow::open_wordlist() {
     const QString path = prompter->openFileName(Prompter::Parent::MainWindow, QStringLiteral("打开文件"),
                                                 QStringLiteral("."), QStringLiteral("词表文件 (*.cb)"));
     if (path.isEmpty()) return;
+    open_path(path);
+}
+
+void MainWindow::open_path(const QString &path) {
+    if (!QFileInfo(path).isFile()) {
+        prompter->warn(QStringLiteral("找不到词表文件%1。").arg(path), Prompter::Parent::MainWindow);
+        return;
+    }
     std::unique_ptr<Wordlist> wl;
     try {
         wl = Wordlist::open(path, prompter);
@@ -142,6 +154,7 @@ void MainWindow::set_wl(std::unique_ptr<Wordlist> wl) {
     ownPrompter.setFrame(master);
     load->setEnabled(true);
     save->setEnabled(true);
+    cldf->setEnabled(true);
     op->setEnabled(false);
     new_->setEnabled(false);
     setWindowTitle(QStringLiteral("词表") + wordlist->name);
@@ -293,6 +306,26 @@ void MainWindow::save_excel() {
         ::save_excel(*wordlist, path, *columns);
         return true;
     });
+}
+
+// The word list as a CLDF Wordlist, for the tools of comparative
+// linguistics: a folder of tables rather than one file.
+void MainWindow::save_cldf() {
+    if (wordlist->words.isEmpty()) {
+        prompter->warn(QStringLiteral("没有可以导出的记音。"));
+        return;
+    }
+    const QString dir = prompter->directory(Prompter::Parent::MainWindow, QStringLiteral("导出CLDF到文件夹"),
+                                            QStringLiteral("."));
+    if (dir.isEmpty()) return;
+    try {
+        ::save_cldf(*wordlist, dir);
+        prompter->warn(QStringLiteral("导出成功！"), Prompter::Parent::MainWindow);
+    } catch (const ExportAccessDenied &e) {
+        prompter->warn(QStringLiteral("无法写入%1，请检查文件夹的权限。").arg(e.path), Prompter::Parent::MainWindow);
+    } catch (...) {
+        report_failure(QStringLiteral("MainWindow.save_cldf"));
+    }
 }
 
 void MainWindow::save_tyzb() {

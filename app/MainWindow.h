@@ -28,13 +28,16 @@ public:
 
     std::unique_ptr<Wordlist> wordlist;
     Master *master = nullptr;
-    QAction *new_ = nullptr, *op = nullptr, *load = nullptr, *save = nullptr;
+    QAction *new_ = nullptr, *op = nullptr, *load = nullptr, *save = nullptr, *cldf = nullptr;
     QMenu *see = nullptr, *xs = nullptr, *sz = nullptr, *tyzb = nullptr, *rz = nullptr, *gy = nullptr;
     QAction *hsr = nullptr, *see_mp = nullptr;
 
 
     void new_wordlist();
     void open_wordlist();
+    // Opens the project at `path` as "打开词表文件" does (the program's
+    // command line names one).
+    void open_path(const QString &path);
     void set_wl(std::unique_ptr<Wordlist> wl);
 
     void see_num();
@@ -55,6 +58,7 @@ public:
     void tyzb_f();
     void load_file();
     void save_excel();
+    void save_cldf();
     void save_tyzb();
 
     void see_log();

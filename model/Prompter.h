@@ -67,6 +67,14 @@ public:
                                  const QString &filter) = 0;
     virtual QString saveFileName(Parent parent, const QString &caption, const QString &dir,
                                  const QString &filter) = 0;
+    // A folder to write into (made when missing); an empty text when the user
+    // cancelled. One that cannot ask answers so.
+    virtual QString directory(Parent parent, const QString &caption, const QString &dir) {
+        Q_UNUSED(parent);
+        Q_UNUSED(caption);
+        Q_UNUSED(dir);
+        return {};
+    }
 
     // Convenience for the common "提示" boxes.
     void info(const QString &text, Parent parent = Parent::None) {

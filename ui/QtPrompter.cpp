@@ -1,5 +1,6 @@
 #include "ui/QtPrompter.h"
 
+#include "ui/LastFolder.h"
 #include "ui/LineDialog.h"
 
 #include <QApplication>
@@ -140,10 +141,20 @@ std::optional<QString> QtPrompter::line(const Line &q) {
 
 QString QtPrompter::openFileName(Parent parent, const QString &caption, const QString &dir,
                                  const QString &filter) {
-    return QFileDialog::getOpenFileName(parentWidget(parent), caption, dir, filter);
+    const QString path = QFileDialog::getOpenFileName(parentWidget(parent), caption, last_folder::start(dir), filter);
+    last_folder::remember(path);
+    return path;
 }
 
 QString QtPrompter::saveFileName(Parent parent, const QString &caption, const QString &dir,
                                  const QString &filter) {
-    return QFileDialog::getSaveFileName(parentWidget(parent), caption, dir, filter);
+    const QString path = QFileDialog::getSaveFileName(parentWidget(parent), caption, last_folder::start(dir), filter);
+    last_folder::remember(path);
+    return path;
+}
+
+QString QtPrompter::directory(Parent parent, const QString &caption, const QString &dir) {
+    const QString path = QFileDialog::getExistingDirectory(parentWidget(parent), caption, last_folder::start(dir));
+    last_folder::remember(path, true);
+    return path;
 }

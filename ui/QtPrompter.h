@@ -24,6 +24,7 @@ public:
                          const QString &filter) override;
     QString saveFileName(Parent parent, const QString &caption, const QString &dir,
                          const QString &filter) override;
+    QString directory(Parent parent, const QString &caption, const QString &dir) override;
 
 private:
     QPointer<QWidget> mainWindow;

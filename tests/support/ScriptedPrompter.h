@@ -11,7 +11,7 @@
 class ScriptedPrompter : public Prompter {
 public:
     struct Record {
-        QString kind; // "ask", "tell", "line", "open", "save"
+        QString kind; // "ask", "tell", "line", "open", "save", "dir"
         Icon icon = Icon::Question;
         Parent parent = Parent::None;
         QString title;
@@ -62,6 +62,10 @@ public:
     }
     QString saveFileName(Parent parent, const QString &caption, const QString &, const QString &filter) override {
         asked.push_back({QStringLiteral("save"), Icon::Question, parent, caption, filter, {}});
+        return fileAnswers.isEmpty() ? QString() : fileAnswers.dequeue();
+    }
+    QString directory(Parent parent, const QString &caption, const QString &) override {
+        asked.push_back({QStringLiteral("dir"), Icon::Question, parent, caption, QString(), {}});
         return fileAnswers.isEmpty() ? QString() : fileAnswers.dequeue();
     }
 
