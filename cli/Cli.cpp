@@ -39,7 +39,7 @@ void line(FILE *to, const QString &text) { put(to, text + QLatin1Char('\n')); }
 // What one subcommand takes: its positional arguments by name, the options
 // that take a value and those that stand alone. Every subcommand takes
 // --json and --help.
-struct Spec {
+struct Command {
     QString name;
     QStringList positionals;
     QStringList valued;
@@ -48,8 +48,8 @@ struct Spec {
     QString help;  // what it does, a few lines
 };
 
-const QVector<Spec> &specs() {
-    static const QVector<Spec> all{
+const QVector<Command> &commands() {
+    static const QVector<Command> all{
         {QStringLiteral("import"),
          {QStringLiteral("LIST.xls"), QStringLiteral("PROJECT.cb")},
          {QStringLiteral("--columns"), QStringLiteral("--classify"), QStringLiteral("--duplicates")},
@@ -107,19 +107,19 @@ const QVector<Spec> &specs() {
     return all;
 }
 
-const Spec *findSpec(const QString &name) {
-    for (const Spec &s : specs())
+const Command *findCommand(const QString &name) {
+    for (const Command &s : commands())
         if (s.name == name) return &s;
     return nullptr;
 }
 
-QString usageLine(const Spec &s) {
+QString usageLine(const Command &s) {
     return QStringLiteral("jiyin-cli %1 %2 %3").arg(s.name, s.positionals.join(QLatin1Char(' ')), s.usage);
 }
 
 QString overview() {
     QString out = QStringLiteral("用法：jiyin-cli 命令 参数…\n\n命令：\n");
-    for (const Spec &s : specs()) out += QStringLiteral("  ") + usageLine(s) + QLatin1Char('\n');
+    for (const Command &s : commands()) out += QStringLiteral("  ") + usageLine(s) + QLatin1Char('\n');
     out += QStringLiteral("\n“jiyin-cli 命令 --help”说明该命令。\n"
                           "退出码：0 成功，1 输入被拒绝（文件无法读取、损坏等），2 用法错误。\n");
     return out;
@@ -136,16 +136,16 @@ struct Args {
 };
 
 // False with the reason in *why.
-bool parse(const Spec &spec, const QStringList &args, Args *out, QString *why) {
+bool parse(const Command &command, const QStringList &args, Args *out, QString *why) {
     for (int k = 0; k < args.size(); ++k) {
         const QString &a = args[k];
         if (a == QLatin1String("--json")) {
             out->json = true;
         } else if (a == QLatin1String("--help") || a == QLatin1String("-h")) {
             out->help = true;
-        } else if (spec.flags.contains(a)) {
+        } else if (command.flags.contains(a)) {
             out->flags << a;
-        } else if (spec.valued.contains(a)) {
+        } else if (command.valued.contains(a)) {
             if (k + 1 >= args.size()) {
                 *why = QStringLiteral("%1 缺少取值").arg(a);
                 return false;
@@ -159,10 +159,10 @@ bool parse(const Spec &spec, const QStringList &args, Args *out, QString *why) {
         }
     }
     if (out->help) return true;
-    if (out->positionals.size() != spec.positionals.size()) {
-        *why = out->positionals.size() < spec.positionals.size()
-                   ? QStringLiteral("缺少参数%1").arg(spec.positionals.mid(out->positionals.size()).join(QLatin1Char(' ')))
-                   : QStringLiteral("多余的参数%1").arg(out->positionals.mid(spec.positionals.size()).join(QLatin1Char(' ')));
+    if (out->positionals.size() != command.positionals.size()) {
+        *why = out->positionals.size() < command.positionals.size()
+                   ? QStringLiteral("缺少参数%1").arg(command.positionals.mid(out->positionals.size()).join(QLatin1Char(' ')))
+                   : QStringLiteral("多余的参数%1").arg(out->positionals.mid(command.positionals.size()).join(QLatin1Char(' ')));
         return false;
     }
     return true;
@@ -181,9 +181,9 @@ public:
     FILE *err;
     BatchPrompter prompter;
 
-    int usage(const Spec &spec, const QString &why) {
+    int usage(const Command &command, const QString &why) {
         line(err, why);
-        line(err, QStringLiteral("用法：") + usageLine(spec));
+        line(err, QStringLiteral("用法：") + usageLine(command));
         return Usage;
     }
     int refuse(const QString &why) {
@@ -245,7 +245,7 @@ private:
     qint64 next = 0;
 };
 
-int runImport(const Spec &spec, Run &run) {
+int runImport(const Command &command, Run &run) {
     const QString list = run.args.positionals[0];
     QString project = run.args.positionals[1];
     if (!project.endsWith(QLatin1String(".cb"))) project += QLatin1String(".cb");
@@ -255,19 +255,19 @@ int runImport(const Spec &spec, Run &run) {
     QString why;
     if (run.args.has(QStringLiteral("--columns")) &&
         !parseColumns(run.args.value(QStringLiteral("--columns")), rowNumbers, &columns, &why))
-        return run.usage(spec, why);
+        return run.usage(command, why);
     if (run.args.has(QStringLiteral("--classify")) &&
         !run.prompter.parseClasses(run.args.value(QStringLiteral("--classify")), &why))
-        return run.usage(spec, why);
+        return run.usage(command, why);
     const QString duplicates = run.args.value(QStringLiteral("--duplicates"));
     if (duplicates == QLatin1String("overwrite")) {
         run.prompter.overwrite = true;
     } else if (duplicates == QLatin1String("ask")) {
         if (!isatty(STDIN_FILENO))
-            return run.usage(spec, QStringLiteral("--duplicates ask 要在终端上询问，而标准输入不是终端。"));
+            return run.usage(command, QStringLiteral("--duplicates ask 要在终端上询问，而标准输入不是终端。"));
         run.prompter.askTerminal = true;
     } else if (!duplicates.isEmpty() && duplicates != QLatin1String("keep")) {
-        return run.usage(spec, QStringLiteral("--duplicates 只能是 keep、overwrite 或 ask，而不是%1").arg(duplicates));
+        return run.usage(command, QStringLiteral("--duplicates 只能是 keep、overwrite 或 ask，而不是%1").arg(duplicates));
     }
     if (!QFileInfo(list).isFile()) return run.refuse(QStringLiteral("找不到Excel文件%1。").arg(list));
 
@@ -349,19 +349,19 @@ int exportFailure(Run &run) {
 
 bool isWorkbook(const QString &path) { return path.endsWith(QLatin1String(".xls"), Qt::CaseInsensitive); }
 
-int runExport(const Spec &spec, Run &run) {
+int runExport(const Command &command, Run &run) {
     const QString out = run.args.positionals[1];
     QString format = run.args.value(QStringLiteral("--format"));
     if (format.isEmpty()) {
         if (!isWorkbook(out))
-            return run.usage(spec, QStringLiteral("不知道要导出成什么格式：%1不是.xls文件；导出为CLDF请加 --format cldf").arg(out));
+            return run.usage(command, QStringLiteral("不知道要导出成什么格式：%1不是.xls文件；导出为CLDF请加 --format cldf").arg(out));
         format = QStringLiteral("xls");
     }
     if (format != QLatin1String("xls") && format != QLatin1String("cldf"))
-        return run.usage(spec, QStringLiteral("--format 只能是 xls 或 cldf，而不是%1").arg(format));
+        return run.usage(command, QStringLiteral("--format 只能是 xls 或 cldf，而不是%1").arg(format));
     const bool rowNumbers = run.args.has(QStringLiteral("--row-numbers"));
     if (rowNumbers && format == QLatin1String("cldf"))
-        return run.usage(spec, QStringLiteral("--row-numbers 只用于Excel文件"));
+        return run.usage(command, QStringLiteral("--row-numbers 只用于Excel文件"));
 
     const std::unique_ptr<Wordlist> wl = run.open(run.args.positionals[0]);
     if (!wl) return Refused;
@@ -385,12 +385,12 @@ int runExport(const Spec &spec, Run &run) {
                       QStringLiteral("导出成功！\n"));
 }
 
-int runSyllabary(const Spec &spec, Run &run) {
+int runSyllabary(const Command &command, Run &run) {
     const QString out = run.args.positionals[1];
-    if (!isWorkbook(out)) return run.usage(spec, QStringLiteral("同音字表只能导出为.xls文件，而不是%1").arg(out));
+    if (!isWorkbook(out)) return run.usage(command, QStringLiteral("同音字表只能导出为.xls文件，而不是%1").arg(out));
     const QString by = run.args.value(QStringLiteral("--by"));
     if (!by.isEmpty() && by != QLatin1String("final") && by != QLatin1String("initial"))
-        return run.usage(spec, QStringLiteral("--by 只能是 final 或 initial，而不是%1").arg(by));
+        return run.usage(command, QStringLiteral("--by 只能是 final 或 initial，而不是%1").arg(by));
     const bool byFinal = by != QLatin1String("initial");
 
     const std::unique_ptr<Wordlist> wl = run.open(run.args.positionals[0]);
@@ -427,7 +427,7 @@ int runSyllabary(const Spec &spec, Run &run) {
 
 // ------------------------------------------------------------------ reading
 
-int runInfo(const Spec &, Run &run) {
+int runInfo(const Command &, Run &run) {
     const std::unique_ptr<Wordlist> wl = run.open(run.args.positionals[0]);
     if (!wl) return Refused;
     const ProjectInfo info = project_info(*wl);
@@ -463,7 +463,7 @@ int runInfo(const Spec &, Run &run) {
     return run.result(json, plain);
 }
 
-int runCheck(const Spec &, Run &run) {
+int runCheck(const Command &, Run &run) {
     const QString path = run.args.positionals[0];
     QString why;
     const std::unique_ptr<Wordlist> wl = run.open(path, &why);
@@ -481,7 +481,7 @@ int runCheck(const Spec &, Run &run) {
                                 .arg(wl->morphemes.size()));
 }
 
-int runSearch(const Spec &, Run &run) {
+int runSearch(const Command &, Run &run) {
     const std::unique_ptr<Wordlist> wl = run.open(run.args.positionals[0]);
     if (!wl) return Refused;
     const SearchResult found = search(*wl, run.args.positionals[1]);
@@ -526,36 +526,36 @@ int run(const QStringList &args, FILE *out, FILE *err) {
         return Usage;
     }
     if (first == QLatin1String("--help") || first == QLatin1String("-h") || first == QLatin1String("help")) {
-        const Spec *spec = findSpec(args.value(1));
-        put(out, spec ? usageLine(*spec) + QLatin1Char('\n') + spec->help + QLatin1Char('\n') : overview());
+        const Command *command = findCommand(args.value(1));
+        put(out, command ? usageLine(*command) + QLatin1Char('\n') + command->help + QLatin1Char('\n') : overview());
         return Ok;
     }
     if (first == QLatin1String("--version")) {
         line(out, QStringLiteral("jiyin-cli " JIYIN_VERSION));
         return Ok;
     }
-    const Spec *spec = findSpec(first);
-    if (!spec) {
+    const Command *command = findCommand(first);
+    if (!command) {
         line(err, QStringLiteral("未知的命令%1").arg(first));
         put(err, overview());
         return Usage;
     }
     Args parsed;
     QString why;
-    const bool ok = parse(*spec, args.mid(1), &parsed, &why);
+    const bool ok = parse(*command, args.mid(1), &parsed, &why);
     Run run(parsed, out, err);
     if (parsed.help) {
-        put(out, usageLine(*spec) + QLatin1Char('\n') + spec->help + QLatin1Char('\n'));
+        put(out, usageLine(*command) + QLatin1Char('\n') + command->help + QLatin1Char('\n'));
         return Ok;
     }
-    if (!ok) return run.usage(*spec, why);
-    using Body = int (*)(const Spec &, Run &);
+    if (!ok) return run.usage(*command, why);
+    using Body = int (*)(const Command &, Run &);
     static const QMap<QString, Body> bodies{
         {QStringLiteral("import"), runImport}, {QStringLiteral("export"), runExport},
         {QStringLiteral("syllabary"), runSyllabary}, {QStringLiteral("info"), runInfo},
         {QStringLiteral("check"), runCheck}, {QStringLiteral("search"), runSearch},
     };
-    return bodies.value(spec->name)(*spec, run);
+    return bodies.value(command->name)(*command, run);
 }
 
 } // namespace cli
