@@ -45,6 +45,42 @@ Morpheme *Morpheme::create(Wordlist *wl, const std::optional<QString> &name,
     return m;
 }
 
+Morpheme *Morpheme::gather(Wordlist *wl, const QString &phoneme, const QVector<Ticked> &entries,
+                           const QVector<Morpheme *> &morphemes) {
+    QVector<SyllableRef> refs;
+    for (const Ticked &t : entries) {
+        if (t.listed.size() <= 1) {
+            for (const Pos &p : t.listed) refs << SyllableRef{t.word->num, p.i, p.j};
+            continue;
+        }
+        // Buttons count the listed occurrences, not positions in a variant.
+        QStringList buttons{QStringLiteral("全部")};
+        for (int k = 0; k < t.listed.size(); ++k) buttons << QStringLiteral("第%1个音节").arg(k + 1);
+        Prompter::Question q = buttonsOnlyQuestion(
+            Prompter::Parent::Frame, QStringLiteral("提示"),
+            QStringLiteral("合并") + t.word->one_line() + QStringLiteral("的哪一个") + phoneme, buttons);
+        q.buttons.push_back({QStringLiteral("取消"), Prompter::Role::No});
+        const int answer = wl->prompter ? wl->prompter->ask(q) : -1;
+        if (answer < 0 || answer > t.listed.size()) return nullptr;
+        if (answer == 0) {
+            for (const Pos &p : t.listed) refs << SyllableRef{t.word->num, p.i, p.j};
+        } else {
+            const Pos &p = t.listed[answer - 1];
+            refs << SyllableRef{t.word->num, p.i, p.j};
+        }
+    }
+    Morpheme *m = create(wl, std::nullopt, refs, morphemes);
+    if (!m->init) return nullptr;
+    wl->dump();
+    return m;
+}
+
+void Morpheme::rename(const QString &text) {
+    wordlist->changed();
+    name = text;
+    wordlist->dump();
+}
+
 void Morpheme::construct(const QVector<SyllableRef> &refs) {
     wordlist->changed();
     init = true;

@@ -34,6 +34,23 @@ public:
 
     bool ask_name(const QStringList &candidates, const QString &def = QString());
 
+    // An entry ticked in a list of homophones, with the occurrences the list
+    // shows for it (variant order, then syllable order).
+    struct Ticked {
+        Word *word = nullptr;
+        QVector<Pos> listed;
+    };
+    // One new morpheme from ticked rows: the occurrences of the entries (the
+    // user picks which, for an entry listed more than once) followed by the
+    // whole morphemes, name asked. Saves and returns it when it came into
+    // being; otherwise nothing changed and it returns null. `phoneme` names
+    // the sound in the questions.
+    static Morpheme *gather(Wordlist *wl, const QString &phoneme, const QVector<Ticked> &entries,
+                            const QVector<Morpheme *> &morphemes);
+
+    // Stores the name as given, even empty or unchanged, and saves.
+    void rename(const QString &text);
+
     // New name for merge: none (keep), a text, or candidates to ask about.
     struct NewName {
         enum class Kind { Keep, Text, Ask } kind = Kind::Keep;

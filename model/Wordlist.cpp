@@ -705,6 +705,30 @@ void Wordlist::refresh_all_morpheme(bool info) {
         prompter->info(QStringLiteral("设置成功。") + report);
 }
 
+QVector<Syllable *> Wordlist::same_before_tone(const Syllable &s) const {
+    const text::CodePoints own = text::codePoints(s.syllable);
+    const int L = qBound(0, s.cut[1], own.size());
+    QVector<Syllable *> out;
+    for (const auto &item : words)
+        for (const Variant &v : item.second->ipalist)
+            for (Syllable *o : v.syllables) {
+                if (o->cut[1] != L) continue;
+                const text::CodePoints other = text::codePoints(o->syllable);
+                if (other.size() >= L && std::equal(own.cbegin(), own.cbegin() + L, other.cbegin()))
+                    out << o;
+            }
+    return out;
+}
+
+void Wordlist::apply_cut(const QVector<Syllable *> &targets, std::optional<std::pair<int, int>> counts) {
+    for (Syllable *s : targets) {
+        if (counts) s->manual_set(counts->first, counts->first + counts->second);
+        else s->manual_cancel();
+    }
+    refresh_all_morpheme(false);
+    dump();
+}
+
 // ---------------------------------------------------------------- saving
 
 QString Wordlist::now() {

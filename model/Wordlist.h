@@ -196,6 +196,16 @@ public:
     // Morphemes.
     void refresh_all_morpheme(bool info = true);
 
+    // Cutting by hand. The syllables of every entry (in the order added) whose
+    // text before their own tone is the text before the tone of `s`: the same
+    // sounds with any tone, `s` included.
+    QVector<Syllable *> same_before_tone(const Syllable &s) const;
+    // Cuts `targets` by hand, the initial ending after `counts.first`
+    // characters and the nucleus `counts.second` characters later, or with
+    // no counts gives them back to the automatic cut; then re-checks the
+    // morphemes, telling the user only of splits, and saves.
+    void apply_cut(const QVector<Syllable *> &targets, std::optional<std::pair<int, int>> counts);
+
     // What the analyses and the search scan, as the word list is now. Kept
     // until the next change: every change to segments, glosses, entries,
     // variants and their names, morphemes, their names or their members calls
