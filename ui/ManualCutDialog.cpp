@@ -1,0 +1,186 @@
+#include "ui/ManualCutDialog.h"
+
+#include "model/Syllable.h"
+#include "model/Text.h"
+#include "model/Wordlist.h"
+#include "ui/Basics.h"
+#include "ui/UpDownLineEdit.h"
+
+#include <QCheckBox>
+#include <QGridLayout>
+#include <QLabel>
+#include <QPushButton>
+#include <QVBoxLayout>
+
+namespace {
+
+QLabel *plainLabel(const QString &text, const QFont &font) {
+    auto *label = new QLabel(text);
+    label->setTextFormat(Qt::PlainText);
+    label->setFont(font);
+    return label;
+}
+
+// A count as typed: a decimal whole number of at least 0, or nothing.
+std::optional<int> count(const QString &text) {
+    bool ok = false;
+    const int n = text.toInt(&ok, 10);
+    if (!ok || n < 0) return std::nullopt;
+    return n;
+}
+
+} // namespace
+
+ManualCutDialog::ManualCutDialog(Syllable *s) : QDialog(nullptr), syllable(s) {
+    setWindowModality(Qt::ApplicationModal);
+    setMinimumHeight(300);
+    const text::CodePoints chars = text::codePoints(s->syllable);
+    L = qBound(0, s->cut[1], chars.size());
+
+    auto *lyt = new QVBoxLayout(this);
+    manual = new QCheckBox(QStringLiteral("手动切分音节"));
+    manual->setFont(basics::st(10));
+    manual->setChecked(s->manual);
+    lyt->addWidget(manual);
+
+    lyt->addStretch();
+    lyt->addWidget(plainLabel(s->syllable, basics::tnr(12)), 0, Qt::AlignCenter);
+    lyt->addStretch();
+
+    auto *ruler = new QGridLayout;
+    ruler->setSpacing(5);
+    for (int k = 0; k < L; ++k) {
+        ruler->addWidget(plainLabel(QString::number(k + 1), basics::st(9)), 0, k, Qt::AlignCenter);
+        ruler->addWidget(plainLabel(text::fromCodePoint(chars[k]), basics::tnr(12)), 1, k, Qt::AlignCenter);
+    }
+    lyt->addLayout(ruler);
+
+    lyt->addStretch();
+    auto *grid = new QGridLayout;
+    const auto edit = [](const QString &name) {
+        auto *e = new UpDownLineEdit;
+        e->setObjectName(name);
+        e->setFont(basics::st(12));
+        e->setMaximumWidth(15);
+        return e;
+    };
+    const auto named = [](QLabel *label, const QString &name) {
+        label->setObjectName(name);
+        return label;
+    };
+    const auto preview = [&](const QString &name) {
+        QLabel *label = named(plainLabel(QString(), basics::tnr(12)), name);
+        label->setFixedWidth(50);
+        return label;
+    };
+    a = edit(QStringLiteral("a"));
+    b = edit(QStringLiteral("b"));
+    a->downFocus = b;
+    b->upFocus = a;
+    nucleusStart = named(plainLabel(QString(), basics::st(12)), QStringLiteral("nucleusStart"));
+    codaStart = named(plainLabel(QString(), basics::st(12)), QStringLiteral("codaStart"));
+    codaLength = named(plainLabel(QString(), basics::st(12)), QStringLiteral("codaLength"));
+    initialPreview = preview(QStringLiteral("initialPreview"));
+    nucleusPreview = preview(QStringLiteral("nucleusPreview"));
+    codaPreview = preview(QStringLiteral("codaPreview"));
+    const QString segment[3] = {QStringLiteral("声母"), QStringLiteral("韵腹"), QStringLiteral("韵尾")};
+    QWidget *rows[3][3] = {{plainLabel(QStringLiteral("1"), basics::st(12)), a, initialPreview},
+                           {nucleusStart, b, nucleusPreview},
+                           {codaStart, codaLength, codaPreview}};
+    for (int r = 0; r < 3; ++r) {
+        grid->addWidget(plainLabel(segment[r] + QStringLiteral("：从第"), basics::st(12)), r, 0);
+        grid->addWidget(rows[r][0], r, 1, Qt::AlignCenter);
+        grid->addWidget(plainLabel(QStringLiteral("个字符开始"), basics::st(12)), r, 2);
+        grid->addWidget(rows[r][1], r, 3, Qt::AlignCenter);
+        grid->addWidget(plainLabel(QStringLiteral("个字符"), basics::st(12)), r, 4);
+        grid->addWidget(rows[r][2], r, 5, Qt::AlignCenter);
+    }
+    lyt->addLayout(grid);
+    lyt->addStretch();
+
+    const auto button = [&](const QString &text) {
+        auto *btn = new QPushButton(text);
+        btn->setMinimumWidth(200);
+        btn->setAutoDefault(false);
+        lyt->addWidget(btn, 0, Qt::AlignHCenter);
+        return btn;
+    };
+    toAll = button(QStringLiteral("对所有相同记音（不记声调）\n的音节应用"));
+    toThis = button(QStringLiteral("对这一个音节应用"));
+    QPushButton *cancel = button(QStringLiteral("取消"));
+
+    const int *cut = s->cut;
+    a->setText(QString::number(cut[0]));
+    b->setText(QString::number(cut[2] - cut[0]));
+
+    // textEdited, not textChanged: unticking writes the automatic counts
+    // into the edits, and that is no edit of the user's.
+    connect(a, &QLineEdit::textEdited, this, &ManualCutDialog::refresh);
+    connect(b, &QLineEdit::textEdited, this, &ManualCutDialog::refresh);
+    connect(manual, &QCheckBox::clicked, this, &ManualCutDialog::refresh);
+    connect(toAll, &QPushButton::clicked, this, [this] { apply(true); });
+    connect(toThis, &QPushButton::clicked, this, [this] { apply(false); });
+    connect(cancel, &QPushButton::clicked, this, &QDialog::reject);
+    refresh();
+}
+
+void ManualCutDialog::refresh() {
+    const bool ticked = manual->isChecked();
+    a->setEnabled(ticked);
+    b->setEnabled(ticked);
+    if (!ticked) {
+        const auto c = syllable->wordlist->cut(syllable->syllable);
+        a->setText(QString::number(c[0]));
+        b->setText(QString::number(c[2] - c[0]));
+    }
+    countA = count(a->text());
+    countB = count(b->text());
+    const bool both = countA && countB;
+    // In 64 bits: two typed counts near the largest int add up beyond it.
+    const qint64 ab = both ? qint64(*countA) + *countB : 0;
+    const QString none = QStringLiteral("-");
+    nucleusStart->setText(countA ? QString::number(qint64(*countA) + 1) : none);
+    codaStart->setText(both ? QString::number(ab + 1) : none);
+    codaLength->setText(both ? QString::number(L - ab) : none);
+
+    const text::CodePoints chars = text::codePoints(syllable->syllable);
+    bool shown = true;
+    // A segment of characters [from, to) of the text, or "N/A" when it
+    // cannot be shown; then nothing can be applied.
+    const auto show = [&](QLabel *label, bool can, qint64 from, qint64 to) {
+        if (can) {
+            label->setText(text::fromCodePoints(chars, int(from), int(to - from)));
+        } else {
+            label->setText(QStringLiteral("N/A"));
+            shown = false;
+        }
+    };
+    const bool fits = both && ab <= L;
+    show(initialPreview, countA && *countA <= L, 0, countA.value_or(0));
+    show(nucleusPreview, fits, countA.value_or(0), ab);
+    show(codaPreview, fits, ab, L);
+    toAll->setEnabled(shown);
+    toThis->setEnabled(shown);
+}
+
+void ManualCutDialog::apply(bool all) {
+    if (!toThis->isEnabled()) return;
+    const QVector<Syllable *> targets = all ? syllable->wordlist->same_before_tone(*syllable)
+                                            : QVector<Syllable *>{syllable};
+    std::optional<std::pair<int, int>> counts;
+    if (manual->isChecked()) counts = std::make_pair(*countA, *countB);
+    chosen = Choice{targets, counts};
+    accept();
+}
+
+void ManualCutDialog::manual_set_ui(Syllable *syllable) {
+    std::optional<Choice> chosen;
+    {
+        ManualCutDialog dialog(syllable);
+        dialog.exec();
+        chosen = dialog.chosen;
+    }
+    // Saved once the dialog's loop has ended, so that the rebuilt page
+    // replaces the old one from the loop that showed it.
+    if (chosen) syllable->wordlist->apply_cut(chosen->targets, chosen->counts);
+}
