@@ -56,8 +56,7 @@ private slots:
         QCOMPARE(p.prompter.texts("tell"), QStringList{"设置成功。语素哈被拆为了2个。"});
         QCOMPARE(p.wl->morphemes.size(), 2);
 
-        ScriptedPrompter prompter;
-        auto wl = Wordlist::open(p.wl->path, &prompter);
+        auto wl = p.reopen();
         QStringList reopened;
         for (int k = 0; k < 6; ++k) reopened << segments(wl->get_word(QString::number(k + 1))->get_syl(0, 0));
         QCOMPARE(reopened, after);
@@ -73,8 +72,7 @@ private slots:
         p.wl->apply_cut(p.wl->same_before_tone(*p.syl(2)), std::nullopt);
         QVERIFY(p.prompter.texts("tell").isEmpty()); // nothing split: no box
 
-        ScriptedPrompter prompter;
-        auto wl = Wordlist::open(p.wl->path, &prompter);
+        auto wl = p.reopen();
         for (const QString num : {"1", "2", "3"})
             QCOMPARE(segments(wl->get_word(num)->get_syl(0, 0)).section(' ', -1), QStringLiteral("auto"));
         QCOMPARE(segments(wl->get_word("2")->get_syl(0, 0)), QStringLiteral("h a a 0 55 auto"));

@@ -8,10 +8,6 @@
 class TestMorphemeOps : public QObject {
     Q_OBJECT
 
-    static std::unique_ptr<Wordlist> reopen(const TestProject &p) {
-        static ScriptedPrompter prompter;
-        return Wordlist::open(p.wl->path, &prompter);
-    }
     static QStringList members(const Morpheme *m) {
         QStringList out;
         for (const SyllableRef &r : m->syllables) out << QStringLiteral("%1:%2:%3").arg(r.num->num).arg(r.i).arg(r.j);
@@ -43,7 +39,7 @@ private slots:
         QCOMPARE(q.parent, Prompter::Parent::Frame);
         QCOMPARE(q.buttons, (QStringList{"全部", "第1个音节", "第2个音节", "取消"}));
 
-        auto wl = reopen(p);
+        auto wl = p.reopen();
         QCOMPARE(wl->morphemes.size(), 1);
         QCOMPARE(wl->morphemes[0]->name, QStringLiteral("他"));
         QCOMPARE(TestMorphemeOps::members(wl->morphemes[0]), members);
@@ -68,7 +64,7 @@ private slots:
         QCOMPARE(m1->point.morpheme, m);
         QCOMPARE(m2->point.morpheme, m);
 
-        auto wl = reopen(p);
+        auto wl = p.reopen();
         QCOMPARE(wl->morphemes.size(), 1);
         QCOMPARE(members(wl->morphemes[0]), (QStringList{"1:0:0", "2:0:0", "3:0:0", "3:0:1"}));
         QCOMPARE(wl->morphemes[0]->name, QStringLiteral("它"));
@@ -120,7 +116,7 @@ private slots:
             QCOMPARE(p.wl->search_texts()->morphemes.find(name), QVector<char>{2});
         QVERIFY(QFile::exists(p.wl->path)); // saved, whatever the name
 
-        auto wl = reopen(p);
+        auto wl = p.reopen();
         QCOMPARE(wl->morphemes[0]->name, name);
     }
 };

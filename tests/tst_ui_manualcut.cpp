@@ -35,11 +35,6 @@ void type(UpDownLineEdit *e, const QString &text) {
     else QTest::keyClicks(e, text);
 }
 
-std::unique_ptr<Wordlist> reopen(const TestProject &p) {
-    static ScriptedPrompter prompter;
-    return Wordlist::open(p.wl->path, &prompter);
-}
-
 QString cutOf(const Syllable *s) {
     return QStringList{s->sm, s->yf, s->yw, s->sd, s->manual ? "manual" : "auto"}.join(' ');
 }
@@ -205,7 +200,7 @@ private slots:
         });
         ManualCutDialog::manual_set_ui(w[0]->get_syl(0, 0));
         QVERIFY(driver.failures.isEmpty());
-        auto wl = reopen(p);
+        auto wl = p.reopen();
         QStringList reopened;
         for (int k = 0; k < ipas.size(); ++k) reopened << cutOf(wl->get_word(QString::number(k + 1))->get_syl(0, 0));
         QCOMPARE(reopened, after);

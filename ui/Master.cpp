@@ -6,8 +6,10 @@
 #include "ui/Basics.h"
 #include "ui/BottomButtons.h"
 #include "ui/Failure.h"
+#include "ui/MorphemePage.h"
 #include "ui/NumPage.h"
 #include "ui/Search.h"
+#include "ui/SyllablePage.h"
 #include "ui/TyzbPage.h"
 #include "ui/WordPage.h"
 
@@ -32,8 +34,8 @@ PageBuilders PageBuilders::defaults() {
     PageBuilders b;
     b.word = [](Master &m, Word *w) { return word_page::show_left(m, w); };
     b.num = [](Master &m, Num *n) { return num_page::add_num_page(m, n); };
-    b.morpheme = [](Master &, Morpheme *m) { return placeholder(m->name); };
-    b.syllable = [](Master &, Syllable *s) { return placeholder(s->phoneme); };
+    b.morpheme = [](Master &m, Morpheme *mo) { return morpheme_page::show_left(m, mo); };
+    b.syllable = [](Master &m, Syllable *s) { return syllable_page::show_left_syl(m, s); };
     b.tyzb = [](Master &m, Tongyinzibiao &t) -> QWidget * { return tyzb_page::show_left(m, t); };
     b.bottom = [](Master &m, const Item &it, Num *reference, Memo memo) {
         return new BottomButtons(m, it, reference, memo);
