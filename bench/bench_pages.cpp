@@ -1,5 +1,9 @@
 #include "Bench.h"
 
+#include "analysis/Homophones.h"
+#include "analysis/Tongyinzibiao.h"
+#include "model/Morpheme.h"
+#include "model/Syllable.h"
 #include "model/Wordlist.h"
 #include "ui/Basics.h"
 #include "ui/Master.h"
@@ -60,6 +64,49 @@ void bench_pages(Wordlist &wl, const Options &o) {
                showPainted(master, Item(wl.make_num(QStringLiteral("新%1").arg(++k))));
            }));
     pane->line->clear();
+
+    // The syllable page of the largest cell of the homophone index.
+    Syllable *busiestSyllable = nullptr;
+    {
+        const HomophoneIndex index = tyzb(wl, true);
+        int most = -1;
+        for (const auto &item : wl.words)
+            for (const Variant &v : item.second->ipalist)
+                for (Syllable *s : v.syllables) {
+                    const ResultSet &cell = index.syllable(s->sm, s->ym, s->sd);
+                    const int n = cell.morphemes.size() + cell.entries.size();
+                    if (n > most) {
+                        most = n;
+                        busiestSyllable = s;
+                    }
+                }
+    }
+    if (busiestSyllable)
+        report("pages.syllable", measure(o.runs, afterSave, [&] { showPainted(master, Item(busiestSyllable)); }));
+
+    // The morpheme page whose first occurrence has the most homophones.
+    Morpheme *loudest = nullptr;
+    {
+        int most = -1;
+        for (Morpheme *m : wl.morphemes) {
+            const SyllableRef &first = m->syllables.first();
+            const Same s = same(*wl.words.value(first.num), first.i, first.j);
+            const int n = s.homophones.morphemes.size() + s.homophones.entries.size();
+            if (n > most) {
+                most = n;
+                loudest = m;
+            }
+        }
+    }
+    if (loudest) report("pages.morpheme", measure(o.runs, afterSave, [&] { showPainted(master, Item(loudest)); }));
+
+    // The syllabary by final, complete, every final.
+    report("pages.syllabary", measure(o.runs, afterSave, [&] {
+               auto t = std::make_shared<Tongyinzibiao>(&wl);
+               t->set_options(false, true, false, std::nullopt);
+               showPainted(master, Item(t));
+           }));
+    master.set_left(Item());
 }
 
 } // namespace bench
