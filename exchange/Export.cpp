@@ -4,10 +4,44 @@
 #include "model/Num.h"
 #include "model/Syllable.h"
 #include "model/Word.h"
+#include "model/Text.h"
 #include "model/Wordlist.h"
 
+#include <QSet>
 #include <algorithm>
 #include <vector>
+
+QString sheet_name(const QString &text) {
+    static const QString forbidden = QStringLiteral("[]:*?/\\");
+    text::CodePoints cps = text::codePoints(text);
+    for (uint &cp : cps)
+        if (cp < 0x80 && forbidden.contains(QChar(ushort(cp)))) cp = '_';
+    if (cps.size() > XlsWriter::maxSheetNameLength) cps.resize(XlsWriter::maxSheetNameLength);
+    // Sheet names cannot begin or end with an apostrophe either.
+    if (!cps.isEmpty() && cps.first() == '\'') cps.first() = '_';
+    if (!cps.isEmpty() && cps.last() == '\'') cps.last() = '_';
+    if (cps.isEmpty()) return QStringLiteral("词表");
+    return text::fromCodePoints(cps);
+}
+
+QStringList unique_sheet_names(const QStringList &texts) {
+    QStringList out;
+    QSet<QString> taken;
+    for (const QString &text : texts) {
+        const QString name = sheet_name(text);
+        QString unique = name;
+        for (int k = 2; taken.contains(unique.toCaseFolded()); ++k) {
+            const QString suffix = QStringLiteral("(%1)").arg(k);
+            text::CodePoints cps = text::codePoints(name);
+            const int room = XlsWriter::maxSheetNameLength - suffix.size();
+            if (cps.size() > room) cps.resize(room);
+            unique = text::fromCodePoints(cps) + suffix;
+        }
+        taken.insert(unique.toCaseFolded());
+        out << unique;
+    }
+    return out;
+}
 
 int add_sheet(XlsWriter &writer, const QString &name) {
     const int sheet = writer.addSheet(name);

@@ -27,6 +27,15 @@ public:
     QString path;
 };
 
+// A sheet name made of a text: the characters a sheet name may not hold
+// become "_", and the name is cut to what a sheet name may hold ("词表" for
+// an empty one).
+QString sheet_name(const QString &text);
+// Sheet names for texts in order, each as sheet_name() makes it, the later
+// of two that a spreadsheet program takes for the same name (it compares
+// them without regard to case) made apart by "(2)", "(3)"… at its end.
+QStringList unique_sheet_names(const QStringList &texts);
+
 // The writer's refusals, as failures of the export.
 int add_sheet(XlsWriter &writer, const QString &name);
 void write_text(XlsWriter &writer, int sheet, int row, int column, const QString &text);

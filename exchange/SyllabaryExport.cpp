@@ -146,9 +146,10 @@ void save_excel(Tongyinzibiao &t, const QString &path) {
 
     XlsWriter writer;
     size_t cell = 0;
+    const QStringList names = unique_sheet_names(t.show_part());
     for (int k = 0; k < t.show_part().size(); ++k) {
         const QString &y = t.show_part()[k];
-        const int sheet = add_sheet(writer, y);
+        const int sheet = add_sheet(writer, names[k]);
         write_text(writer, sheet, 0, 0, y);
         for (int c = 0; c < tones.size(); ++c) write_text(writer, sheet, 0, c + 1, tones[c]);
         int row = 1;

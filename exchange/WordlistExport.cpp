@@ -56,19 +56,6 @@ void append_memo_cell(const Word &word, QString &out) {
     }
 }
 
-QString sheet_name(const QString &wordlistName) {
-    static const QString forbidden = QStringLiteral("[]:*?/\\");
-    text::CodePoints cps = text::codePoints(wordlistName);
-    for (uint &cp : cps)
-        if (cp < 0x80 && forbidden.contains(QChar(ushort(cp)))) cp = '_';
-    if (cps.size() > XlsWriter::maxSheetNameLength) cps.resize(XlsWriter::maxSheetNameLength);
-    // Sheet names cannot begin or end with an apostrophe either.
-    if (!cps.isEmpty() && cps.first() == '\'') cps.first() = '_';
-    if (!cps.isEmpty() && cps.last() == '\'') cps.last() = '_';
-    if (cps.isEmpty()) return QStringLiteral("词表");
-    return text::fromCodePoints(cps);
-}
-
 bool numbers_may_be_rows(const Wordlist &wl) {
     for (const auto &item : wl.words)
         if (!item.first->m.isEmpty()) return false;

@@ -35,10 +35,6 @@ QString memo_cell(const Word &word);
 // The same, added to `out`: the export reuses one string for every entry.
 void append_memo_cell(const Word &word, QString &out);
 
-// The sheet name for a word list: the characters a sheet name may not hold
-// become "_", and the name is cut to what a sheet name may hold.
-QString sheet_name(const QString &wordlistName);
-
 // Whether the column dialog may offer to use the numbers as rows: no number
 // has a suffix.
 bool numbers_may_be_rows(const Wordlist &wl);

@@ -396,18 +396,46 @@ private slots:
         QCOMPARE(readBack(file), cells);
     }
 
-    // A final the format cannot take as a sheet name ends the export with a
-    // failure; nothing is written.
-    void impossibleSheetName() {
+    // Spreadsheet programs take names apart by case only for the same sheet.
+    void uniqueSheetNames_data() {
+        QTest::addColumn<QStringList>("texts");
+        QTest::addColumn<QStringList>("names");
+        QTest::newRow("apart") << QStringList{"a", "u", "ɑ"} << QStringList{"a", "u", "ɑ"};
+        QTest::newRow("U beside u") << QStringList{"U", "u"} << QStringList{"U", "u(2)"};
+        QTest::newRow("A, a and a name like the suffixed one")
+            << QStringList{"a", "A", "a(2)", "ã"} << QStringList{"a", "A(2)", "a(2)(2)", "ã"};
+        QTest::newRow("three of a kind") << QStringList{"ei", "EI", "Ei"} << QStringList{"ei", "EI(2)", "Ei(3)"};
+        const QString stem(31, QChar(0x6C34));
+        QTest::newRow("alike after the cut to 31")
+            << QStringList{stem + "甲", stem + "乙"} << QStringList{stem, QString(28, QChar(0x6C34)) + "(2)"};
+        QTest::newRow("alike after cleaning") << QStringList{"a:", "a_"} << QStringList{"a_", "a_(2)"};
+    }
+    void uniqueSheetNames() {
+        QFETCH(QStringList, texts);
+        QFETCH(QStringList, names);
+        QCOMPARE(unique_sheet_names(texts), names);
+    }
+
+    // The syllabary by final with a capital U beside u, and a final the
+    // format cannot take as a name as it is: every sheet is written, its
+    // first cell the true final.
+    void syllabarySheetsOfClashingFinals() {
         TestProject p;
-        p.add("1", "啊", "ka:55");
+        p.prompter.answers << QStringLiteral("元音字母");
+        p.add("1", "一", "U51");
+        p.add("2", "二", "tu55");
+        p.add("3", "三", "ka:55");
         p.wl->compute_inventories();
         Tongyinzibiao t(p.wl.get(), true);
         t.set_options(true, true, false, std::nullopt);
-        QVERIFY2(t.show_part().join(QString()).contains(QLatin1Char(':')), qPrintable(t.show_part().join(' ')));
-        const QString file = out(QStringLiteral("colon.xls"));
-        QVERIFY_EXCEPTION_THROWN(save_excel(t, file), ExportError);
-        QVERIFY(!QFile::exists(file));
+        QCOMPARE(t.show_part(), (QStringList{"U", "a:", "u"}));
+        const QString file = out(QStringLiteral("clash.xls"));
+        save_excel(t, file);
+        const QStringList cells = readBack(file);
+        QCOMPARE(cells.filter(QRegularExpression("^sheet ")), (QStringList{"sheet U", "sheet a_", "sheet u(2)"}));
+        QVERIFY(cells.contains(QStringLiteral("u(2):0:0=u")));
+        QVERIFY(cells.contains(QStringLiteral("a_:0:0=a:")));
+        QVERIFY(cells.contains(QStringLiteral("u(2):1:2=[二]")));
     }
 
     void nothingToWrite() {
