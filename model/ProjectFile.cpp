@@ -20,6 +20,7 @@
 #include <QSaveFile>
 #include <QSet>
 #include <array>
+#include <cctype>
 #include <cmath>
 #include <climits>
 #include <cstring>
@@ -39,14 +40,15 @@ namespace {
 // caught on reading.
 enum class Kind { Num, Word, Syllable, Morpheme };
 
-const char *kindName(Kind k) {
+// What the reader's messages call an object of the kind.
+QString kindName(Kind k) {
     switch (k) {
-    case Kind::Num: return "num";
-    case Kind::Word: return "word";
-    case Kind::Syllable: return "syllable";
-    case Kind::Morpheme: return "morpheme";
+    case Kind::Num: return QStringLiteral("编号");
+    case Kind::Word: return QStringLiteral("词语");
+    case Kind::Syllable: return QStringLiteral("音节");
+    case Kind::Morpheme: return QStringLiteral("语素");
     }
-    return "?";
+    return QStringLiteral("?");
 }
 
 // Object ids by address. Objects of one kind do not overlap, so within a
@@ -740,15 +742,70 @@ struct Where {
     Where operator[](const char *k) const { return {this, k, -1}; }
     Where operator[](int i) const { return {this, nullptr, i}; }
 
+    // The place in words a linguist can find in the file: "第12条词语的记音
+    // （ipalist）第1项", the field's own name in brackets.
     QString text() const {
+        std::vector<const Where *> chain;
+        for (const Where *w = this; w; w = w->parent) chain.push_back(w);
         QString out;
-        for (const Where *w = this; w; w = w->parent) {
-            if (w->key)
-                out.prepend((w->parent ? QStringLiteral(".") : QString()) + QLatin1String(w->key));
-            else if (w->index >= 0)
-                out.prepend(QStringLiteral("[%1]").arg(w->index));
+        for (auto it = chain.rbegin(); it != chain.rend(); ++it) {
+            const Where *w = *it;
+            if (w->key) {
+                if (!out.isEmpty()) out += QStringLiteral("的");
+                out += fieldName(w->key, w->atTop());
+            } else if (w->index >= 0) {
+                const QString table = w->parent && w->parent->key && w->parent->atTop()
+                                          ? tableRecord(w->parent->key) : QString();
+                if (!table.isEmpty()) out = QStringLiteral("第%1条%2").arg(w->index + 1).arg(table);
+                else out += QStringLiteral("第%1项").arg(w->index + 1);
+            }
         }
         return out;
+    }
+
+    bool isTop() const { return !parent && !key && index < 0; }
+    // A field of the top level, such as a table.
+    bool atTop() const { return !parent || parent->isTop(); }
+
+    // A record of a top-level table: "词语" for "words".
+    static QString tableRecord(const char *table) {
+        static const std::pair<const char *, const char *> names[] = {
+            {"nums", "编号"}, {"words", "词语"}, {"syllables", "音节"}, {"morphemes", "语素"}};
+        for (const auto &[key, name] : names)
+            if (std::strcmp(key, table) == 0) return QString::fromUtf8(name);
+        return QString();
+    }
+    // A field, in the top level (`top`) or in a record.
+    static QString fieldName(const char *key, bool top) {
+        static const std::pair<const char *, const char *> fields[] = {
+            {"format", "格式"}, {"version", "格式版本"}, {"project", "词表设置"},
+            {"id", "标识"}, {"num", "编号"}, {"gloss", "汉语"}, {"memo", "备注"},
+            {"page", "显示的读音"}, {"point", "跳转"}, {"kind", "类型"}, {"to", "目标"},
+            {"ipalist", "记音"}, {"name", "名称"}, {"syllable", "音节文字"}, {"manual", "手动切分"},
+            {"cut", "切分位置"}, {"sm", "声母"}, {"ym", "韵母"}, {"sd", "声调"}, {"yf", "韵腹"},
+            {"yw", "韵尾"}, {"smym", "声韵母"}, {"phoneme", "音位"}, {"wordij", "所在位置"},
+            {"morpheme", "语素"}, {"init", "建成"}, {"deleted", "已解散"}, {"ipa", "读音"},
+            {"sep", "分隔符"}, {"sepmode", "分隔方式"}, {"cutmode", "切分方式"},
+            {"as_vowels", "切分到韵母的辅音"}, {"yw_vowels", "切分到韵尾的元音"},
+            {"variants", "声韵母归并"}, {"consonants", "辅音字母"}, {"vowels", "元音字母"},
+            {"diacritics", "附加符号"}, {"tones", "声调字母"}, {"not_ipa", "非IPA字符"},
+            {"see_mp", "查看最小对立"}, {"ask", "重复编号的回答"}, {"last_saved_time", "上次保存时间"},
+            {"log", "日志"}};
+        if (top) {
+            static const std::pair<const char *, const char *> tables[] = {
+                {"nums", "编号表"}, {"words", "词语表"}, {"syllables", "音节表"}, {"morphemes", "语素表"}};
+            for (const auto &[k, name] : tables)
+                if (std::strcmp(k, key) == 0) return QStringLiteral("%1（%2）").arg(QString::fromUtf8(name), QLatin1String(key));
+        } else if (std::strcmp(key, "words") == 0 || std::strcmp(key, "morphemes") == 0 ||
+                   std::strcmp(key, "syllables") == 0) {
+            // Lists inside a record: the project's entries and morphemes, the
+            // syllables of a variant or the members of a morpheme.
+            const char *name = key[0] == 'w' ? "词语列表" : key[0] == 'm' ? "语素列表" : "音节";
+            return QStringLiteral("%1（%2）").arg(QString::fromUtf8(name), QLatin1String(key));
+        }
+        for (const auto &[k, name] : fields)
+            if (std::strcmp(k, key) == 0) return QStringLiteral("%1（%2）").arg(QString::fromUtf8(name), QLatin1String(key));
+        return QStringLiteral("“%1”").arg(QLatin1String(key));
     }
 };
 
@@ -875,55 +932,56 @@ private:
         int index;
     };
 
+    // The file is refused: "文件不是记音词表：" and where, what is wrong there.
     [[noreturn]] void fail(const QString &where, const QString &what) const {
-        throw ProjectFileError(path_, where.isEmpty() ? what : where + QStringLiteral(": ") + what);
+        throw ProjectFileError(path_, QStringLiteral("文件不是记音词表：%1%2。").arg(where, what));
     }
     [[noreturn]] void fail(const Where &where, const QString &what) const { fail(where.text(), what); }
 
     static QString typeName(const Value &v) {
         switch (v.type()) {
-        case QJsonValue::Null: return QStringLiteral("null");
-        case QJsonValue::Bool: return QStringLiteral("a boolean");
-        case QJsonValue::Double: return QStringLiteral("a number");
-        case QJsonValue::String: return QStringLiteral("a string");
-        case QJsonValue::Array: return QStringLiteral("an array");
-        case QJsonValue::Object: return QStringLiteral("an object");
+        case QJsonValue::Null: return QStringLiteral("空值（null）");
+        case QJsonValue::Bool: return QStringLiteral("真假值");
+        case QJsonValue::Double: return QStringLiteral("数字");
+        case QJsonValue::String: return QStringLiteral("文字");
+        case QJsonValue::Array: return QStringLiteral("列表");
+        case QJsonValue::Object: return QStringLiteral("对象");
         case QJsonValue::Undefined: break;
         }
-        return QStringLiteral("missing");
+        return QStringLiteral("空缺");
+    }
+    static QString number(double d) {
+        return d == std::floor(d) && std::fabs(d) < 1e15 ? QString::number(d, 'f', 0) : QString::number(d);
     }
 
     Value need(const Object &o, const char *key, const Where &where) const {
         const Value v = o.value(QLatin1String(key));
-        if (v.isUndefined())
-            fail(where, QStringLiteral("required field \"%1\" is missing").arg(QLatin1String(key)));
+        if (v.isUndefined()) fail(where, QStringLiteral("缺少%1").arg(Where::fieldName(key, where.isTop())));
         return v;
     }
     QString asString(const Value &v, const Where &where) const {
-        if (!v.isString()) fail(where, QStringLiteral("expected a string, found %1").arg(typeName(v)));
+        if (!v.isString()) fail(where, QStringLiteral("应为文字，实为%1").arg(typeName(v)));
         return v.toString();
     }
     bool asBool(const Value &v, const Where &where) const {
-        if (!v.isBool()) fail(where, QStringLiteral("expected true or false, found %1").arg(typeName(v)));
+        if (!v.isBool()) fail(where, QStringLiteral("应为真假值（true或false），实为%1").arg(typeName(v)));
         return v.toBool();
     }
     Array asArray(const Value &v, const Where &where) const {
-        if (!v.isArray()) fail(where, QStringLiteral("expected an array, found %1").arg(typeName(v)));
+        if (!v.isArray()) fail(where, QStringLiteral("应为列表，实为%1").arg(typeName(v)));
         return v.toArray();
     }
     Object asObject(const Value &v, const Where &where) const {
-        if (!v.isObject()) fail(where, QStringLiteral("expected an object, found %1").arg(typeName(v)));
+        if (!v.isObject()) fail(where, QStringLiteral("应为对象，实为%1").arg(typeName(v)));
         return v.toObject();
     }
     // Indexes and counts: whole numbers from 0 to INT_MAX.
     int asIndex(const Value &v, const Where &where) const {
-        if (!v.isDouble())
-            fail(where, QStringLiteral("expected a whole number, found %1").arg(typeName(v)));
+        if (!v.isDouble()) fail(where, QStringLiteral("应为整数，实为%1").arg(typeName(v)));
         const double d = v.toDouble();
-        if (!std::isfinite(d) || d != std::floor(d))
-            fail(where, QStringLiteral("expected a whole number, found %1").arg(d));
-        if (d < 0) fail(where, QStringLiteral("negative index %1").arg(d));
-        if (d > double(INT_MAX)) fail(where, QStringLiteral("index %1 is out of range").arg(d));
+        if (!std::isfinite(d) || d != std::floor(d)) fail(where, QStringLiteral("应为整数，实为%1").arg(number(d)));
+        if (d < 0) fail(where, QStringLiteral("为负数%1").arg(number(d)));
+        if (d > double(INT_MAX)) fail(where, QStringLiteral("的数%1太大").arg(number(d)));
         return int(d);
     }
     QStringList asStrings(const Value &v, const Where &where) const {
@@ -937,7 +995,7 @@ private:
     Array tuple(const Value &v, int size, const char *form, const Where &where) const {
         const Array a = asArray(v, where);
         if (a.size() != size)
-            fail(where, QStringLiteral("expected %1, found %2 elements").arg(QLatin1String(form)).arg(a.size()));
+            fail(where, QStringLiteral("应为%1，实有%2项").arg(QString::fromUtf8(form)).arg(a.size()));
         return a;
     }
     QString string(const Object &o, const char *key, const Where &where) const {
@@ -968,9 +1026,8 @@ private:
     int resolve(const Value &v, Kind kind, const Where &where, bool nullable) const {
         if (v.isNull() && nullable) return -1;
         if (!v.isString())
-            fail(where, QStringLiteral("expected the id of a %1%2, found %3")
-                            .arg(QLatin1String(kindName(kind)),
-                                 nullable ? QStringLiteral(" or null") : QString(), typeName(v)));
+            fail(where, QStringLiteral("应为%1的标识%2，实为%3")
+                            .arg(kindName(kind), nullable ? QStringLiteral("或空值（null）") : QString(), typeName(v)));
         Target target{kind, -1};
         int letter;
         uint serial;
@@ -981,10 +1038,9 @@ private:
             const auto it = ids_.constFind(v.toString());
             if (it != ids_.cend()) target = *it;
         }
-        if (target.index < 0) fail(where, QStringLiteral("unknown id \"%1\"").arg(v.toString()));
+        if (target.index < 0) fail(where, QStringLiteral("的标识“%1”在文件中不存在").arg(v.toString()));
         if (target.kind != kind)
-            fail(where, QStringLiteral("\"%1\" is a %2 where a %3 is expected")
-                            .arg(v.toString(), QLatin1String(kindName(target.kind)), QLatin1String(kindName(kind))));
+            fail(where, QStringLiteral("应为%1，但“%2”是%3").arg(kindName(kind), v.toString(), kindName(target.kind)));
         return target.index;
     }
     // Whether the id has the form the writer gives ids, a letter of "nwsm"
@@ -1051,12 +1107,12 @@ auto Reader<J>::table(const Object &root, const char *name, Kind kind) -> Array 
             std::vector<Target> &list = serialIds_[size_t(letter)];
             if (serial >= list.size()) list.resize(size_t(serial) + 1, Target{kind, -1});
             if (list[serial].index >= 0)
-                fail(w["id"], QStringLiteral("duplicate id \"%1\"").arg(v.toString()));
+                fail(w["id"], QStringLiteral("“%1”重复").arg(v.toString()));
             list[serial] = {kind, k};
         } else {
             const QString id = v.toString();
-            if (id.isEmpty()) fail(w["id"], QStringLiteral("empty id"));
-            if (ids_.contains(id)) fail(w["id"], QStringLiteral("duplicate id \"%1\"").arg(id));
+            if (id.isEmpty()) fail(w["id"], QStringLiteral("为空"));
+            if (ids_.contains(id)) fail(w["id"], QStringLiteral("“%1”重复").arg(id));
             ids_.insert(id, {kind, k});
         }
     }
@@ -1080,7 +1136,7 @@ Point Reader<J>::point(const Value &v, const Where &where) const {
         p.kind = Point::Kind::Morpheme;
         p.morpheme = morphemeRef(to, where["to"], true);
     } else {
-        fail(where["kind"], QStringLiteral("unknown kind \"%1\"").arg(kind));
+        fail(where["kind"], QStringLiteral("“%1”无法识别").arg(kind));
     }
     const Value page = o.value(QLatin1String("page"));
     if (!page.isUndefined()) p.page = asIndex(page, where["page"]);
@@ -1112,7 +1168,7 @@ void Reader<J>::readWord(Word *w, const Object &o, const Where &where) const {
         const Array syls = asArray(need(vo, "syllables", vw), sw);
         // A variant is cut from a non-empty transcription: it always has a
         // syllable, and the pages that show it rely on that.
-        if (syls.isEmpty()) fail(sw, QStringLiteral("a variant without syllables"));
+        if (syls.isEmpty()) fail(sw, QStringLiteral("为空：读音没有音节"));
         v.syllables.reserve(syls.size());
         for (int j = 0; j < syls.size(); ++j) v.syllables << syllableRef(syls[j], sw[j]);
         w->ipalist << v;
@@ -1124,7 +1180,7 @@ void Reader<J>::readSyllable(Syllable *s, const Object &o, const Where &where) c
     s->wordlist = &wl_;
     s->syllable = interned(o, "syllable", where);
     const int length = text::length(s->syllable);
-    if (length == 0) fail(where["syllable"], QStringLiteral("empty syllable text"));
+    if (length == 0) fail(where["syllable"], QStringLiteral("为空"));
     const Value manual = o.value(QLatin1String("manual"));
     s->manual = manual.isUndefined() ? false : asBool(manual, where["manual"]);
     const Value cut = o.value(QLatin1String("cut"));
@@ -1132,18 +1188,16 @@ void Reader<J>::readSyllable(Syllable *s, const Object &o, const Where &where) c
     if (s->hasCut) {
         const Where cw = where["cut"];
         const Array c = asArray(cut, cw);
-        if (c.size() != 3) fail(cw, QStringLiteral("expected 3 cut points, found %1").arg(c.size()));
+        if (c.size() != 3) fail(cw, QStringLiteral("应有3个切分点，实有%1个").arg(c.size()));
         for (int k = 0; k < 3; ++k) {
             const int v = asIndex(c[k], cw[k]);
             if (v > length)
-                fail(cw[k], QStringLiteral("cut point %1 lies outside the text of %2 characters")
-                                .arg(v).arg(length));
+                fail(cw[k], QStringLiteral("%1超出了%2个字符的音节").arg(v).arg(length));
             s->cut[k] = v;
         }
         // The initial ends before the coda starts, and the coda before the tone.
         if (s->cut[0] > s->cut[2] || s->cut[2] > s->cut[1])
-            fail(cw, QStringLiteral("cut points [%1, %2, %3] out of order: the initial must end before the coda "
-                                    "starts, and the coda before the tone")
+            fail(cw, QStringLiteral("[%1, %2, %3]次序不对：声母应在韵尾之前结束，韵尾应在声调之前开始")
                          .arg(s->cut[0]).arg(s->cut[1]).arg(s->cut[2]));
     }
     s->sm = interned(o, "sm", where);
@@ -1158,7 +1212,7 @@ void Reader<J>::readSyllable(Syllable *s, const Object &o, const Where &where) c
         s->wordij = {};
     } else {
         const Where ww = where["wordij"];
-        const Array a = tuple(wij, 3, "[entry, variant index, syllable index]", ww);
+        const Array a = tuple(wij, 3, "[词语, 读音序号, 音节序号]", ww);
         s->wordij.word = wordRef(a[0], ww[0]);
         s->wordij.i = asIndex(a[1], ww[1]);
         s->wordij.j = asIndex(a[2], ww[2]);
@@ -1179,7 +1233,7 @@ void Reader<J>::readMorpheme(Morpheme *m, const Object &o, const Where &where) c
     m->syllables.reserve(list.size());
     for (int k = 0; k < list.size(); ++k) {
         const Where rw = lw[k];
-        const Array r = tuple(list[k], 3, "[number, variant index, syllable index]", rw);
+        const Array r = tuple(list[k], 3, "[编号, 读音序号, 音节序号]", rw);
         SyllableRef ref;
         ref.num = numRef(r[0], rw[0]);
         ref.i = asIndex(r[1], rw[1]);
@@ -1206,7 +1260,7 @@ void Reader<J>::readProject(const Object &o, ProjectFile::LoadInfo *info) const 
     const Array variants = asArray(need(o, "variants", where), vw);
     wl.variants.clear();
     for (int k = 0; k < variants.size(); ++k) {
-        const Array e = tuple(variants[k], 2, "[key, [segments]]", vw[k]);
+        const Array e = tuple(variants[k], 2, "[代表片段, [片段…]]", vw[k]);
         wl.variants.push_back({asString(e[0], vw[k][0]), asStrings(e[1], vw[k][1])});
     }
 
@@ -1242,16 +1296,15 @@ void Reader<J>::readProject(const Object &o, ProjectFile::LoadInfo *info) const 
     const Where ww = where["words"];
     const Array words = asArray(need(o, "words", where), ww);
     for (int k = 0; k < words.size(); ++k) {
-        const Array e = tuple(words[k], 2, "[number, entry]", ww[k]);
+        const Array e = tuple(words[k], 2, "[编号, 词语]", ww[k]);
         Num *num = numRef(e[0], ww[k][0]);
         Word *word = wordRef(e[1], ww[k][1]);
         if (wl.words.contains(num))
-            fail(ww[k][0], QStringLiteral("number \"%1\" files two entries").arg(num->num));
+            fail(ww[k][0], QStringLiteral("的编号“%1”下有两个词语").arg(num->num));
         // Occurrences are addressed by the entry's own number object
         // (SyllableRef), which must therefore be the key it is filed under.
         if (word->num != num)
-            fail(ww[k][1], QStringLiteral("the entry's number \"%1\" is not the number \"%2\" it is filed under")
-                               .arg(word->num->num, num->num));
+            fail(ww[k][1], QStringLiteral("的词语的编号“%1”不是它所在的编号“%2”").arg(word->num->num, num->num));
         wl.words.insert(num, word);
     }
 
@@ -1260,7 +1313,7 @@ void Reader<J>::readProject(const Object &o, ProjectFile::LoadInfo *info) const 
     QSet<const Morpheme *> seen;
     for (int k = 0; k < morphemes.size(); ++k) {
         Morpheme *m = morphemeRef(morphemes[k], mw[k]);
-        if (seen.contains(m)) fail(mw[k], QStringLiteral("morpheme listed twice"));
+        if (seen.contains(m)) fail(mw[k], QStringLiteral("重复列出了同一个语素"));
         seen.insert(m);
         wl.morphemes << m;
     }
@@ -1281,13 +1334,12 @@ void Reader<J>::checkSyllablePlaces() const {
         const Where record = table[int(k)];
         const Where where = record["wordij"];
         if (s->wordij.i >= w->ipalist.size())
-            fail(where, QStringLiteral("variant index %1 but the entry has %2 variants")
-                            .arg(s->wordij.i).arg(w->ipalist.size()));
+            fail(where, QStringLiteral("是第%1个读音，但词语只有%2个读音").arg(s->wordij.i + 1).arg(w->ipalist.size()));
         if (s->wordij.j >= w->ipalist[s->wordij.i].syllables.size())
-            fail(where, QStringLiteral("syllable index %1 but the variant has %2 syllables")
-                            .arg(s->wordij.j).arg(w->ipalist[s->wordij.i].syllables.size()));
+            fail(where, QStringLiteral("是第%1个音节，但读音只有%2个音节")
+                            .arg(s->wordij.j + 1).arg(w->ipalist[s->wordij.i].syllables.size()));
         if (w->ipalist[s->wordij.i].syllables[s->wordij.j] != s)
-            fail(where, QStringLiteral("the place holds another syllable"));
+            fail(where, QStringLiteral("是另一个音节的位置"));
     }
 }
 
@@ -1300,22 +1352,22 @@ void Reader<J>::checkLiveMorphemes() const {
     for (int k = 0; k < wl_.morphemes.size(); ++k) {
         const Morpheme *m = wl_.morphemes[k];
         auto where = [&](int member = -1) {
-            QString w = QStringLiteral("morpheme \"%1\" (project.morphemes[%2])").arg(m->name).arg(k);
-            if (member >= 0) w += QStringLiteral(" member %1").arg(member);
+            QString w = QStringLiteral("语素列表中第%1个语素“%2”").arg(k + 1).arg(m->name);
+            if (member >= 0) w += QStringLiteral("的第%1个成员").arg(member + 1);
             return w;
         };
-        if (m->syllables.isEmpty()) fail(where(), QStringLiteral("a filed morpheme without members"));
-        if (!m->ipa) fail(where(), QStringLiteral("a filed morpheme without pronunciation (ipa)"));
+        if (m->syllables.isEmpty()) fail(where(), QStringLiteral("没有成员"));
+        if (!m->ipa) fail(where(), QStringLiteral("没有读音（ipa）"));
         for (int r = 0; r < m->syllables.size(); ++r) {
             const SyllableRef &ref = m->syllables[r];
             if (!wl_.words.contains(ref.num))
-                fail(where(r), QStringLiteral("number \"%1\" files no entry").arg(ref.num->num));
+                fail(where(r), QStringLiteral("的编号“%1”下没有词语").arg(ref.num->num));
             const Syllable *s = wl_.get_syl(ref);
             if (!s)
-                fail(where(r), QStringLiteral("entry \"%1\" has no syllable %2 in variant %3")
-                                   .arg(ref.num->num).arg(ref.j).arg(ref.i));
+                fail(where(r), QStringLiteral("不存在：编号“%1”的词语没有第%2个读音的第%3个音节")
+                                   .arg(ref.num->num).arg(ref.i + 1).arg(ref.j + 1));
             if (s->morpheme != m)
-                fail(where(r), QStringLiteral("the syllable there does not belong to this morpheme"));
+                fail(where(r), QStringLiteral("所指的音节不属于这个语素"));
         }
     }
 }
@@ -1325,14 +1377,13 @@ void Reader<J>::read(const Object &root, ProjectFile::LoadInfo *info) {
     const Where top;
 
     if (root.value(QLatin1String("format")).toString() != ProjectFile::formatName)
-        fail(QString(), QStringLiteral("not a jiyin project file: \"format\" is not \"%1\"")
-                            .arg(ProjectFile::formatName));
+        throw ProjectFileError(path_, QStringLiteral("文件不是记音词表：其中没有记音词表的格式标记（format）。"));
     const int version = asIndex(need(root, "version", top), top["version"]);
-    if (version < 1) fail(top["version"], QStringLiteral("unknown format version %1").arg(version));
+    if (version < 1) fail(top["version"], QStringLiteral("%1无法识别").arg(version));
     if (version > ProjectFile::version)
-        fail(QString(), QStringLiteral("written by a newer version of jiyin (format version %1; this "
-                                       "program reads up to version %2)")
-                            .arg(version).arg(ProjectFile::version));
+        throw ProjectFileError(path_, QStringLiteral("文件由较新版本的程序保存（格式版本%1），本程序只能读取到格式版本%2，"
+                                                     "请使用新版本打开。")
+                                          .arg(version).arg(ProjectFile::version));
     if (info) info->version = version;
 
     const Object project = asObject(need(root, "project", top), top["project"]);
@@ -1352,7 +1403,7 @@ void Reader<J>::read(const Object &root, ProjectFile::LoadInfo *info) {
     for (int k = 0; k < nums.size(); ++k) {
         const QString text = string(nums[k].toObject(), "num", numsAt[k]);
         const std::optional<Num> n = Num::make(text);
-        if (!n) fail(numsAt[k]["num"], QStringLiteral("\"%1\" is not an entry number").arg(text));
+        if (!n) fail(numsAt[k]["num"], QStringLiteral("“%1”不是编号").arg(text));
         nums_.push_back(wl_.adopt_num(*n));
     }
     words_.reserve(size_t(words.size()));
@@ -1381,20 +1432,48 @@ void Reader<J>::read(const Object &root, ProjectFile::LoadInfo *info) {
 
 namespace {
 
+ProjectFileError tooLarge(const QString &path, qint64 size) {
+    return ProjectFileError(path, QStringLiteral("文件不是记音词表：文件有%1字节，超过了记音词表的上限%2字节。")
+                                      .arg(size).arg(ProjectFile::maxFileSize));
+}
+
+// Why QJsonDocument could not read the bytes, for a linguist: an empty file,
+// a file cut short (a save that did not finish, a copy broken off), or a file
+// of another kind.
+QString unreadable(const QByteArray &data, const QJsonParseError &error) {
+    if (data.trimmed().isEmpty()) return QStringLiteral("文件是空的，不是记音词表。");
+    int start = 0;
+    if (data.startsWith("\xEF\xBB\xBF")) start = 3;
+    while (start < data.size() && std::isspace(uchar(data[start]))) ++start;
+    if (data[start] != '{') return QStringLiteral("文件不是记音词表：它不是记音词表那样的文本文件。");
+    int end = data.size();
+    while (end > 0 && std::isspace(uchar(data[end - 1]))) --end;
+    if (error.offset >= end) return QStringLiteral("文件在第%1字节处中断，记音词表不完整。").arg(end);
+    QString what;
+    switch (error.error) {
+    case QJsonParseError::IllegalUTF8String: what = QStringLiteral("不是UTF-8文字"); break;
+    case QJsonParseError::DeepNesting: what = QStringLiteral("嵌套太深"); break;
+    case QJsonParseError::DocumentTooLarge: what = QStringLiteral("内容太多"); break;
+    case QJsonParseError::GarbageAtEnd: what = QStringLiteral("在记音词表结束之后还有内容"); break;
+    case QJsonParseError::IllegalEscapeSequence: what = QStringLiteral("有无效的转义符"); break;
+    case QJsonParseError::IllegalNumber: what = QStringLiteral("有无效的数字"); break;
+    default: what = QStringLiteral("格式有误"); break;
+    }
+    return QStringLiteral("文件不是记音词表：第%1字节处%2（%3）。").arg(error.offset).arg(what, error.errorString());
+}
+
 void checkSize(const QByteArray &data, const QString &path) {
     if (data.size() > ProjectFile::maxFileSize)
-        throw ProjectFileError(path, QStringLiteral("file of %1 bytes is larger than the limit of %2 bytes")
-                                         .arg(data.size()).arg(ProjectFile::maxFileSize));
+        throw tooLarge(path, data.size());
 }
 
 std::unique_ptr<Wordlist> readWithQt(const QByteArray &data, ProjectFile::LoadInfo *info, const QString &path) {
     QJsonParseError error;
     const QJsonDocument doc = QJsonDocument::fromJson(data, &error);
     if (error.error != QJsonParseError::NoError)
-        throw ProjectFileError(path, QStringLiteral("not a readable JSON document (%1 at byte %2)")
-                                         .arg(error.errorString()).arg(error.offset));
+        throw ProjectFileError(path, unreadable(data, error));
     if (!doc.isObject())
-        throw ProjectFileError(path, QStringLiteral("not a jiyin project file: the top level is not an object"));
+        throw ProjectFileError(path, QStringLiteral("文件不是记音词表：最外层不是对象。"));
     auto wl = std::make_unique<Wordlist>();
     Reader<QtJson>(path, *wl).read(doc.object(), info);
     return wl;
@@ -1438,27 +1517,26 @@ std::unique_ptr<Wordlist> ProjectFile::parseWithQJsonDocument(const QByteArray &
 std::unique_ptr<Wordlist> ProjectFile::load(const QString &path, LoadInfo *info) {
     const QFileInfo fileInfo(path);
     if (fileInfo.exists() && !fileInfo.isFile())
-        throw ProjectFileError(path, QStringLiteral("not a regular file"));
+        throw ProjectFileError(path, QStringLiteral("所选的不是文件（可能是文件夹或设备）。"));
+    if (!fileInfo.exists()) throw ProjectFileError(path, QStringLiteral("文件不存在。"));
     QFile file(path);
     if (!file.open(QIODevice::ReadOnly))
-        throw ProjectFileError(path, QStringLiteral("cannot read the file: %1").arg(file.errorString()));
+        throw ProjectFileError(path, QStringLiteral("无法读取文件（%1）。").arg(file.errorString()));
     // Checked before reading: a file this large is no word list, and reading
     // it whole would exhaust memory.
     const qint64 size = file.size();
     if (size > maxFileSize)
-        throw ProjectFileError(path, QStringLiteral("file of %1 bytes is larger than the limit of %2 bytes")
-                                         .arg(size).arg(maxFileSize));
+        throw tooLarge(path, size);
     // Read in pieces up to the limit, in case the file grows meanwhile.
     QByteArray data;
     data.reserve(int(size));
     for (;;) {
         const QByteArray piece = file.read(1 << 20);
         if (file.error() != QFileDevice::NoError)
-            throw ProjectFileError(path, QStringLiteral("cannot read the file: %1").arg(file.errorString()));
+            throw ProjectFileError(path, QStringLiteral("无法读取文件（%1）。").arg(file.errorString()));
         if (piece.isEmpty()) break;
         if (data.size() + qint64(piece.size()) > maxFileSize)
-            throw ProjectFileError(path, QStringLiteral("file is larger than the limit of %1 bytes")
-                                             .arg(maxFileSize));
+            throw tooLarge(path, data.size() + qint64(piece.size()));
         data += piece;
     }
     return parse(data, info, path);

@@ -9,8 +9,9 @@
 class Wordlist;
 
 // A project file that cannot be read: not one of ours, written by a newer
-// version, or damaged. `detail` says what is wrong and where, in plain
-// technical English, for standard error; the shell shows its own fixed text.
+// version, or damaged. `detail` says in Chinese what the file is not and
+// where it is damaged, the same words for the window, the change log and
+// standard error.
 class ProjectFileError : public std::runtime_error {
 public:
     ProjectFileError(const QString &path, const QString &detail)

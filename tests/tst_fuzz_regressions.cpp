@@ -39,10 +39,10 @@ private slots:
         QTest::addColumn<QString>("file");
         QTest::addColumn<QString>("reason");
         QTest::newRow("back-reference to another syllable's place")
-            << "wordij-another-place.cb" << "syllables[11].wordij: the place holds another syllable";
+            << "wordij-another-place.cb" << "文件不是记音词表：第12条音节的所在位置（wordij）是另一个音节的位置。";
         QTest::newRow("entry filed under a number not its own")
             << "entry-filed-under-another-number.cb"
-            << "project.words[2][1]: the entry's number \"1\" is not the number \"3\" it is filed under";
+            << "文件不是记音词表：词表设置（project）的词语列表（words）第3项第2项的词语的编号“1”不是它所在的编号“3”。";
     }
     void refusedProjectFiles() {
         QFETCH(QString, file);

@@ -571,86 +571,86 @@ private slots:
         auto row = [&](const char *name, const QByteArray &find, const QByteArray &replace, const char *expected) {
             QTest::newRow(name) << edit(base, find, replace) << QString::fromUtf8(expected);
         };
-        QTest::newRow("empty file") << QByteArray() << "JSON";
-        QTest::newRow("not JSON") << QByteArray("词表\n1\t水\tɕy21\n") << "JSON";
-        QTest::newRow("binary") << QByteArray("\xD0\xCF\x11\xE0\xA1\xB1\x1A\xE1\0\0\0\0", 12) << "JSON";
-        QTest::newRow("truncated") << base.left(base.size() / 2) << "JSON";
-        QTest::newRow("truncated at the end") << base.left(base.size() - 3) << "JSON";
-        QTest::newRow("top level array") << QByteArray("[]") << "top level";
+        QTest::newRow("empty file") << QByteArray() << "文件是空的";
+        QTest::newRow("not JSON") << QByteArray("词表\n1\t水\tɕy21\n") << "文件不是记音词表";
+        QTest::newRow("binary") << QByteArray("\xD0\xCF\x11\xE0\xA1\xB1\x1A\xE1\0\0\0\0", 12) << "文件不是记音词表";
+        QTest::newRow("truncated") << base.left(base.size() / 2) << QString("文件在第%1字节处中断").arg(base.size() / 2);
+        QTest::newRow("truncated at the end") << base.left(base.size() - 3) << "中断";
+        QTest::newRow("top level array") << QByteArray("[]") << "最外层不是对象";
         QTest::newRow("other JSON") << QByteArray("{\"words\":[]}") << "format";
-        QTest::newRow("deeply nested arrays") << QByteArray(200000, '[') << "JSON";
+        QTest::newRow("deeply nested arrays") << QByteArray(200000, '[') << "文件不是记音词表";
         QTest::newRow("deeply nested closed")
-            << QByteArray(5000, '[') + QByteArray(5000, ']') << "JSON";
+            << QByteArray(5000, '[') + QByteArray(5000, ']') << "文件不是记音词表";
         row("deep value inside", "\"memo\":\"常用\"",
             "\"memo\":" + QByteArray(3000, '[') + QByteArray(3000, ']'), "");
         row("wrong format", "jiyin-wordlist", "jiyin-wordlist2", "format");
-        row("newer version", "\"version\":1", "\"version\":3", "newer version");
+        row("newer version", "\"version\":1", "\"version\":3", "较新版本");
         row("version zero", "\"version\":1", "\"version\":0", "version");
         row("version as text", "\"version\":1", "\"version\":\"1\"", "version");
         row("missing project", "\"project\":", "\"projekt\":", "project");
         row("missing syllables table", "\"syllables\":[\n", "\"syllablez\":[\n", "syllables");
         row("table not an array", "\"nums\":[", "\"nums\":{\"a\":[", "");
-        row("record not an object", "{\"id\":\"n1\"", "[\"n1\"],{\"id\":\"n0\"", "object");
+        row("record not an object", "{\"id\":\"n1\"", "[\"n1\"],{\"id\":\"n0\"", "第1条编号应为对象，实为列表");
         row("missing id", "{\"id\":\"w1\",", "{", "id");
-        row("empty id", "{\"id\":\"w1\",", "{\"id\":\"\",", "empty id");
-        row("numeric id", "{\"id\":\"w1\",", "{\"id\":1,", "string");
-        row("duplicate id", "{\"id\":\"s2\"", "{\"id\":\"s1\"", "duplicate id");
-        row("duplicate id across tables", "{\"id\":\"m1\"", "{\"id\":\"w1\"", "duplicate id");
-        row("gloss is a number", "\"gloss\":\"水\"", "\"gloss\":5", "string");
+        row("empty id", "{\"id\":\"w1\",", "{\"id\":\"\",", "第1条词语的标识（id）为空");
+        row("numeric id", "{\"id\":\"w1\",", "{\"id\":1,", "应为文字，实为数字");
+        row("duplicate id", "{\"id\":\"s2\"", "{\"id\":\"s1\"", "第2条音节的标识（id）“s1”重复");
+        row("duplicate id across tables", "{\"id\":\"m1\"", "{\"id\":\"w1\"", "“w1”重复");
+        row("gloss is a number", "\"gloss\":\"水\"", "\"gloss\":5", "文件不是记音词表：第1条词语的汉语（gloss）应为文字，实为数字。");
         row("missing gloss", "\"gloss\":\"水\",", "", "gloss");
         row("missing see_mp", "\"see_mp\":true,", "", "see_mp");
         row("missing ask", "\"ask\":null,", "", "ask");
-        row("ask as text", "\"ask\":null", "\"ask\":\"yes\"", "true or false");
-        row("manual as number", "\"manual\":true", "\"manual\":1", "true or false");
-        row("variants not pairs", "[\"v\",[\"v\",\"ʋ\"]]", "[\"v\",\"v\",\"ʋ\"]", "key");
-        row("variant segment a number", "[\"v\",[\"v\",\"ʋ\"]]", "[\"v\",[\"v\",3]]", "string");
-        row("inventory of numbers", "\"sd\":[\"21\",\"55\"]", "\"sd\":[21,55]", "string");
-        row("empty number", "\"num\":\"1\"", "\"num\":\"\"", "not an entry number");
-        row("superscript number", "\"num\":\"1\"", "\"num\":\"²3\"", "not an entry number");
-        row("dangling syllable in a variant", "\"syllables\":[\"s1\"]", "\"syllables\":[\"s9\"]", "unknown id");
-        row("variant without syllables", "\"syllables\":[\"s1\"]", "\"syllables\":[]", "without syllables");
-        row("morpheme where a syllable belongs", "\"ipa\":\"s1\"", "\"ipa\":\"m1\"", "is a morpheme where a syllable");
-        row("syllable where a number belongs", "[\"n1\",0,0]", "[\"s1\",0,0]", "is a syllable where a num");
-        row("number where an entry belongs", "\"wordij\":[\"w1\",0,0]", "\"wordij\":[\"n1\",0,0]", "is a num where a word");
-        row("entry as morpheme", "\"morphemes\":[\"m1\"]", "\"morphemes\":[\"w1\"]", "is a word where a morpheme");
-        row("dangling entry in words", "[\"n2\",\"w2\"]", "[\"n2\",\"w7\"]", "unknown id");
-        row("entry without number", "\"num\":\"n1\"", "\"num\":null", "expected the id");
-        row("number filed twice", "[\"n2\",\"w2\"]", "[\"n1\",\"w2\"]", "files two entries");
-        row("morpheme listed twice", "\"morphemes\":[\"m1\"]", "\"morphemes\":[\"m1\",\"m1\"]", "listed twice");
-        row("negative member index", "[\"n2\",0,1]", "[\"n2\",-1,1]", "negative");
-        row("fractional index", "[\"n2\",0,1]", "[\"n2\",0,0.5]", "whole number");
-        row("huge index", "[\"n2\",0,1]", "[\"n2\",0,1e300]", "out of range");
-        row("index beyond int", "[\"n2\",0,1]", "[\"n2\",4294967296,1]", "out of range");
+        row("ask as text", "\"ask\":null", "\"ask\":\"yes\"", "重复编号的回答（ask）应为真假值");
+        row("manual as number", "\"manual\":true", "\"manual\":1", "手动切分（manual）应为真假值");
+        row("variants not pairs", "[\"v\",[\"v\",\"ʋ\"]]", "[\"v\",\"v\",\"ʋ\"]", "声韵母归并（variants）第1项应为");
+        row("variant segment a number", "[\"v\",[\"v\",\"ʋ\"]]", "[\"v\",[\"v\",3]]", "应为文字");
+        row("inventory of numbers", "\"sd\":[\"21\",\"55\"]", "\"sd\":[21,55]", "声调（sd）第1项应为文字");
+        row("empty number", "\"num\":\"1\"", "\"num\":\"\"", "第1条编号的编号（num）“”不是编号");
+        row("superscript number", "\"num\":\"1\"", "\"num\":\"²3\"", "“²3”不是编号");
+        row("dangling syllable in a variant", "\"syllables\":[\"s1\"]", "\"syllables\":[\"s9\"]", "“s9”在文件中不存在");
+        row("variant without syllables", "\"syllables\":[\"s1\"]", "\"syllables\":[]", "读音没有音节");
+        row("morpheme where a syllable belongs", "\"ipa\":\"s1\"", "\"ipa\":\"m1\"", "应为音节，但“m1”是语素");
+        row("syllable where a number belongs", "[\"n1\",0,0]", "[\"s1\",0,0]", "应为编号，但“s1”是音节");
+        row("number where an entry belongs", "\"wordij\":[\"w1\",0,0]", "\"wordij\":[\"n1\",0,0]", "应为词语，但“n1”是编号");
+        row("entry as morpheme", "\"morphemes\":[\"m1\"]", "\"morphemes\":[\"w1\"]", "应为语素，但“w1”是词语");
+        row("dangling entry in words", "[\"n2\",\"w2\"]", "[\"n2\",\"w7\"]", "“w7”在文件中不存在");
+        row("entry without number", "\"num\":\"n1\"", "\"num\":null", "应为编号的标识，实为空值");
+        row("number filed twice", "[\"n2\",\"w2\"]", "[\"n1\",\"w2\"]", "编号“1”下有两个词语");
+        row("morpheme listed twice", "\"morphemes\":[\"m1\"]", "\"morphemes\":[\"m1\",\"m1\"]", "重复列出了同一个语素");
+        row("negative member index", "[\"n2\",0,1]", "[\"n2\",-1,1]", "为负数-1");
+        row("fractional index", "[\"n2\",0,1]", "[\"n2\",0,0.5]", "应为整数，实为0.5");
+        row("huge index", "[\"n2\",0,1]", "[\"n2\",0,1e300]", "1e+300太大");
+        row("index beyond int", "[\"n2\",0,1]", "[\"n2\",4294967296,1]", "4294967296太大");
         row("overflowing number", "[\"n2\",0,1]", "[\"n2\",0,1e999]", "");
-        row("negative page", "\"page\":1", "\"page\":-1", "negative");
-        row("member out of range", "[\"n2\",0,1]", "[\"n2\",5,1]", "no syllable");
-        row("member naming an unknown number", "[[\"n1\",0,0]", "[[\"n3\",0,0]", "unknown id");
+        row("negative page", "\"page\":1", "\"page\":-1", "为负数");
+        row("member out of range", "[\"n2\",0,1]", "[\"n2\",5,1]", "没有第6个读音的第2个音节");
+        row("member naming an unknown number", "[[\"n1\",0,0]", "[[\"n3\",0,0]", "“n3”在文件中不存在");
         QTest::newRow("member of an unfiled number")
             << edit(edit(base, "\n]", ",\n{\"id\":\"n9\",\"num\":\"9\",\"point\":null}\n]"), "[[\"n1\",0,0]",
                     "[[\"n9\",0,0]")
-            << "files no entry";
+            << "编号“9”下没有词语";
         row("member syllable not linked back", "\"wordij\":[\"w2\",0,1],\"morpheme\":\"m1\"",
-            "\"wordij\":[\"w2\",0,1],\"morpheme\":null", "does not belong");
+            "\"wordij\":[\"w2\",0,1],\"morpheme\":null", "不属于这个语素");
         row("live morpheme without members", "\"syllables\":[[\"n1\",0,0],[\"n2\",0,1],[\"n2\",1,1]]",
-            "\"syllables\":[]", "without members");
-        row("live morpheme without ipa", "\"ipa\":\"s1\"", "\"ipa\":null", "without pronunciation");
-        row("member triple too short", "[\"n2\",0,1]", "[\"n2\",0]", "found 2 elements");
-        row("empty syllable text", "\"syllable\":\"xo55\"", "\"syllable\":\"\"", "empty syllable");
-        row("cut outside the text", "\"cut\":[0,2,2]", "\"cut\":[0,9,2]", "outside the text");
-        row("cut of two points", "\"cut\":[0,2,2]", "\"cut\":[0,2]", "3 cut points");
-        row("cut negative", "\"cut\":[0,2,2]", "\"cut\":[-1,2,2]", "negative");
-        row("initial ending after the coda starts", "\"cut\":[0,2,2]", "\"cut\":[2,2,1]", "out of order");
-        row("coda starting after the tone", "\"cut\":[0,2,2]", "\"cut\":[0,1,2]", "out of order");
-        row("segment missing", "\"sm\":\"h\",", "", "\"sm\"");
-        row("back-reference out of range", "\"wordij\":[\"w2\",0,0]", "\"wordij\":[\"w2\",2,0]", "variant index");
-        row("back-reference beyond the variant", "\"wordij\":[\"w2\",0,0]", "\"wordij\":[\"w2\",0,2]", "syllable index");
-        row("back-reference malformed", "\"wordij\":[\"w2\",0,0]", "\"wordij\":\"w2\"", "array");
+            "\"syllables\":[]", "没有成员");
+        row("live morpheme without ipa", "\"ipa\":\"s1\"", "\"ipa\":null", "没有读音");
+        row("member triple too short", "[\"n2\",0,1]", "[\"n2\",0]", "实有2项");
+        row("empty syllable text", "\"syllable\":\"xo55\"", "\"syllable\":\"\"", "音节文字（syllable）为空");
+        row("cut outside the text", "\"cut\":[0,2,2]", "\"cut\":[0,9,2]", "超出了4个字符");
+        row("cut of two points", "\"cut\":[0,2,2]", "\"cut\":[0,2]", "应有3个切分点");
+        row("cut negative", "\"cut\":[0,2,2]", "\"cut\":[-1,2,2]", "为负数");
+        row("initial ending after the coda starts", "\"cut\":[0,2,2]", "\"cut\":[2,2,1]", "次序不对");
+        row("coda starting after the tone", "\"cut\":[0,2,2]", "\"cut\":[0,1,2]", "次序不对");
+        row("segment missing", "\"sm\":\"h\",", "", "缺少声母（sm）");
+        row("back-reference out of range", "\"wordij\":[\"w2\",0,0]", "\"wordij\":[\"w2\",2,0]", "但词语只有2个读音");
+        row("back-reference beyond the variant", "\"wordij\":[\"w2\",0,0]", "\"wordij\":[\"w2\",0,2]", "但读音只有2个音节");
+        row("back-reference malformed", "\"wordij\":[\"w2\",0,0]", "\"wordij\":\"w2\"", "应为列表");
         row("point of unknown kind", "\"point\":{\"kind\":\"num\",\"to\":\"n1\"}",
-            "\"point\":{\"kind\":\"page\",\"to\":\"n1\"}", "unknown kind");
+            "\"point\":{\"kind\":\"page\",\"to\":\"n1\"}", "“page”无法识别");
         row("point to the wrong kind", "\"point\":{\"kind\":\"word\",\"to\":\"w1\"}",
-            "\"point\":{\"kind\":\"word\",\"to\":\"n1\"}", "is a num where a word");
-        row("point without target", "\"point\":{\"kind\":\"word\",\"to\":\"w1\"}", "\"point\":{\"kind\":\"word\"}", "\"to\"");
-        row("point is text", "\"point\":{\"kind\":\"word\",\"to\":\"w1\"}", "\"point\":\"w1\"", "object");
+            "\"point\":{\"kind\":\"word\",\"to\":\"n1\"}", "应为词语，但“n1”是编号");
+        row("point without target", "\"point\":{\"kind\":\"word\",\"to\":\"w1\"}", "\"point\":{\"kind\":\"word\"}", "缺少目标（to）");
+        row("point is text", "\"point\":{\"kind\":\"word\",\"to\":\"w1\"}", "\"point\":\"w1\"", "应为对象");
     }
     void damaged() {
         QFETCH(QByteArray, data);
@@ -725,9 +725,9 @@ private slots:
     void unreadableFiles_data() {
         QTest::addColumn<QString>("file");
         QTest::addColumn<QString>("expected");
-        QTest::newRow("missing") << path("no-such-file.cb") << "cannot read";
-        QTest::newRow("directory") << dir_.path() << "not a regular file";
-        QTest::newRow("device") << QStringLiteral("/dev/zero") << "not a regular file";
+        QTest::newRow("missing") << path("no-such-file.cb") << "文件不存在";
+        QTest::newRow("directory") << dir_.path() << "不是文件";
+        QTest::newRow("device") << QStringLiteral("/dev/zero") << "不是文件";
     }
     void unreadableFiles() {
         QFETCH(QString, file);
@@ -753,7 +753,7 @@ private slots:
             ProjectFile::load(file);
             QFAIL("accepted");
         } catch (const ProjectFileError &e) {
-            QVERIFY2(e.detail.contains("larger than the limit"), qPrintable(e.detail));
+            QVERIFY2(e.detail.contains(QStringLiteral("超过了记音词表的上限")), qPrintable(e.detail));
         }
         QFile::remove(file);
     }
