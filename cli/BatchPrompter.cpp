@@ -47,17 +47,20 @@ bool BatchPrompter::parseClasses(const QString &text, QString *why) {
 int BatchPrompter::ask(const Question &q) {
     QStringList buttons;
     for (const Button &b : q.buttons) buttons << b.text;
-    // "……字符 X 是否是IPA字母？……": X is the code point before the marker
-    // (the context before it is the cell, which may hold anything).
+    // "……字符 X（U+0E45 NAME） 是否是IPA字母？……": the code point is the
+    // one named last before the marker (the context before it is the cell,
+    // which may hold anything).
     static const QString marker = QStringLiteral(" 是否是IPA字母");
     const int at = q.text.lastIndexOf(marker);
-    if (buttons.size() == 5 && buttons.first() == QStringLiteral("不是") && at > 0) {
+    const int named = at > 0 ? q.text.lastIndexOf(QStringLiteral("（U+"), at) : -1;
+    if (buttons.size() == 5 && buttons.first() == QStringLiteral("不是") && named > 0) {
         ++classified;
-        int start = at - 1;
-        if (start > 0 && q.text.at(start).isLowSurrogate() && q.text.at(start - 1).isHighSurrogate()) --start;
-        const uint cp = q.text.mid(start, at - start).toUcs4().value(0);
+        int end = named + 3;
+        while (end < q.text.size() && QStringLiteral("0123456789ABCDEF").contains(q.text.at(end))) ++end;
+        const uint cp = q.text.mid(named + 3, end - named - 3).toUInt(nullptr, 16);
+        const int start = named - int(QString::fromUcs4(&cp, 1).size());
         const CharClass c = classes.value(cp, otherClass);
-        const QString shown = QChar::isPrint(cp) ? q.text.mid(start, at - start) : QString();
+        const QString shown = QChar::isPrint(cp) ? q.text.mid(start, named - start) : QString();
         say(QStringLiteral("U+%1 %2：%3\n")
                 .arg(QString::number(cp, 16).toUpper().rightJustified(4, QLatin1Char('0')), shown, buttons[c]));
         return c;

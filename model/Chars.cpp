@@ -3,6 +3,7 @@
 #include "model/Text.h"
 
 #include <QChar>
+#include <QFile>
 
 namespace chars {
 
@@ -43,6 +44,46 @@ bool isDigit(uint cp) {
 
 int decimalValue(uint cp) {
     return QChar::category(cp) == QChar::Number_DecimalDigit ? QChar::digitValue(cp) : -1;
+}
+
+namespace {
+
+// The name of a character in UnicodeData.txt: its own name, the older name
+// of a control character ("<control>" has none of its own), or the name of
+// the range it lies in. Empty when the database is not there.
+QString unicodeName(uint cp) {
+    QFile file(QStringLiteral("/usr/share/unicode/UnicodeData.txt"));
+    if (!file.open(QIODevice::ReadOnly)) return QString();
+    uint rangeStart = 0;
+    while (!file.atEnd()) {
+        const QByteArray line = file.readLine();
+        const QList<QByteArray> fields = line.split(';');
+        if (fields.size() < 11) continue;
+        bool ok = false;
+        const uint code = fields[0].toUInt(&ok, 16);
+        if (!ok) continue;
+        const QByteArray &name = fields[1];
+        if (name.endsWith(", First>")) {
+            rangeStart = code;
+            continue;
+        }
+        if (name.endsWith(", Last>") && cp >= rangeStart && cp <= code)
+            return QString::fromLatin1(name.mid(1, name.size() - 8)).toUpper();
+        if (code > cp) return QString();
+        if (code != cp) continue;
+        if (name.startsWith('<')) return QString::fromLatin1(fields[10]);
+        return QString::fromLatin1(name);
+    }
+    return QString();
+}
+
+} // namespace
+
+QString describe(uint cp) {
+    QString out = QStringLiteral("U+%1").arg(cp, 4, 16, QLatin1Char('0')).toUpper();
+    const QString name = unicodeName(cp);
+    if (!name.isEmpty()) out += QLatin1Char(' ') + name;
+    return out;
 }
 
 QString standardize(const QString &input) {

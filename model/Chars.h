@@ -41,6 +41,11 @@ bool isDigit(uint cp);
 // The decimal value of a decimal digit; -1 for a digit-like character.
 int decimalValue(uint cp);
 
+// "U+0E45" and, when the system's Unicode character database (Debian's
+// unicode-data) names it, " THAI CHARACTER LAKKHANGYAO": what tells a user
+// which character a box that the fonts cannot draw stands for.
+QString describe(uint cp);
+
 // Normalises a transcription: fixed replacements in order, then full-width
 // Latin letters folded to ASCII.
 QString standardize(const QString &text);

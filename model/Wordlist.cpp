@@ -255,7 +255,9 @@ bool Wordlist::isipa(uint cp, const QString &env) {
     const QString ch = text::fromCodePoint(cp);
     QString question;
     if (!env.isNull()) question = QStringLiteral("在 %1 中，").arg(env);
-    question += QStringLiteral("字符 ") + ch +
+    // The code point and name beside the character: the fonts may show
+    // nothing but a box for it.
+    question += QStringLiteral("字符 ") + ch + QStringLiteral("（%1）").arg(chars::describe(cp)) +
                 QStringLiteral(" 是否是IPA字母？\n选择后将所有字符%1按所选处理。").arg(ch);
     const QStringList buttons{QStringLiteral("不是"), QStringLiteral("辅音字母"),
                               QStringLiteral("元音字母"), QStringLiteral("附加符号"),

@@ -89,7 +89,8 @@ private slots:
         QCOMPARE(p.prompter.asked.size(), 1);
         const auto &q = p.prompter.asked.first();
         QCOMPARE(q.title, QStringLiteral("提示"));
-        QCOMPARE(q.text, QStringLiteral("在 ka!55 中，字符 ! 是否是IPA字母？\n选择后将所有字符!按所选处理。"));
+        QCOMPARE(q.text, QStringLiteral("在 ka!55 中，字符 !（U+0021 EXCLAMATION MARK） 是否是IPA字母？\n"
+                                        "选择后将所有字符!按所选处理。"));
         QCOMPARE(q.buttons, (QStringList{"不是", "辅音字母", "元音字母", "附加符号", "声调字母"}));
         QCOMPARE(q.parent, Prompter::Parent::Frame);
         // Asked once per character per word list.
@@ -102,7 +103,23 @@ private slots:
         p.prompter.answers << QStringLiteral("不是");
         p.wl->isipa('-');
         QCOMPARE(p.prompter.asked.first().text,
-                 QStringLiteral("字符 - 是否是IPA字母？\n选择后将所有字符-按所选处理。"));
+                 QStringLiteral("字符 -（U+002D HYPHEN-MINUS） 是否是IPA字母？\n选择后将所有字符-按所选处理。"));
+    }
+
+    // What the question shows beside a character the fonts may not draw.
+    void describe_data() {
+        QTest::addColumn<uint>("cp");
+        QTest::addColumn<QString>("text");
+        QTest::newRow("Thai") << uint(0x0E45) << "U+0E45 THAI CHARACTER LAKKHANGYAO";
+        QTest::newRow("control character") << uint(0x07) << "U+0007 BELL";
+        QTest::newRow("beyond the BMP") << uint(0x1D400) << "U+1D400 MATHEMATICAL BOLD CAPITAL A";
+        QTest::newRow("in a range") << uint(0xAC01) << "U+AC01 HANGUL SYLLABLE";
+        QTest::newRow("unassigned") << uint(0x0378) << "U+0378";
+    }
+    void describe() {
+        QFETCH(uint, cp);
+        QFETCH(QString, text);
+        QCOMPARE(chars::describe(cp), text);
     }
 
     void changeAsVowelsAsksAgain() {

@@ -507,7 +507,7 @@ private slots:
         QCOMPARE(first.new_->variants, (RawVariants{{QString(), "ka!55"}}));
         QCOMPARE(p.prompter.asked.size(), 1);
         QCOMPARE(p.prompter.asked[0].text,
-                 QStringLiteral("在 ka!55 中，字符 ! 是否是IPA字母？\n选择后将所有字符!按所选处理。"));
+                 QStringLiteral("在 ka!55 中，字符 !（U+0021 EXCLAMATION MARK） 是否是IPA字母？\n选择后将所有字符!按所选处理。"));
         driver.on<Keyboard>(typeWithClick);
         Keyboard second(p.wl.get());
         QVERIFY2(driver.failures.isEmpty(), qPrintable(driver.failures.join(';')));
