@@ -538,6 +538,10 @@ private slots:
             {"17", "尬", "ka⁵¹"},     {"18", "搬", "pan⁵⁵"},     {"19", "山", "ʂan⁵⁵"},    {"20", "水", "ʂuei²¹⁴"},
             {"21", "谁", "ʂuei³⁵"},   {"22", "水果", "ʂuei²¹⁴ kuo²¹⁴"}, {"23", "天", "tʰiɛn⁵⁵"}, {"24", "鸟", "ȵiau²¹⁴"},
             {"25", "日", "ʐʅ⁵¹"},     {"26", "四", "sɿ⁵¹"},      {"27", "爸", "pa⁵¹"},     {"28", "八十", "pa⁵⁵ ʂʅ³⁵"},
+            // A long syllable with a two-digit count: its cell grows to the text.
+            {"30", "前", "tɕʰian²¹⁴"}, {"31", "钱", "tɕʰian²¹⁴"}, {"32", "潜", "tɕʰian²¹⁴"}, {"33", "浅", "tɕʰian²¹⁴"},
+            {"34", "欠", "tɕʰian²¹⁴"}, {"35", "嵌", "tɕʰian²¹⁴"}, {"36", "歉", "tɕʰian²¹⁴"}, {"37", "倩", "tɕʰian²¹⁴"},
+            {"38", "茜", "tɕʰian²¹⁴"}, {"39", "堑", "tɕʰian²¹⁴"},
         };
         for (const auto &r : rows) p.add(r[0], r[1], r[2]);
         p.wl->compute_inventories();
@@ -554,8 +558,12 @@ private slots:
         QVERIFY(tabs->isVisible());
 
         // Every cell shows its whole text: the syllable and the count fit in
-        // the fixed 100 × 30 and no character lacks a glyph.
+        // a cell 30 high and at least 100 wide, and no character lacks a glyph.
+        bool grown = false;
         for (ClickLabel *label : tabs->findChildren<ClickLabel *>()) {
+            QVERIFY(label->width() >= 100);
+            QCOMPARE(label->height(), 30);
+            grown = grown || label->width() > 100;
             QTextDocument doc;
             doc.setDefaultFont(label->font());
             doc.setHtml(label->text());
@@ -568,6 +576,7 @@ private slots:
             for (const QGlyphRun &run : layout.glyphRuns())
                 for (quint32 glyph : run.glyphIndexes()) QVERIFY2(glyph != 0, qPrintable(label->text()));
         }
+        QVERIFY(grown);
 
         QApplication::processEvents();
         const QImage shot = w.grab().toImage();

@@ -11,6 +11,7 @@
 #include <QPointer>
 #include <QScrollArea>
 #include <QTabWidget>
+#include <algorithm>
 
 namespace tyzb_page {
 
@@ -70,12 +71,15 @@ QWidget *show_tab(Master &master, const Tongyinzibiao &tyzb, const QString &item
         label->setTextFormat(Qt::RichText);
         label->setFont(basics::tnr(12));
         label->setAlignment(Qt::AlignCenter);
-        label->setFixedSize(100, 30);
+        // 100 wide at least, as the table's layout counts, and wider when
+        // the syllable and its count need it ("tɕʰian214 (12个)").
+        label->setFixedHeight(30);
+        label->setMinimumWidth(std::max(100, label->sizeHint().width()));
         const QString sm = cell.sm, ym = cell.ym, sd = cell.sd;
         QObject::connect(label, &ClickLabel::clicked, label, [frame, sm, ym, sd] { to_syl(*frame, sm, ym, sd); });
         grid->addWidget(label, cell.row + 1, cell.column + 1, Qt::AlignCenter);
     }
-    table->setMinimumSize(tab.min_width, tab.min_height);
+    table->setMinimumSize(std::max(tab.min_width, grid->minimumSize().width()), tab.min_height);
 
     auto *scroll = new QScrollArea;
     scroll->setMinimumHeight(basics::height(550, false));
