@@ -337,8 +337,9 @@ private slots:
     }
 
     void syllabaryFailureIsReported() {
-        Window x([](TestProject &p) { p.add("1", "啊", "ka:55"); });
-        const QString file = x.path(QStringLiteral("colon.xls"));
+        // A gloss longer than a cell may hold.
+        Window x([](TestProject &p) { p.add("1", QString(33000, QChar(0x554A)), "ka55"); });
+        const QString file = x.path(QStringLiteral("too-long.xls"));
         x.prompter.fileAnswers << file;
         x.w.save_tyzb();
         QCOMPARE(boxes(x.prompter).last(), QStringLiteral("tell critical main 警告: ") + send_log_msg());
