@@ -30,6 +30,8 @@ using basics::width;
 
 namespace {
 const QString kSupport = QStringLiteral(JIYIN_SUPPORT_EMAIL);
+// The exports write what the name's ending asks for; the newer format first.
+const QString kSaveFilter = QStringLiteral("Excel工作簿 (*.xlsx);;Excel 97-2003工作簿 (*.xls)");
 }
 
 MainWindow::MainWindow(Prompter *p, Editors *e, QWidget *parent)
@@ -345,9 +347,13 @@ void MainWindow::save_tyzb() {
 
 void MainWindow::export_workbook(const QString &done, const QString &place,
                                  const std::function<bool(const QString &path)> &write) {
-    const QString path = prompter->saveFileName(Prompter::Parent::MainWindow, QStringLiteral("导出位置"),
-                                                QStringLiteral("."), QStringLiteral("Excel文件 (*.xls)"));
+    QString path = prompter->saveFileName(Prompter::Parent::MainWindow, QStringLiteral("导出位置"),
+                                          QStringLiteral("."), kSaveFilter);
     if (path.isEmpty()) return;
+    // The format is the one the name asks for; a name without either
+    // ending gets the newer one.
+    const QString suffix = QFileInfo(path).suffix().toLower();
+    if (suffix != QLatin1String("xls") && suffix != QLatin1String("xlsx")) path += QStringLiteral(".xlsx");
     try {
         if (!write(path)) return;
         prompter->warn(done, Prompter::Parent::MainWindow);

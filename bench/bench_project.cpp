@@ -194,6 +194,16 @@ int run_benchmark(const Options &o) {
                save_excel(t, syllabary);
            }));
     count("export.syllabary.size", QFileInfo(syllabary).size() / 1024.0, "KiB");
+    const QString wordsXlsx = dir + QStringLiteral("/export-words.xlsx");
+    report("export.wordlist.xlsx", measure(o.runs, [&] { save_excel(*wl, wordsXlsx); }));
+    count("export.wordlist.xlsx.size", QFileInfo(wordsXlsx).size() / 1024.0, "KiB");
+    const QString syllabaryXlsx = dir + QStringLiteral("/export-syllabary.xlsx");
+    report("export.syllabary.xlsx", measure(o.runs, [&] {
+               Tongyinzibiao t(wl.get(), true);
+               t.set_options(true, true, true, std::nullopt);
+               save_excel(t, syllabaryXlsx);
+           }));
+    count("export.syllabary.xlsx.size", QFileInfo(syllabaryXlsx).size() / 1024.0, "KiB");
 
     int made = 0;
     report("create", measure(o.fastRuns, [&] {

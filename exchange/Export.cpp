@@ -1,6 +1,6 @@
 #include "exchange/Export.h"
 
-#include "exchange/XlsWriter.h"
+#include "exchange/WorkbookWriter.h"
 #include "model/Num.h"
 #include "model/Syllable.h"
 #include "model/Word.h"
@@ -16,7 +16,7 @@ QString sheet_name(const QString &text) {
     text::CodePoints cps = text::codePoints(text);
     for (uint &cp : cps)
         if (cp < 0x80 && forbidden.contains(QChar(ushort(cp)))) cp = '_';
-    if (cps.size() > XlsWriter::maxSheetNameLength) cps.resize(XlsWriter::maxSheetNameLength);
+    if (cps.size() > WorkbookWriter::maxSheetNameLength) cps.resize(WorkbookWriter::maxSheetNameLength);
     // Sheet names cannot begin or end with an apostrophe either.
     if (!cps.isEmpty() && cps.first() == '\'') cps.first() = '_';
     if (!cps.isEmpty() && cps.last() == '\'') cps.last() = '_';
@@ -33,7 +33,7 @@ QStringList unique_sheet_names(const QStringList &texts) {
         for (int k = 2; taken.contains(unique.toCaseFolded()); ++k) {
             const QString suffix = QStringLiteral("(%1)").arg(k);
             text::CodePoints cps = text::codePoints(name);
-            const int room = XlsWriter::maxSheetNameLength - suffix.size();
+            const int room = WorkbookWriter::maxSheetNameLength - suffix.size();
             if (cps.size() > room) cps.resize(room);
             unique = text::fromCodePoints(cps) + suffix;
         }
@@ -43,21 +43,21 @@ QStringList unique_sheet_names(const QStringList &texts) {
     return out;
 }
 
-int add_sheet(XlsWriter &writer, const QString &name) {
+int add_sheet(WorkbookWriter &writer, const QString &name) {
     const int sheet = writer.addSheet(name);
     if (sheet < 0) throw ExportError(writer.errorString());
     return sheet;
 }
 
-void write_text(XlsWriter &writer, int sheet, int row, int column, const QString &text) {
+void write_text(WorkbookWriter &writer, int sheet, int row, int column, const QString &text) {
     if (!writer.writeText(sheet, row, column, text)) throw ExportError(writer.errorString());
 }
 
-void save_workbook(XlsWriter &writer, const QString &path) {
+void save_workbook(WorkbookWriter &writer, const QString &path) {
     switch (writer.save(path)) {
-    case XlsWriter::SaveResult::Saved: return;
-    case XlsWriter::SaveResult::AccessDenied: throw ExportAccessDenied(path, writer.errorString());
-    case XlsWriter::SaveResult::Failed: break;
+    case WorkbookWriter::SaveResult::Saved: return;
+    case WorkbookWriter::SaveResult::AccessDenied: throw ExportAccessDenied(path, writer.errorString());
+    case WorkbookWriter::SaveResult::Failed: break;
     }
     throw ExportError(writer.errorString());
 }

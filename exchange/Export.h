@@ -10,7 +10,7 @@
 class Num;
 class Word;
 class Wordlist;
-class XlsWriter;
+class WorkbookWriter;
 
 // A spreadsheet export that could not be written: a refused sheet name or
 // cell, or a file that could not be saved.
@@ -37,9 +37,9 @@ QString sheet_name(const QString &text);
 QStringList unique_sheet_names(const QStringList &texts);
 
 // The writer's refusals, as failures of the export.
-int add_sheet(XlsWriter &writer, const QString &name);
-void write_text(XlsWriter &writer, int sheet, int row, int column, const QString &text);
-void save_workbook(XlsWriter &writer, const QString &path);
+int add_sheet(WorkbookWriter &writer, const QString &name);
+void write_text(WorkbookWriter &writer, int sheet, int row, int column, const QString &text);
+void save_workbook(WorkbookWriter &writer, const QString &path);
 
 // The entries in number order, entries of equal numbers in the order they
 // were added: what Wordlist::sort gives, with most comparisons made on a key

@@ -3,7 +3,7 @@
 #include "analysis/Homophones.h"
 #include "analysis/ResultSet.h"
 #include "analysis/Tongyinzibiao.h"
-#include "exchange/XlsWriter.h"
+#include "exchange/WorkbookWriter.h"
 #include "model/AddressMap.h"
 #include "model/Morpheme.h"
 #include "model/Num.h"
@@ -144,7 +144,8 @@ void save_excel(Tongyinzibiao &t, const QString &path) {
     }
     const std::vector<QString> texts = syllabary_cells(wl, cells, t.show_ipa);
 
-    XlsWriter writer;
+    const std::unique_ptr<WorkbookWriter> workbook = WorkbookWriter::forPath(path);
+    WorkbookWriter &writer = *workbook;
     size_t cell = 0;
     const QStringList names = unique_sheet_names(t.show_part());
     for (int k = 0; k < t.show_part().size(); ++k) {

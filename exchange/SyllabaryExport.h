@@ -8,8 +8,9 @@ class Tongyinzibiao;
 class Wordlist;
 struct ResultSet;
 
-// Writes the syllabary with its options to a legacy Excel workbook at `path`,
-// replacing the file: one sheet per shown final (or initial), a row per
+// Writes the syllabary with its options to an Excel workbook at `path`
+// (.xlsx when the name ends so, the legacy .xls otherwise), replacing the
+// file: one sheet per shown final (or initial), a row per
 // initial (or final) and a column per tone, each cell naming its items.
 // Throws ExportAccessDenied when the file may not be written and ExportError
 // for any other refusal (a final the format refuses as a sheet name, nothing

@@ -1,6 +1,7 @@
 #include "exchange/WordlistExport.h"
 
-#include "exchange/XlsWriter.h"
+#include "exchange/WorkbookWriter.h"
+#include "exchange/WorkbookWriter.h"
 #include "model/Morpheme.h"
 #include "model/Num.h"
 #include "model/Prefetch.h"
@@ -15,10 +16,10 @@ namespace {
 
 // The row an entry's number names (number 1 on row 0); no value when it names
 // none by itself.
-std::optional<int> ownRow(const Num &num) {
+std::optional<int> ownRow(const Num &num, int rows) {
     if (num.infinite || !num.m.isEmpty()) return std::nullopt;
     const std::optional<qint64> n = num.value();
-    if (!n || *n < 1 || *n > XlsWriter::maxRows) return std::nullopt;
+    if (!n || *n < 1 || *n > rows) return std::nullopt;
     return int(*n - 1);
 }
 
@@ -62,14 +63,14 @@ bool numbers_may_be_rows(const Wordlist &wl) {
     return true;
 }
 
-QStringList unplaceable_numbers(const Wordlist &wl) {
+QStringList unplaceable_numbers(const Wordlist &wl, int rows) {
     const QVector<WordMap::Item> sorted = number_order(wl);
     QHash<int, int> onRow; // row -> entries that name it
     for (const auto &item : sorted)
-        if (const std::optional<int> row = ownRow(*item.first)) ++onRow[*row];
+        if (const std::optional<int> row = ownRow(*item.first, rows)) ++onRow[*row];
     QStringList out;
     for (const auto &item : sorted) {
-        const std::optional<int> row = ownRow(*item.first);
+        const std::optional<int> row = ownRow(*item.first, rows);
         if (!row || onRow.value(*row) > 1) out << item.first->num;
     }
     return out;
@@ -77,13 +78,14 @@ QStringList unplaceable_numbers(const Wordlist &wl) {
 
 void save_excel(const Wordlist &wl, const QString &path, const Columns &columns) {
     const bool numbersAreRows = columns[NumColumn] == -1;
+    const std::unique_ptr<WorkbookWriter> workbook = WorkbookWriter::forPath(path);
+    WorkbookWriter &writer = *workbook;
     // Rather than drop an entry, or let two entries share a row, nothing is
     // written when some number names no row of its own.
     if (numbersAreRows) {
-        const QStringList bad = unplaceable_numbers(wl);
+        const QStringList bad = unplaceable_numbers(wl, writer.rowLimit());
         if (!bad.isEmpty()) throw RowNumbersError(bad);
     }
-    XlsWriter writer;
     const int sheet = add_sheet(writer, sheet_name(wl.name));
     int next = 0;
     const QVector<WordMap::Item> entries = number_order(wl);
@@ -92,7 +94,7 @@ void save_excel(const Wordlist &wl, const QString &path, const Columns &columns)
         prefetch_ahead(entries, k);
         const WordMap::Item &item = entries[k];
         const Word &w = *item.second;
-        const int row = numbersAreRows ? *ownRow(*item.first) : next++;
+        const int row = numbersAreRows ? *ownRow(*item.first, writer.rowLimit()) : next++;
         if (!numbersAreRows) write_text(writer, sheet, row, columns[NumColumn], item.first->num);
         write_text(writer, sheet, row, columns[GlossColumn], w.gloss);
         cell.resize(0); // keeps its room for the next entry

@@ -19,8 +19,8 @@ public:
     QStringList nums;
 };
 
-// Writes the whole word list to a legacy Excel workbook at `path`, replacing
-// the file: one sheet named after the word list, one row per entry in number
+// Writes the whole word list to an Excel workbook at `path` (.xlsx when the
+// name ends so, the legacy .xls otherwise), replacing the file: one sheet named after the word list, one row per entry in number
 // order, every cell text. A number column of -1 writes no numbers and puts
 // each entry on the row its number names (1 on the first row).
 //
@@ -41,5 +41,5 @@ bool numbers_may_be_rows(const Wordlist &wl);
 
 // The numbers, in number order, that cannot give a row: sharing a row with
 // another entry (7 and 07), with a suffix, without numeric prefix, 0, or
-// beyond the last row of the format.
-QStringList unplaceable_numbers(const Wordlist &wl);
+// beyond `rows`, the rows of the format.
+QStringList unplaceable_numbers(const Wordlist &wl, int rows);

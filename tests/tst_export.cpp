@@ -6,6 +6,8 @@
 #include "exchange/Import.h"
 #include "exchange/SyllabaryExport.h"
 #include "exchange/WordlistExport.h"
+#include "exchange/XlsWriter.h"
+#include "exchange/XlsxWriter.h"
 #include "model/Morpheme.h"
 #include "model/Syllable.h"
 
@@ -93,11 +95,17 @@ private slots:
 
     // A sheet written by another program, imported, exported, and read by
     // another program again; then read back by our own import.
+    void roundTrip_data() {
+        QTest::addColumn<QString>("suffix");
+        QTest::newRow("xls") << QStringLiteral(".xls");
+        QTest::newRow("xlsx") << QStringLiteral(".xlsx");
+    }
     void roundTrip() {
+        QFETCH(QString, suffix);
         TestProject p;
         p.prompter.answers << QStringLiteral("否") << QStringLiteral("不是");
         QVERIFY(load(*p.wl, fixture(QStringLiteral("words.xls"))));
-        const QString file = out(QStringLiteral("roundtrip.xls"));
+        const QString file = out(QStringLiteral("roundtrip") + suffix);
         save_excel(*p.wl, file);
 
         const QStringList expected{
@@ -107,8 +115,12 @@ private slots:
             "test:2:0=3", "test:2:1=地", "test:2:2=ti51",
             "test:3:0=6", "test:3:1=山", "test:3:2=san55",
             "test:4:0=7a", "test:4:1=七", "test:4:2=tɕʰi55", "test:4:3=12.0",
-            "test:5:0=8", "test:5:1=100.0", "test:5:2=pa55", "test:5:3=八\x01\tb\x7F",
-            "test:6:0=9", "test:6:1=九", "test:6:2=tɕiou214", "test:6:3=\x07",
+            "test:5:0=8", "test:5:1=100.0", "test:5:2=pa55",
+            // Characters XML cannot hold are written escaped in .xlsx, and
+            // the other reader leaves them so; ours reads them back below.
+            suffix == QLatin1String(".xls") ? "test:5:3=八\x01\tb\x7F" : "test:5:3=八_x0001_\tb\x7F",
+            "test:6:0=9", "test:6:1=九", "test:6:2=tɕiou214",
+            suffix == QLatin1String(".xls") ? "test:6:3=\x07" : "test:6:3=_x0007_",
             "test:7:0=12", "test:7:1=鼻子", "test:7:2=pi35", "test:7:3=口语",
         };
         QCOMPARE(readBack(file), expected);
@@ -159,6 +171,34 @@ private slots:
         QVERIFY(!numbers_may_be_rows(*p.wl));
     }
 
+    void rowsBeyondTheLegacyFormat() {
+        // .xlsx has room for a million rows: only .xls refuses these numbers.
+        TestProject p;
+        p.add("65537", "远", "ʂuei214");
+        p.add("1048576", "最远");
+        p.add("2", "二");
+        QCOMPARE(unplaceable_numbers(*p.wl, XlsWriter::maxRows), (QStringList{"65537", "1048576"}));
+        QCOMPARE(unplaceable_numbers(*p.wl, XlsxWriter::maxRows), QStringList{});
+        const QString file = out(QStringLiteral("far.xlsx"));
+        save_excel(*p.wl, file, Columns{-1, 0, 1, 2});
+        QCOMPARE(readBack(file), (QStringList{"sheet test", "test:1:0=二", "test:65536:0=远", "test:65536:1=ʂuei214",
+                                              "test:1048575:0=最远"}));
+        QVERIFY_EXCEPTION_THROWN(save_excel(*p.wl, out(QStringLiteral("far.xls")), Columns{-1, 0, 1, 2}),
+                                 RowNumbersError);
+    }
+
+    void memoCellsWrapInXlsx() {
+        TestProject p;
+        p.add("1", "水", "ʂuei214", "口语\n常用");
+        p.add("2", "天", "tʰian55");
+        const QString file = out(QStringLiteral("wrap.xlsx"));
+        save_excel(*p.wl, file);
+        QString error;
+        const auto sheets = perl::readWorkbook(file, &error);
+        QVERIFY2(sheets, qPrintable(error));
+        QCOMPARE(sheets->first().wrapped, (std::set<std::pair<int, int>>{{0, 3}}));
+    }
+
     void numbersAsRows() {
         TestProject p;
         p.add("5", "五", "u214");
@@ -188,7 +228,7 @@ private slots:
         QFETCH(QStringList, refused);
         TestProject p;
         for (const QString &n : numbers) p.add(n, QStringLiteral("词") + n);
-        QCOMPARE(unplaceable_numbers(*p.wl), refused);
+        QCOMPARE(unplaceable_numbers(*p.wl, XlsWriter::maxRows), refused);
         const QString file = out(QStringLiteral("refused-%1.xls").arg(QTest::currentDataTag()));
         if (refused.isEmpty()) {
             save_excel(*p.wl, file, Columns{-1, 0, 1, 2});
@@ -245,18 +285,22 @@ private slots:
 
     void accessDenied_data() {
         QTest::addColumn<bool>("syllabary");
-        QTest::newRow("word list") << false;
-        QTest::newRow("syllabary") << true;
+        QTest::addColumn<QString>("suffix");
+        QTest::newRow("word list") << false << QStringLiteral(".xls");
+        QTest::newRow("syllabary") << true << QStringLiteral(".xls");
+        QTest::newRow("word list, xlsx") << false << QStringLiteral(".xlsx");
+        QTest::newRow("syllabary, xlsx") << true << QStringLiteral(".xlsx");
     }
     void accessDenied() {
         QFETCH(bool, syllabary);
+        QFETCH(QString, suffix);
         TestProject p;
         syllabaryWords(p);
         Tongyinzibiao t(p.wl.get(), true);
         t.set_options(true, true, false, std::nullopt);
         const QString dir = out(QStringLiteral("locked-%1").arg(QTest::currentDataTag()));
         QVERIFY(QDir().mkpath(dir));
-        const QString file = dir + QStringLiteral("/out.xls");
+        const QString file = dir + QStringLiteral("/out") + suffix;
         const QByteArray dirName = QFile::encodeName(dir);
         QCOMPARE(::chmod(dirName.constData(), 0555), 0);
         bool denied = false, other = false;
@@ -355,29 +399,32 @@ private slots:
         QTest::addColumn<bool>("showIpa");
         QTest::addColumn<QStringList>("chosen");
         QTest::addColumn<QStringList>("cells");
-        QTest::newRow("by final, compact")
+        QTest::addColumn<QString>("suffix");
+        for (const QString suffix : {QStringLiteral(".xls"), QStringLiteral(".xlsx")}) {
+        QTest::newRow(qPrintable(QStringLiteral("by final, compact") + suffix))
             << true << true << false << QStringList{}
             << QStringList{"sheet a", "a:0:0=a", "a:0:1=214", "a:0:2=55", "a:1:0=p", "a:1:2=[八]",
                            "sheet uei", "uei:0:0=uei", "uei:0:1=214", "uei:0:2=55", "uei:1:0=ʂ",
                            "uei:1:1=[水][谁][水果1]",
-                           "sheet uo", "uo:0:0=uo", "uo:0:1=214", "uo:0:2=55", "uo:1:0=k", "uo:1:1=[水果2]"};
-        QTest::newRow("by final, complete")
+                           "sheet uo", "uo:0:0=uo", "uo:0:1=214", "uo:0:2=55", "uo:1:0=k", "uo:1:1=[水果2]"} << suffix;
+        QTest::newRow(qPrintable(QStringLiteral("by final, complete") + suffix))
             << false << true << false << QStringList{}
             << QStringList{"sheet a", "a:0:0=a", "a:0:1=214", "a:0:2=55", "a:1:0=k", "a:2:0=p", "a:2:2=[八]",
                            "a:3:0=ʂ",
                            "sheet uei", "uei:0:0=uei", "uei:0:1=214", "uei:0:2=55", "uei:1:0=k", "uei:2:0=p",
                            "uei:3:0=ʂ", "uei:3:1=[水][谁][水果1]",
                            "sheet uo", "uo:0:0=uo", "uo:0:1=214", "uo:0:2=55", "uo:1:0=k", "uo:1:1=[水果2]",
-                           "uo:2:0=p", "uo:3:0=ʂ"};
-        QTest::newRow("by initial, compact, IPA")
+                           "uo:2:0=p", "uo:3:0=ʂ"} << suffix;
+        QTest::newRow(qPrintable(QStringLiteral("by initial, compact, IPA") + suffix))
             << true << false << true << QStringList{}
             << QStringList{"sheet k", "k:0:0=k", "k:0:1=214", "k:0:2=55", "k:1:0=uo", "k:1:1=水果：ʂuei214～",
                            "sheet p", "p:0:0=p", "p:0:1=214", "p:0:2=55", "p:1:0=a", "p:1:2=八",
-                           "sheet ʂ", "ʂ:0:0=ʂ", "ʂ:0:1=214", "ʂ:0:2=55", "ʂ:1:0=uei", "ʂ:1:1=水、谁\n水果：～kuo214"};
-        QTest::newRow("chosen finals only")
+                           "sheet ʂ", "ʂ:0:0=ʂ", "ʂ:0:1=214", "ʂ:0:2=55", "ʂ:1:0=uei", "ʂ:1:1=水、谁\n水果：～kuo214"} << suffix;
+        QTest::newRow(qPrintable(QStringLiteral("chosen finals only") + suffix))
             << true << true << true << QStringList{"a", "uo"}
             << QStringList{"sheet a", "a:0:0=a", "a:0:1=214", "a:0:2=55", "a:1:0=p", "a:1:2=八",
-                           "sheet uo", "uo:0:0=uo", "uo:0:1=214", "uo:0:2=55", "uo:1:0=k", "uo:1:1=水果：ʂuei214～"};
+                           "sheet uo", "uo:0:0=uo", "uo:0:1=214", "uo:0:2=55", "uo:1:0=k", "uo:1:1=水果：ʂuei214～"} << suffix;
+        }
     }
     void syllabaryWorkbook() {
         QFETCH(bool, dense);
@@ -385,13 +432,14 @@ private slots:
         QFETCH(bool, showIpa);
         QFETCH(QStringList, chosen);
         QFETCH(QStringList, cells);
+        QFETCH(QString, suffix);
         TestProject p;
         syllabaryWords(p);
         QCOMPARE(p.wl->sm, (QStringList{"k", "p", "ʂ"}));
         QCOMPARE(p.wl->ym, (QStringList{"a", "uei", "uo"}));
         Tongyinzibiao t(p.wl.get(), true);
         t.set_options(dense, ym, showIpa, chosen.isEmpty() ? std::nullopt : std::optional<QStringList>(chosen));
-        const QString file = out(QStringLiteral("tyzb-%1.xls").arg(QTest::currentDataTag()));
+        const QString file = out(QStringLiteral("tyzb-%1").arg(QTest::currentDataTag()) + suffix);
         save_excel(t, file);
         QCOMPARE(readBack(file), cells);
     }

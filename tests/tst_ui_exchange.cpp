@@ -48,7 +48,7 @@ QStringList readBack(const QString &path) {
     return out;
 }
 
-const QString kXls = QStringLiteral("Excel文件 (*.xls)");
+const QString kSaveFilter = QStringLiteral("Excel工作簿 (*.xlsx);;Excel 97-2003工作簿 (*.xls)");
 const QString kOpenFilter = QStringLiteral("Excel文件 (*.xlsx *.xls);;Excel工作簿 (*.xlsx);;Excel 97-2003工作簿 (*.xls)");
 
 // A main window holding a word list, with its column dialog and syllabary
@@ -182,6 +182,27 @@ private slots:
 
     // --- 导出为Excel文件 ---
 
+    void exportWritesTheFormatItsNameAsks_data() {
+        QTest::addColumn<QString>("typed");
+        QTest::addColumn<QString>("written");
+        QTest::newRow("xlsx") << "list.xlsx" << "list.xlsx";
+        QTest::newRow("xls") << "list.XLS" << "list.XLS";
+        QTest::newRow("no ending") << "list" << "list.xlsx";
+    }
+    void exportWritesTheFormatItsNameAsks() {
+        QFETCH(QString, typed);
+        QFETCH(QString, written);
+        Window x(someWords);
+        x.prompter.fileAnswers << x.path(typed);
+        x.w.save_excel();
+        QCOMPARE(boxes(x.prompter).last(), QStringLiteral("tell warning main 提示: 导出成功！"));
+        QFile f(x.path(written));
+        QVERIFY(f.open(QIODevice::ReadOnly));
+        const QByteArray head = f.read(4);
+        QCOMPARE(head, written.endsWith(QLatin1String(".xlsx")) ? QByteArray("PK\x03\x04") : QByteArray("\xD0\xCF\x11\xE0"));
+        QCOMPARE(readBack(x.path(written)).value(1), QStringLiteral("0:0=1"));
+    }
+
     void exportCommand() {
         Window x(someWords);
         const QString file = x.path(QStringLiteral("out.xls"));
@@ -191,7 +212,7 @@ private slots:
         const Record &save = x.prompter.asked.first();
         QCOMPARE(save.kind, QStringLiteral("save"));
         QCOMPARE(save.title, QStringLiteral("导出位置"));
-        QCOMPARE(save.text, kXls);
+        QCOMPARE(save.text, kSaveFilter);
         QCOMPARE(save.parent, Prompter::Parent::MainWindow);
         QCOMPARE(x.numsAsked, (QVector<QPair<bool, bool>>{{true, false}}));
         QCOMPARE(boxes(x.prompter).last(), QStringLiteral("tell warning main 提示: 导出成功！"));
@@ -304,7 +325,7 @@ private slots:
         QCOMPARE(given, &x.wl());
         QVERIFY(saving);
         QCOMPARE(x.prompter.asked.first().title, QStringLiteral("导出位置"));
-        QCOMPARE(x.prompter.asked.first().text, kXls);
+        QCOMPARE(x.prompter.asked.first().text, kSaveFilter);
         QCOMPARE(boxes(x.prompter).last(), QStringLiteral("tell warning main 提示: 保存成功！"));
         QCOMPARE(readBack(file), (QStringList{"sheet uei", "0:0=uei", "0:1=214", "0:2=55", "1:0=ʂ", "1:1=水、谁"}));
     }

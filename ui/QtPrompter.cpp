@@ -6,6 +6,7 @@
 #include <QApplication>
 #include <QCloseEvent>
 #include <QFileDialog>
+#include <QFileInfo>
 #include <QKeyEvent>
 #include <QMessageBox>
 #include <QPushButton>
@@ -148,7 +149,16 @@ QString QtPrompter::openFileName(Parent parent, const QString &caption, const QS
 
 QString QtPrompter::saveFileName(Parent parent, const QString &caption, const QString &dir,
                                  const QString &filter) {
-    const QString path = QFileDialog::getSaveFileName(parentWidget(parent), caption, last_folder::start(dir), filter);
+    QString chosen;
+    QString path =
+        QFileDialog::getSaveFileName(parentWidget(parent), caption, last_folder::start(dir), filter, &chosen);
+    // A name typed without ending gets the one of the filter chosen.
+    const int star = chosen.indexOf(QLatin1String("*."));
+    if (!path.isEmpty() && QFileInfo(path).suffix().isEmpty() && star >= 0) {
+        int end = star + 2;
+        while (end < chosen.size() && chosen.at(end).isLetterOrNumber()) ++end;
+        path += chosen.mid(star + 1, end - star - 1);
+    }
     last_folder::remember(path);
     return path;
 }

@@ -1,0 +1,70 @@
+#pragma once
+
+#include <QByteArray>
+#include <QString>
+#include <QStringList>
+
+#include <functional>
+#include <memory>
+
+// A workbook being written, of whichever format: sheets of text cells, saved
+// in one go. Nothing touches the disk before save(), and save() replaces the
+// target only once the whole file has been written next to it, so a failed
+// save leaves the previous file as it was.
+//
+// Failures are returned, never thrown: a refused sheet name or cell position
+// gives false (or -1) and errorString() says why.
+class WorkbookWriter {
+public:
+    enum class SaveResult {
+        Saved,
+        AccessDenied, // the file or its directory may not be written (EACCES/EPERM)
+        Failed,       // anything else: no such directory, a directory in the way, disk full...
+    };
+
+    virtual ~WorkbookWriter() = default;
+
+    // The writer for the format the file name asks for: .xlsx (in any case)
+    // for Office Open XML, anything else for the legacy format (.xls).
+    static std::unique_ptr<WorkbookWriter> forPath(const QString &path);
+
+    // The size of a sheet in this format.
+    virtual int rowLimit() const = 0;
+    virtual int columnLimit() const = 0;
+
+    // Adds a sheet after the existing ones and returns its index, or -1 when
+    // the name is refused (see checkSheetName).
+    virtual int addSheet(const QString &name) = 0;
+
+    // Writes a text cell; a later write to the same cell replaces the earlier
+    // one. An empty text leaves a blank cell. False for an unknown sheet, a
+    // cell outside the sheet or a text too long for a cell; the workbook is
+    // then unchanged.
+    virtual bool writeText(int sheet, int row, int column, const QString &text) = 0;
+
+    // Writes the workbook to path, replacing any file there.
+    virtual SaveResult save(const QString &path) = 0;
+
+    // Why the last failing call failed.
+    QString errorString() const { return m_error; }
+
+    static constexpr int maxSheetNameLength = 31; // code points
+    static constexpr int maxTextLength = 32767;   // UTF-16 units, what Excel accepts in a cell
+
+    // Empty when name may be given to a new sheet beside `existing`;
+    // otherwise the reason it may not: empty, longer than 31 code points,
+    // holding one of []:*?/\, beginning or ending with an apostrophe, or
+    // equal to an existing name when case is ignored.
+    static QString checkSheetName(const QString &name, const QStringList &existing);
+
+protected:
+    // Writes a new file next to path with `write`, which is given the open
+    // descriptor and the name of that file and returns 0 or the system's
+    // error number, and renames it over path once written and synced.
+    SaveResult replaceFile(const QString &path,
+                           const std::function<int(int fd, const QByteArray &name)> &write);
+    // The common refusals of writeText; false with the reason set.
+    bool checkCell(int sheets, int sheet, int row, int column, const QString &text);
+
+    QString m_error;
+};

@@ -1,0 +1,84 @@
+#include "exchange/XlsxWriter.h"
+
+#include <QFileInfo>
+
+#include <xlsxwriter.h>
+
+#include <algorithm>
+#include <cerrno>
+
+int XlsxWriter::addSheet(const QString &name) {
+    QStringList names;
+    for (const Sheet &s : m_sheets) names << s.name;
+    const QString why = checkSheetName(name, names);
+    if (!why.isEmpty()) {
+        m_error = why;
+        return -1;
+    }
+    m_sheets.push_back(Sheet{name, {}});
+    return int(m_sheets.size()) - 1;
+}
+
+bool XlsxWriter::writeText(int sheet, int row, int column, const QString &text) {
+    if (!checkCell(int(m_sheets.size()), sheet, row, column, text)) return false;
+    m_sheets[size_t(sheet)].cells.push_back(Cell{quint64(row) * maxColumns + quint64(column), text});
+    return true;
+}
+
+XlsxWriter::SaveResult XlsxWriter::save(const QString &path) {
+    if (m_sheets.empty()) {
+        m_error = QStringLiteral("A workbook needs at least one sheet.");
+        return SaveResult::Failed;
+    }
+    // Rows go out in order, each cell once, the last text written to it.
+    for (Sheet &s : m_sheets) {
+        std::stable_sort(s.cells.begin(), s.cells.end(), [](const Cell &a, const Cell &b) { return a.key < b.key; });
+        std::vector<Cell> settled;
+        settled.reserve(s.cells.size());
+        for (Cell &c : s.cells) {
+            if (!settled.empty() && settled.back().key == c.key) settled.back() = std::move(c);
+            else settled.push_back(std::move(c));
+        }
+        s.cells = std::move(settled);
+    }
+    QString failure;
+    const SaveResult result = replaceFile(path, [&](int, const QByteArray &name) {
+        // libxlsxwriter writes to a path of its own choosing: the temporary
+        // file next to the target, which replaceFile renames once synced.
+        // Its own scratch files go there too rather than to /tmp.
+        QByteArray dir = QFileInfo(QString::fromLocal8Bit(name)).absolutePath().toLocal8Bit();
+        lxw_workbook_options options{};
+        options.constant_memory = LXW_TRUE; // rows in order, no copy of every text held
+        options.tmpdir = dir.data();
+        lxw_workbook *book = workbook_new_opt(name.constData(), &options);
+        if (!book) return errno ? errno : ENOMEM;
+        lxw_format *wrap = workbook_add_format(book);
+        format_set_text_wrap(wrap);
+        lxw_error error = LXW_NO_ERROR;
+        for (const Sheet &s : m_sheets) {
+            lxw_worksheet *sheet = workbook_add_worksheet(book, s.name.toUtf8().constData());
+            if (!sheet) {
+                error = LXW_ERROR_SHEETNAME_ALREADY_USED;
+                break;
+            }
+            for (const Cell &c : s.cells) {
+                if (c.text.isEmpty()) continue;
+                const bool wraps = c.text.contains(QLatin1Char('\n'));
+                error = worksheet_write_string(sheet, lxw_row_t(c.key / maxColumns), lxw_col_t(c.key % maxColumns),
+                                               c.text.toUtf8().constData(), wraps ? wrap : nullptr);
+                if (error != LXW_NO_ERROR) break;
+            }
+            if (error != LXW_NO_ERROR) break;
+        }
+        errno = 0;
+        const lxw_error closed = workbook_close(book);
+        if (error == LXW_NO_ERROR) error = closed;
+        if (error == LXW_NO_ERROR) return 0;
+        const int system = errno;
+        failure = QString::fromUtf8(lxw_strerror(error));
+        return system ? system : EIO;
+    });
+    if (result != SaveResult::Saved && !failure.isEmpty())
+        m_error = QStringLiteral("Cannot write %1: %2.").arg(path, failure);
+    return result;
+}
