@@ -51,7 +51,7 @@ struct Command {
 const QVector<Command> &commands() {
     static const QVector<Command> all{
         {QStringLiteral("import"),
-         {QStringLiteral("LIST.xls"), QStringLiteral("PROJECT.cb")},
+         {QStringLiteral("LIST.xls|LIST.xlsx"), QStringLiteral("PROJECT.cb")},
          {QStringLiteral("--columns"), QStringLiteral("--classify"), QStringLiteral("--duplicates")},
          {QStringLiteral("--row-numbers")},
          QStringLiteral("[--columns N,G,T,M | --row-numbers [--columns G,T,M]]\n"
@@ -69,13 +69,13 @@ const QVector<Command> &commands() {
          {QStringLiteral("PROJECT.cb"), QStringLiteral("OUT")},
          {QStringLiteral("--format")},
          {QStringLiteral("--row-numbers")},
-         QStringLiteral("[--row-numbers] [--format xls|cldf] [--json]"),
-         QStringLiteral("导出词表，如同“导出为Excel文件”：OUT.xls；或以 --format cldf 导出为CLDF词表（OUT为文件夹）。\n"
+         QStringLiteral("[--row-numbers] [--format xls|xlsx|cldf] [--json]"),
+         QStringLiteral("导出词表，如同“导出为Excel文件”：OUT.xls或OUT.xlsx；或以 --format cldf 导出为CLDF词表（OUT为文件夹）。\n"
                         "  --row-numbers  以编号为行号（不写编号列）\n"
-                        "  --format       xls（默认，按OUT的扩展名）或 cldf\n"
+                        "  --format       xls或xlsx（默认，按OUT的扩展名）或 cldf\n"
                         "  --json         以JSON输出结果")},
         {QStringLiteral("syllabary"),
-         {QStringLiteral("PROJECT.cb"), QStringLiteral("OUT.xls")},
+         {QStringLiteral("PROJECT.cb"), QStringLiteral("OUT.xls|OUT.xlsx")},
          {QStringLiteral("--by"), QStringLiteral("--only")},
          {QStringLiteral("--complete"), QStringLiteral("--ipa")},
          QStringLiteral("[--by final|initial] [--complete] [--ipa] [--only SEG,…] [--json]"),
@@ -347,18 +347,29 @@ int exportFailure(Run &run) {
     }
 }
 
-bool isWorkbook(const QString &path) { return path.endsWith(QLatin1String(".xls"), Qt::CaseInsensitive); }
+// "xls" or "xlsx" by the name's ending, or empty for any other name.
+QString workbookFormat(const QString &path) {
+    for (const QString &format : {QStringLiteral("xls"), QStringLiteral("xlsx")})
+        if (path.endsWith(QLatin1Char('.') + format, Qt::CaseInsensitive)) return format;
+    return {};
+}
 
 int runExport(const Command &command, Run &run) {
     const QString out = run.args.positionals[1];
     QString format = run.args.value(QStringLiteral("--format"));
     if (format.isEmpty()) {
-        if (!isWorkbook(out))
-            return run.usage(command, QStringLiteral("不知道要导出成什么格式：%1不是.xls文件；导出为CLDF请加 --format cldf").arg(out));
-        format = QStringLiteral("xls");
+        format = workbookFormat(out);
+        if (format.isEmpty())
+            return run.usage(command,
+                             QStringLiteral("不知道要导出成什么格式：%1不是.xls或.xlsx文件；导出为CLDF请加 --format cldf").arg(out));
     }
-    if (format != QLatin1String("xls") && format != QLatin1String("cldf"))
-        return run.usage(command, QStringLiteral("--format 只能是 xls 或 cldf，而不是%1").arg(format));
+    if (format != QLatin1String("cldf")) {
+        if (format != QLatin1String("xls") && format != QLatin1String("xlsx"))
+            return run.usage(command, QStringLiteral("--format 只能是 xls、xlsx 或 cldf，而不是%1").arg(format));
+        // The writer follows the name's ending: the two must agree.
+        if (workbookFormat(out) != format)
+            return run.usage(command, QStringLiteral("导出为%1时文件名应以.%1结尾，而不是%2").arg(format, out));
+    }
     const bool rowNumbers = run.args.has(QStringLiteral("--row-numbers"));
     if (rowNumbers && format == QLatin1String("cldf"))
         return run.usage(command, QStringLiteral("--row-numbers 只用于Excel文件"));
@@ -387,7 +398,8 @@ int runExport(const Command &command, Run &run) {
 
 int runSyllabary(const Command &command, Run &run) {
     const QString out = run.args.positionals[1];
-    if (!isWorkbook(out)) return run.usage(command, QStringLiteral("同音字表只能导出为.xls文件，而不是%1").arg(out));
+    if (workbookFormat(out).isEmpty())
+        return run.usage(command, QStringLiteral("同音字表只能导出为.xls或.xlsx文件，而不是%1").arg(out));
     const QString by = run.args.value(QStringLiteral("--by"));
     if (!by.isEmpty() && by != QLatin1String("final") && by != QLatin1String("initial"))
         return run.usage(command, QStringLiteral("--by 只能是 final 或 initial，而不是%1").arg(by));

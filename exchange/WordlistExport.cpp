@@ -1,7 +1,6 @@
 #include "exchange/WordlistExport.h"
 
 #include "exchange/WorkbookWriter.h"
-#include "exchange/WorkbookWriter.h"
 #include "model/Morpheme.h"
 #include "model/Num.h"
 #include "model/Prefetch.h"

@@ -81,20 +81,6 @@ QStringList entries(const QString &path) {
     return out;
 }
 
-QStringList readBack(const QString &path) {
-    QString error;
-    const auto sheets = perl::readWorkbook(path, &error);
-    if (!sheets) return {QStringLiteral("<unreadable> ") + error};
-    QStringList out;
-    for (const perl::Sheet &s : *sheets) {
-        out << QStringLiteral("sheet ") + s.name;
-        for (const auto &cell : s.cells)
-            if (!cell.second.isEmpty())
-                out << QStringLiteral("%1,%2=%3").arg(cell.first.first).arg(cell.first.second).arg(cell.second);
-    }
-    return out;
-}
-
 } // namespace
 
 class TestCli : public QObject {
@@ -155,6 +141,9 @@ private slots:
         QTest::newRow("row numbers in CLDF") << QStringList{"export", "a.cb", "out", "--format", "cldf",
                                                             "--row-numbers"}
                                              << "--row-numbers 只用于Excel文件";
+        QTest::newRow("format against the ending") << QStringList{"export", "a.cb", "out.xls", "--format", "xlsx"}
+                                                   << "导出为xlsx时文件名应以.xlsx结尾";
+        QTest::newRow("syllabary as text") << QStringList{"syllabary", "a.cb", "s.csv"} << "只能导出为.xls或.xlsx文件";
         QTest::newRow("syllabary by tone") << QStringList{"syllabary", "a.cb", "s.xls", "--by", "tone"}
                                            << "--by 只能是 final 或 initial";
     }
@@ -172,7 +161,7 @@ private slots:
     void helpOfEveryCommand_data() {
         QTest::addColumn<QStringList>("args");
         QTest::addColumn<QString>("expected");
-        QTest::newRow("overview") << QStringList{"--help"} << "jiyin-cli import LIST.xls PROJECT.cb";
+        QTest::newRow("overview") << QStringList{"--help"} << "jiyin-cli import LIST.xls|LIST.xlsx PROJECT.cb";
         QTest::newRow("help import") << QStringList{"help", "import"} << "--duplicates";
         for (const char *c : {"import", "export", "syllabary", "info", "check", "search"})
             QTest::newRow(c) << QStringList{c, "--help"} << QStringLiteral("jiyin-cli %1 ").arg(c);
@@ -295,26 +284,32 @@ private slots:
     void exportWordlist_data() {
         QTest::addColumn<QStringList>("options");
         QTest::addColumn<QStringList>("cells");
-        QTest::newRow("columns") << QStringList()
-                                 << QStringList{"sheet dialect", "0,0=1", "0,1=水", "0,2=ʂuei214；ʂui214（文）",
-                                                "0,3=ʂuei214：水", "1,0=2", "1,1=喝水", "1,2=xɤ55ʂuei214",
-                                                "1,3=口语\nʂuei214：水", "2,0=3", "2,1=八", "2,2=pa55",
-                                                "3,0=4", "3,1=谁", "3,2=ʂuei214", "4,0=5", "4,1=地"};
-        QTest::newRow("row numbers") << QStringList{"--row-numbers"}
-                                     << QStringList{"sheet dialect", "0,0=水", "0,1=ʂuei214；ʂui214（文）",
-                                                    "0,2=ʂuei214：水", "1,0=喝水", "1,1=xɤ55ʂuei214",
-                                                    "1,2=口语\nʂuei214：水", "2,0=八", "2,1=pa55", "3,0=谁",
-                                                    "3,1=ʂuei214", "4,0=地"};
+        QTest::addColumn<QString>("ending");
+        const QStringList columns{"sheet dialect", "0:0=1", "0:1=水", "0:2=ʂuei214；ʂui214（文）",
+                                                "0:3=ʂuei214：水", "1:0=2", "1:1=喝水", "1:2=xɤ55ʂuei214",
+                                                "1:3=口语\nʂuei214：水", "2:0=3", "2:1=八", "2:2=pa55",
+                                                "3:0=4", "3:1=谁", "3:2=ʂuei214", "4:0=5", "4:1=地"};
+        const QStringList rows{"sheet dialect", "0:0=水", "0:1=ʂuei214；ʂui214（文）",
+                                                    "0:2=ʂuei214：水", "1:0=喝水", "1:1=xɤ55ʂuei214",
+                                                    "1:2=口语\nʂuei214：水", "2:0=八", "2:1=pa55", "3:0=谁",
+                                                    "3:1=ʂuei214", "4:0=地"};
+        for (const QString ending : {"xls", "xlsx"}) {
+            QTest::newRow(qPrintable("columns, " + ending)) << QStringList() << columns << ending;
+            QTest::newRow(qPrintable("row numbers, " + ending)) << QStringList{"--row-numbers"} << rows << ending;
+            QTest::newRow(qPrintable("format named, " + ending))
+                << QStringList{"--format", ending} << columns << ending;
+        }
     }
     void exportWordlist() {
         QFETCH(QStringList, options);
         QFETCH(QStringList, cells);
-        const QString out = path(QStringLiteral("wordlist-%1.xls").arg(QTest::currentDataTag()).replace(' ', '-'));
+        QFETCH(QString, ending);
+        const QString out = path(QStringLiteral("wordlist-%1.%2").arg(QTest::currentDataTag(), ending).remove(',').replace(' ', '-'));
         const QByteArray project = bytes(m_project);
         const Result r = cli(QStringList{"export", m_project, out} + options);
         QCOMPARE(r.code, 0);
         QCOMPARE(r.out, QStringLiteral("导出成功！\n"));
-        QCOMPARE(readBack(out), cells);
+        QCOMPARE(perl::readBack(out), cells);
         QCOMPARE(bytes(m_project), project); // an export changes nothing
     }
 
@@ -355,28 +350,38 @@ private slots:
     void syllabary_data() {
         QTest::addColumn<QStringList>("options");
         QTest::addColumn<QStringList>("cells");
+        QTest::addColumn<QString>("ending");
         QTest::newRow("by final, compact") << QStringList()
-                                           << QStringList{"sheet a", "0,0=a", "0,1=214", "0,2=55", "1,0=p",
-                                                          "1,2=[八]", "sheet uei", "0,0=uei", "0,1=214", "0,2=55",
-                                                          "1,0=ʂ", "1,1=[水][谁]", "sheet ui", "0,0=ui", "0,1=214",
-                                                          "0,2=55", "1,0=ʂ", "1,1=[水-文]", "sheet ɤ", "0,0=ɤ",
-                                                          "0,1=214", "0,2=55", "1,0=h", "1,2=[喝水1]"};
+                                           << QStringList{"sheet a", "0:0=a", "0:1=214", "0:2=55", "1:0=p",
+                                                          "1:2=[八]", "sheet uei", "0:0=uei", "0:1=214", "0:2=55",
+                                                          "1:0=ʂ", "1:1=[水][谁]", "sheet ui", "0:0=ui", "0:1=214",
+                                                          "0:2=55", "1:0=ʂ", "1:1=[水-文]", "sheet ɤ", "0:0=ɤ",
+                                                          "0:1=214", "0:2=55", "1:0=h", "1:2=[喝水1]"}
+                                           << "xls";
         QTest::newRow("only uei, with IPA") << QStringList{"--only", "uei", "--ipa"}
-                                            << QStringList{"sheet uei", "0,0=uei", "0,1=214", "0,2=55", "1,0=ʂ",
-                                                           "1,1=水、谁"};
+                                            << QStringList{"sheet uei", "0:0=uei", "0:1=214", "0:2=55", "1:0=ʂ",
+                                                           "1:1=水、谁"}
+                                            << "xls";
         QTest::newRow("by initial, complete, only p")
             << QStringList{"--by", "initial", "--complete", "--only", "p"}
-            << QStringList{"sheet p", "0,0=p", "0,1=214", "0,2=55", "1,0=a", "1,2=[八]", "2,0=uei", "3,0=ui",
-                           "4,0=ɤ"};
+            << QStringList{"sheet p", "0:0=p", "0:1=214", "0:2=55", "1:0=a", "1:2=[八]", "2:0=uei", "3:0=ui",
+                           "4:0=ɤ"}
+            << "xls";
+        QTest::newRow("only uei, with IPA, xlsx") << QStringList{"--only", "uei", "--ipa"}
+                                                  << QStringList{"sheet uei", "0:0=uei", "0:1=214", "0:2=55",
+                                                                 "1:0=ʂ", "1:1=水、谁"}
+                                                  << "xlsx";
     }
     void syllabary() {
         QFETCH(QStringList, options);
         QFETCH(QStringList, cells);
-        const QString out = path(QStringLiteral("syllabary-%1.xls").arg(QTest::currentDataTag()).replace(' ', '-'));
+        QFETCH(QString, ending);
+        const QString out =
+            path(QStringLiteral("syllabary-%1.%2").arg(QTest::currentDataTag(), ending).remove(',').replace(' ', '-'));
         const Result r = cli(QStringList{"syllabary", m_project, out} + options);
         QCOMPARE(r.code, 0);
         QCOMPARE(r.out, QStringLiteral("保存成功！\n"));
-        QCOMPARE(readBack(out), cells);
+        QCOMPARE(perl::readBack(out), cells);
     }
 
     // ------------------------------------------------------------ reading

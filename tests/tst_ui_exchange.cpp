@@ -34,19 +34,6 @@ QStringList boxes(const ScriptedPrompter &p) {
     return out;
 }
 
-QStringList readBack(const QString &path) {
-    QString error;
-    const auto sheets = perl::readWorkbook(path, &error);
-    if (!sheets) return {QStringLiteral("<unreadable> ") + error};
-    QStringList out;
-    for (const perl::Sheet &s : *sheets) {
-        out << QStringLiteral("sheet ") + s.name;
-        for (const auto &cell : s.cells)
-            if (!cell.second.isEmpty())
-                out << QStringLiteral("%1:%2=%3").arg(cell.first.first).arg(cell.first.second).arg(cell.second);
-    }
-    return out;
-}
 
 const QString kSaveFilter = QStringLiteral("Excel工作簿 (*.xlsx);;Excel 97-2003工作簿 (*.xls)");
 const QString kOpenFilter = QStringLiteral("Excel文件 (*.xlsx *.xls);;Excel工作簿 (*.xlsx);;Excel 97-2003工作簿 (*.xls)");
@@ -200,7 +187,7 @@ private slots:
         QVERIFY(f.open(QIODevice::ReadOnly));
         const QByteArray head = f.read(4);
         QCOMPARE(head, written.endsWith(QLatin1String(".xlsx")) ? QByteArray("PK\x03\x04") : QByteArray("\xD0\xCF\x11\xE0"));
-        QCOMPARE(readBack(x.path(written)).value(1), QStringLiteral("0:0=1"));
+        QCOMPARE(perl::readBack(x.path(written)).value(1), QStringLiteral("0:0=1"));
     }
 
     void exportCommand() {
@@ -216,7 +203,7 @@ private slots:
         QCOMPARE(save.parent, Prompter::Parent::MainWindow);
         QCOMPARE(x.numsAsked, (QVector<QPair<bool, bool>>{{true, false}}));
         QCOMPARE(boxes(x.prompter).last(), QStringLiteral("tell warning main 提示: 导出成功！"));
-        QCOMPARE(readBack(file), (QStringList{"sheet test", "0:0=水", "0:1=ʂuei214", "1:0=谁", "1:1=ʂuei214",
+        QCOMPARE(perl::readBack(file), (QStringList{"sheet test", "0:0=水", "0:1=ʂuei214", "1:0=谁", "1:1=ʂuei214",
                                               "4:0=八", "4:1=pa55", "4:2=口语"}));
     }
 
@@ -327,7 +314,7 @@ private slots:
         QCOMPARE(x.prompter.asked.first().title, QStringLiteral("导出位置"));
         QCOMPARE(x.prompter.asked.first().text, kSaveFilter);
         QCOMPARE(boxes(x.prompter).last(), QStringLiteral("tell warning main 提示: 保存成功！"));
-        QCOMPARE(readBack(file), (QStringList{"sheet uei", "0:0=uei", "0:1=214", "0:2=55", "1:0=ʂ", "1:1=水、谁"}));
+        QCOMPARE(perl::readBack(file), (QStringList{"sheet uei", "0:0=uei", "0:1=214", "0:2=55", "1:0=ʂ", "1:1=水、谁"}));
     }
 
     void syllabaryCompactWithoutIpa() {
@@ -336,7 +323,7 @@ private slots:
         x.prompter.fileAnswers << file;
         x.w.save_tyzb();
         QCOMPARE(boxes(x.prompter).last(), QStringLiteral("tell warning main 提示: 保存成功！"));
-        QCOMPARE(readBack(file), (QStringList{"sheet a", "0:0=a", "0:1=214", "0:2=55", "1:0=p", "1:2=[八]",
+        QCOMPARE(perl::readBack(file), (QStringList{"sheet a", "0:0=a", "0:1=214", "0:2=55", "1:0=p", "1:2=[八]",
                                               "sheet uei", "0:0=uei", "0:1=214", "0:2=55", "1:0=ʂ",
                                               "1:1=[水][谁]"}));
     }
@@ -396,7 +383,7 @@ private slots:
         QVERIFY2(driver.failures.isEmpty(), qPrintable(driver.failures.join(' ')));
         QCOMPARE(option, QStringLiteral("以编号为行号"));
         QCOMPARE(describe(prompter.asked.last()), QStringLiteral("tell warning main 提示: 导出成功！"));
-        QCOMPARE(readBack(file), (QStringList{"sheet test", "0:0=1", "0:1=水", "0:2=ʂuei214", "1:0=2", "1:1=谁",
+        QCOMPARE(perl::readBack(file), (QStringList{"sheet test", "0:0=1", "0:1=水", "0:2=ʂuei214", "1:0=2", "1:1=谁",
                                               "1:2=ʂuei214", "2:0=5", "2:1=八", "2:2=pa55", "2:5=口语"}));
     }
 };

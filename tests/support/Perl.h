@@ -86,4 +86,21 @@ inline std::optional<QVector<Sheet>> readWorkbook(const QString &path, QString *
     return sheets;
 }
 
+// The workbook at path as the independent reader sees it: "sheet NAME" and
+// then "ROW:COLUMN=TEXT" for each cell that is not blank, or one line
+// "<unreadable> why".
+inline QStringList readBack(const QString &path) {
+    QString error;
+    const auto sheets = readWorkbook(path, &error);
+    if (!sheets) return {QStringLiteral("<unreadable> ") + error};
+    QStringList out;
+    for (const Sheet &s : *sheets) {
+        out << QStringLiteral("sheet ") + s.name;
+        for (const auto &cell : s.cells)
+            if (!cell.second.isEmpty())
+                out << QStringLiteral("%1:%2=%3").arg(cell.first.first).arg(cell.first.second).arg(cell.second);
+    }
+    return out;
+}
+
 } // namespace perl
