@@ -119,8 +119,6 @@ struct Options {
 // The benchmark of one word-list size; prints its figures.
 int run_benchmark(const Options &options);
 
-// The headless importer (see importer.cpp for its arguments).
-int run_importer(const QStringList &args);
 
 // Figures of the analyses for the word list (same, contrasts, homophone
 // index, syllabary, search).

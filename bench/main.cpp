@@ -11,7 +11,6 @@
 #include <unistd.h>
 
 // jiyin_bench [--entries N[,N...]] [--rounds R] [--runs R] [--fast-runs R] [--only GROUPS] [--dir DIR] [--keep] [--verbose]
-// jiyin_bench --import FILE.xls|FILE.xlsx ...   (the headless importer, see importer.cpp)
 //
 // Several sizes run in turn, each in a process of its own so that each has
 // its own peak memory; the growth of every figure from the second-largest
@@ -25,7 +24,7 @@ namespace {
 
 int usage(const char *why) {
     std::fprintf(stderr, "%s\nusage: jiyin_bench [--entries N[,N...]] [--rounds R] [--runs R] [--fast-runs R] [--dir DIR] "
-                         "[--only GROUPS] [--keep] [--verbose]\n       jiyin_bench --import FILE.xls|FILE.xlsx ... (see README.md)\n",
+                         "[--only GROUPS] [--keep] [--verbose]\n",
                  why);
     return 2;
 }
@@ -113,15 +112,13 @@ int main(int argc, char **argv) {
     // Figures on standard output; what the model prints (a line per save,
     // the import's log lines) to standard error, or nowhere.
     bench::figures = fdopen(dup(STDOUT_FILENO), "w");
-    const bool importing = args.contains(QStringLiteral("--import"));
-    if (importing || verbose) {
+    if (verbose) {
         dup2(STDERR_FILENO, STDOUT_FILENO);
     } else {
         const int null = open("/dev/null", O_WRONLY);
         dup2(null, STDOUT_FILENO);
         close(null);
     }
-    if (importing) return bench::run_importer(args);
 
     bench::Options o;
     QList<int> sizes{o.entries};
