@@ -12,6 +12,7 @@
 #include "ui/Basics.h"
 #include "ui/CheckBoxes.h"
 #include "ui/ClickLabel.h"
+#include "ui/LazyWidget.h"
 #include "ui/Master.h"
 #include "ui/TyzbDialog.h"
 #include "ui/TyzbPage.h"
@@ -76,8 +77,9 @@ struct Frame {
 };
 
 QGridLayout *grid(QTabWidget *tabs, int k) {
-    auto *scroll = qobject_cast<QScrollArea *>(tabs->widget(k));
-    return scroll && scroll->widget() ? qobject_cast<QGridLayout *>(scroll->widget()->layout()) : nullptr;
+    // Tabs not shown yet are built here.
+    auto *scroll = qobject_cast<LazyScrollArea *>(tabs->widget(k));
+    return scroll && scroll->content() ? qobject_cast<QGridLayout *>(scroll->content()->layout()) : nullptr;
 }
 
 // The text of the widget at a grid place; empty when there is none.
@@ -559,6 +561,11 @@ private slots:
 
         // Every cell shows its whole text: the syllable and the count fit in
         // a cell 30 high and at least 100 wide, and no character lacks a glyph.
+        // Each tab is looked at as the user opens it.
+        for (int k = tabs->count() - 1; k >= 0; --k) {
+            tabs->setCurrentIndex(k);
+            QApplication::processEvents();
+        }
         bool grown = false;
         for (ClickLabel *label : tabs->findChildren<ClickLabel *>()) {
             QVERIFY(label->width() >= 100);

@@ -21,3 +21,21 @@ void LazyWidget::showEvent(QShowEvent *event) {
     content();
     QWidget::showEvent(event);
 }
+
+LazyScrollArea::LazyScrollArea(std::function<QWidget *()> make, QWidget *parent)
+    : QScrollArea(parent), make_(std::move(make)) {}
+
+QWidget *LazyScrollArea::content() {
+    if (make_) {
+        QWidget *w = make_();
+        make_ = nullptr;
+        setWidget(w);
+        if (isVisible()) w->show();
+    }
+    return widget();
+}
+
+void LazyScrollArea::showEvent(QShowEvent *event) {
+    content();
+    QScrollArea::showEvent(event);
+}

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QScrollArea>
 #include <QWidget>
 #include <functional>
 
@@ -19,4 +20,21 @@ protected:
 private:
     std::function<QWidget *()> make_;
     QWidget *content_ = nullptr;
+};
+
+// A scroll area whose widget is built the first time it is shown, such as a
+// syllabary tab the user may never open.
+class LazyScrollArea : public QScrollArea {
+    Q_OBJECT
+public:
+    explicit LazyScrollArea(std::function<QWidget *()> make, QWidget *parent = nullptr);
+
+    // The widget, built now if it was not yet.
+    QWidget *content();
+
+protected:
+    void showEvent(QShowEvent *event) override;
+
+private:
+    std::function<QWidget *()> make_;
 };

@@ -4,6 +4,7 @@
 #include "model/Wordlist.h"
 #include "ui/Basics.h"
 #include "ui/ClickLabel.h"
+#include "ui/LazyWidget.h"
 #include "ui/Master.h"
 
 #include <QGridLayout>
@@ -22,6 +23,35 @@ QLabel *header(const QString &text, QWidget *parent) {
     label->setFont(basics::tnr(12));
     label->setAlignment(Qt::AlignCenter);
     return label;
+}
+
+QWidget *table(Master &master, const QString &item, const SyllabaryTab &tab) {
+    auto *table = new QWidget;
+    auto *grid = new QGridLayout(table);
+    grid->setHorizontalSpacing(0);
+    grid->setVerticalSpacing(0);
+    grid->setContentsMargins(0, 0, 0, 0);
+
+    grid->addWidget(header(item, table), 0, 0);
+    for (int r : tab.row_labels) grid->addWidget(header(tab.rows[r], table), r + 1, 0);
+    for (int c : tab.tone_headers) grid->addWidget(header(tab.tones[c], table), 0, c + 1);
+
+    Master *frame = &master;
+    for (const SyllabaryCell &cell : tab.cells) {
+        auto *label = new ClickLabel(cell.label(), table);
+        label->setTextFormat(Qt::RichText);
+        label->setFont(basics::tnr(12));
+        label->setAlignment(Qt::AlignCenter);
+        // 100 wide at least, as the table's layout counts, and wider when
+        // the syllable and its count need it ("tɕʰian214 (12个)").
+        label->setFixedHeight(30);
+        label->setMinimumWidth(std::max(100, label->sizeHint().width()));
+        const QString sm = cell.sm, ym = cell.ym, sd = cell.sd;
+        QObject::connect(label, &ClickLabel::clicked, label, [frame, sm, ym, sd] { to_syl(*frame, sm, ym, sd); });
+        grid->addWidget(label, cell.row + 1, cell.column + 1, Qt::AlignCenter);
+    }
+    table->setMinimumSize(std::max(tab.min_width, grid->minimumSize().width()), tab.min_height);
+    return table;
 }
 } // namespace
 
@@ -53,37 +83,13 @@ QTabWidget *show_left(Master &master, Tongyinzibiao &tyzb) {
 }
 
 QWidget *show_tab(Master &master, const Tongyinzibiao &tyzb, const QString &item) {
-    const SyllabaryTab tab = tyzb.tab(item);
-
-    auto *table = new QWidget;
-    auto *grid = new QGridLayout(table);
-    grid->setHorizontalSpacing(0);
-    grid->setVerticalSpacing(0);
-    grid->setContentsMargins(0, 0, 0, 0);
-
-    grid->addWidget(header(item, table), 0, 0);
-    for (int r : tab.row_labels) grid->addWidget(header(tab.rows[r], table), r + 1, 0);
-    for (int c : tab.tone_headers) grid->addWidget(header(tab.tones[c], table), 0, c + 1);
-
+    // A syllabary by final has forty tabs or more with hundreds of cells
+    // each, and the user looks at one at a time: the table is built when its
+    // tab is first shown, from the layout counted now (each page within
+    // 100 ms).
     Master *frame = &master;
-    for (const SyllabaryCell &cell : tab.cells) {
-        auto *label = new ClickLabel(cell.label(), table);
-        label->setTextFormat(Qt::RichText);
-        label->setFont(basics::tnr(12));
-        label->setAlignment(Qt::AlignCenter);
-        // 100 wide at least, as the table's layout counts, and wider when
-        // the syllable and its count need it ("tɕʰian214 (12个)").
-        label->setFixedHeight(30);
-        label->setMinimumWidth(std::max(100, label->sizeHint().width()));
-        const QString sm = cell.sm, ym = cell.ym, sd = cell.sd;
-        QObject::connect(label, &ClickLabel::clicked, label, [frame, sm, ym, sd] { to_syl(*frame, sm, ym, sd); });
-        grid->addWidget(label, cell.row + 1, cell.column + 1, Qt::AlignCenter);
-    }
-    table->setMinimumSize(std::max(tab.min_width, grid->minimumSize().width()), tab.min_height);
-
-    auto *scroll = new QScrollArea;
+    auto *scroll = new LazyScrollArea([frame, item, tab = tyzb.tab(item)] { return table(*frame, item, tab); });
     scroll->setMinimumHeight(basics::height(550, false));
-    scroll->setWidget(table);
     return scroll;
 }
 

@@ -14,7 +14,9 @@ namespace tyzb_page {
 // Recounts and builds the tabs, the remembered tab current.
 QTabWidget *show_left(Master &master, Tongyinzibiao &tyzb);
 
-// The table of one final (or initial) inside its scroll area.
+// The table of one final (or initial) inside its scroll area (a
+// LazyScrollArea: the table is built when the tab is first shown, or by its
+// `content()`).
 QWidget *show_tab(Master &master, const Tongyinzibiao &tyzb, const QString &item);
 
 // Shows the syllable page of the triple, always initial, final, tone.
