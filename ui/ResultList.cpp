@@ -64,11 +64,13 @@ void ResultList::buildAll() {
 
 void ResultList::buildVisible() {
     if (rows_.isEmpty()) return;
-    // What is in view and a view's height beyond it either way: scrolling a
-    // little never shows a row still to be built.
+    // What is in view and a little beyond. Rows are built as the view
+    // scrolls, before it paints, so a row never shows unbuilt; building much
+    // more than the view kept the word page, with a list per syllable, from
+    // showing within 100 ms.
     const int view = viewport()->height();
-    const int top = verticalScrollBar()->value() - view;
-    const int bottom = verticalScrollBar()->value() + 2 * view;
+    const int top = verticalScrollBar()->value() - view / 4;
+    const int bottom = verticalScrollBar()->value() + view + view / 4;
     auto first = std::lower_bound(rows_.begin(), rows_.end(), top,
                                   [](const Row &r, int y) { return r.y + r.height < y; });
     for (auto it = first; it != rows_.end() && it->y <= bottom; ++it) build(*it);

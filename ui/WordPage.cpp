@@ -242,9 +242,17 @@ QWidget *show_left(Master &master, Word *word) {
     } else {
         auto *tabs = new QTabWidget;
         tabs->setFont(basics::st(10));
-        for (int i = 0; i < word->ipalist.size(); ++i)
-            tabs->addTab(show_tab(master, word, i, basics::height(226, false), basics::height(260, false)),
-                         tab_title(word->name(i, Word::NameMode::Tiangan, false)));
+        const int mpHeight = basics::height(226, false), sameHeight = basics::height(260, false);
+        // The variant on screen is built now, the others when first shown:
+        // each has a list per syllable, and an entry with several variants
+        // must still show within 100 ms.
+        for (int i = 0; i < word->ipalist.size(); ++i) {
+            QWidget *tab = i == word->page ? show_tab(master, word, i, mpHeight, sameHeight)
+                                           : new LazyWidget([&master, word, i, mpHeight, sameHeight] {
+                                                 return show_tab(master, word, i, mpHeight, sameHeight);
+                                             });
+            tabs->addTab(tab, tab_title(word->name(i, Word::NameMode::Tiangan, false)));
+        }
         tabs->setCurrentIndex(word->page);
         QObject::connect(tabs, &QTabWidget::currentChanged, &master, [word](int k) { word->page = k; });
         body = tabs;
