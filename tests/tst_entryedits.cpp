@@ -9,19 +9,6 @@
 class TestEntryEdits : public QObject {
     Q_OBJECT
 
-    // Morphemes given as "name:num.i.j,num.i.j", made without questions.
-    static void makeMorphemes(TestProject &p, const QStringList &specs) {
-        for (const QString &spec : specs) {
-            const QString name = spec.section(QLatin1Char(':'), 0, 0);
-            QVector<SyllableRef> refs;
-            for (const QString &r : spec.section(QLatin1Char(':'), 1).split(QLatin1Char(','))) {
-                const QStringList parts = r.split(QLatin1Char('.'));
-                refs << SyllableRef{p.wl->words.keyByText(parts[0]), parts[1].toInt(), parts[2].toInt()};
-            }
-            QVERIFY(Morpheme::create(p.wl.get(), name, refs)->init);
-        }
-    }
-
     // Saves, checks the links, reopens and checks that the file tells the same.
     static void saveAndReopen(TestProject &p) {
         QCOMPARE(linkFault(*p.wl), QString());
@@ -80,7 +67,7 @@ private slots:
         Word *w = p.add("1", "天", ipa);
         p.add("2", "他", "ta33");
         p.add("3", "八", "pa55");
-        makeMorphemes(p, morphemes);
+        p.makeMorphemes(morphemes);
         const QVector<Morpheme *> before = p.wl->morphemes;
         w->page = page;
 
@@ -112,7 +99,7 @@ private slots:
         Word *w = p.add("1", "天", "ta33；ta33（白）");
         p.add("2", "他", "ta33");
         p.add("3", "八", "pa55");
-        makeMorphemes(p, morphemes);
+        p.makeMorphemes(morphemes);
         Num *old = w->num;
 
         p.wl->delete_word(w);
@@ -144,7 +131,7 @@ private slots:
         TestProject p;
         Word *w = p.add("1", "天", "ta33ta33；ta33（白）");
         p.add("2", "他", "ta33");
-        makeMorphemes(p, morphemes);
+        p.makeMorphemes(morphemes);
         Morpheme *m = p.wl->morphemes.first();
 
         m->remove_variant(w->num, variant);
@@ -188,7 +175,7 @@ private slots:
         Word *focus = p.add("1", "天", "ta33");
         p.add("2", "他", "ta33");
         p.add("3", "八", "pa55");
-        makeMorphemes(p, morphemes);
+        p.makeMorphemes(morphemes);
         for (const QString &a : lineAnswers)
             p.prompter.lineAnswers << (a == QLatin1String("<cancel>") ? std::nullopt : std::optional<QString>(a));
         const QStringList parts = row.split(QLatin1Char('.'));

@@ -20,7 +20,6 @@ namespace {
 // Rows open no editor.
 ScriptedEditors editors;
 
-
 QVector<Pos> positions(const QString &spec) { // "0.1 1.0"
     QVector<Pos> out;
     for (const QString &p : spec.split(QLatin1Char(' '), Qt::SkipEmptyParts))
@@ -44,19 +43,6 @@ QPushButton *findButton(QWidget *w, const QString &text) {
     for (QPushButton *b : w->findChildren<QPushButton *>())
         if (b->text() == text) return b;
     return nullptr;
-}
-
-// Builds morphemes from "name:num.i.j,num.i.j" without questions.
-void makeMorphemes(TestProject &p, const QStringList &specs) {
-    for (const QString &spec : specs) {
-        QVector<SyllableRef> refs;
-        for (const QString &r : spec.section(QLatin1Char(':'), 1).split(QLatin1Char(','))) {
-            const QStringList parts = r.split(QLatin1Char('.'));
-            refs << SyllableRef{p.wl->words.keyByText(parts[0]), parts[1].toInt(), parts[2].toInt()};
-        }
-        if (!Morpheme::create(p.wl.get(), spec.section(QLatin1Char(':'), 0, 0), refs)->init)
-            throw std::logic_error("fixture morpheme not made");
-    }
 }
 
 } // namespace
@@ -172,7 +158,7 @@ private slots:
         TestProject p;
         Word *f = p.add("1", "他", "ta33");
         Word *w = p.add("2", "她", "ta33；ta33（白）");
-        makeMorphemes(p, {"他:2.0.0,2.1.0"});
+        p.makeMorphemes({"他:2.0.0,2.1.0"});
         Master m(p.wl.get(), &editors);
         rows::EntryRow o;
         o.red = positions(red);
@@ -241,7 +227,7 @@ private slots:
         p.add("1", "他", "ta33");
         p.add("2", "她", "ta33");
         p.add("3", "它", "ta33");
-        makeMorphemes(p, morphemes);
+        p.makeMorphemes(morphemes);
         p.wl->dump();
         Master m(p.wl.get(), &editors);
         rows::MorphemeRow o;
@@ -270,7 +256,7 @@ private slots:
         TestProject p;
         Word *a = p.add("5", "他", "ta33");
         Word *b = p.add("7", "她", "ta33");
-        makeMorphemes(p, {"他:5.0.0,7.0.0"});
+        p.makeMorphemes({"他:5.0.0,7.0.0"});
         QCOMPARE(b->change_num(QStringLiteral("3")).kind, Word::NumChange::Kind::Done); // members keep their order
         p.wl->dump();
         Master m(p.wl.get(), &editors);
@@ -341,7 +327,7 @@ private slots:
         for (int k = 2; k < 300; ++k)
             p.add(QString::number(k), QStringLiteral("他%1").arg(k),
                   k % 3 ? QStringLiteral("ta33") : QStringLiteral("ta33pa55；ta33（白）"));
-        makeMorphemes(p, {"他:2.0.0,3.0.0,3.1.0"});
+        p.makeMorphemes({"他:2.0.0,3.0.0,3.1.0"});
         p.wl->dump();
         Master m(p.wl.get(), &editors);
         std::unique_ptr<ResultList> list(rows::show_same(m, f, 0, 0, 300));
@@ -370,7 +356,7 @@ private slots:
         TestProject p;
         Word *a = p.add("1", "他", "ta33");
         Word *b = p.add("2", "她", "ta33");
-        makeMorphemes(p, {"它:1.0.0"});
+        p.makeMorphemes({"它:1.0.0"});
         Master m(p.wl.get(), &editors);
         Ticks ticks;
         int clicks = 0;

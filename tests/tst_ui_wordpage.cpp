@@ -59,19 +59,6 @@ struct Frame {
     bool rebuiltSince(QWidget *before) const { return page() != before; }
 };
 
-// Builds morphemes from "name:num.i.j,num.i.j" without questions.
-void makeMorphemes(TestProject &p, const QStringList &specs) {
-    for (const QString &spec : specs) {
-        QVector<SyllableRef> refs;
-        for (const QString &r : spec.section(QLatin1Char(':'), 1).split(QLatin1Char(','))) {
-            const QStringList parts = r.split(QLatin1Char('.'));
-            refs << SyllableRef{p.wl->words.keyByText(parts[0]), parts[1].toInt(), parts[2].toInt()};
-        }
-        if (!Morpheme::create(p.wl.get(), spec.section(QLatin1Char(':'), 0, 0), refs)->init)
-            throw std::logic_error("fixture morpheme not made");
-    }
-}
-
 int visibleLists(QWidget *page) {
     int n = 0;
     for (ResultList *l : page->findChildren<ResultList *>())
@@ -163,7 +150,7 @@ private slots:
         Word *w = f.p.add("1", "他爸", "ta33pa55");
         f.p.add("2", "他", "ta33");
         f.p.add("3", "八", "pa55");
-        makeMorphemes(f.p, {"他:1.0.0,2.0.0", "八:1.0.1,3.0.0"});
+        f.p.makeMorphemes({"他:1.0.0,2.0.0", "八:1.0.1,3.0.0"});
         f.p.wl->dump();
         f.show(w);
         f.editors.keyboardAnswers << QStringLiteral("ta33ka55；ta21（白）");
@@ -227,7 +214,7 @@ private slots:
         Frame f;
         Word *w = f.p.add("7", "天", "ta33；ta33（白）");
         f.p.add("8", "他", "pa55");
-        makeMorphemes(f.p, {"他:7.0.0,7.1.0"});
+        f.p.makeMorphemes({"他:7.0.0,7.1.0"});
         f.p.wl->dump();
         f.show(w);
         f.p.prompter.answers << QStringLiteral("取消");
@@ -351,7 +338,7 @@ private slots:
         Frame f;
         Word *w = f.p.add("1", "天", "ta33；pa55");
         f.p.add("2", "他", "ta33");
-        makeMorphemes(f.p, {"八:1.1.0"});
+        f.p.makeMorphemes({"八:1.1.0"});
         Morpheme *gone = f.p.wl->morphemes.first();
         w->page = 1;
         f.p.wl->dump();
@@ -502,7 +489,7 @@ private slots:
         f.p.add("15", "大", "ta55");
         f.p.add("16", "爸爸", "pa55pa21");
         f.p.add("17", "盘", "pan55");
-        makeMorphemes(f.p, {"他:12.0.0,13.0.0", "八:12.0.1,12.1.1,14.0.0"});
+        f.p.makeMorphemes({"他:12.0.0,13.0.0", "八:12.0.1,12.1.1,14.0.0"});
         f.p.wl->see_mp = true;
         f.p.wl->dump();
         f.show(w);

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "ScriptedPrompter.h"
+#include "model/Morpheme.h"
 #include "model/Wordlist.h"
 
 #include <QTemporaryDir>
@@ -75,6 +76,20 @@ struct TestProject {
         return wl->add_word(wl->make_num(num), gloss, raw, memo);
     }
     SyllableRef ref(Word *w, int i, int j) { return SyllableRef{w->num, i, j}; }
+
+    // Morphemes given as "name:num.i.j,num.i.j", made without questions;
+    // fails the test when one is not made.
+    void makeMorphemes(const QStringList &specs) {
+        for (const QString &spec : specs) {
+            QVector<SyllableRef> refs;
+            for (const QString &r : spec.section(QLatin1Char(':'), 1).split(QLatin1Char(','))) {
+                const QStringList parts = r.split(QLatin1Char('.'));
+                refs << SyllableRef{wl->words.keyByText(parts[0]), parts[1].toInt(), parts[2].toInt()};
+            }
+            if (!Morpheme::create(wl.get(), spec.section(QLatin1Char(':'), 0, 0), refs)->init)
+                throw std::logic_error("fixture morpheme not made");
+        }
+    }
 
     // The saved file opened again, as the user would after a restart.
     std::unique_ptr<Wordlist> reopen() {
