@@ -136,14 +136,16 @@ void MainWindow::open_path(const QString &path) {
     std::unique_ptr<Wordlist> wl;
     try {
         wl = Wordlist::open(path, prompter);
-    } catch (const std::exception &e) {
-        std::fprintf(stderr, "%s\n", e.what());
+    } catch (...) {
+        std::fprintf(stderr, "%s\n", describe_failure(std::current_exception()).toUtf8().constData());
+        // The details the apology asks for are shown under it.
         prompter->tell(Prompter::Icon::Critical, Prompter::Parent::MainWindow, QStringLiteral("警告"),
                        QStringLiteral("抱歉，发生了错误。您可以将主程序界面报错详情截图发送至邮箱") + kSupport +
                            QStringLiteral("，并简述您刚才的大致操作，帮助我们改进。为您造成的不便请您谅解。"
                                           "您可以退出程序重新导入词表 (.cb) 文件，然后导出为Excel文件。"
                                           "如果上述操作无法正常完成，请将词表 (.cb) 文件通过邮件发送至上述邮箱，"
-                                          "我们会尽可能地帮助您提取您的记音。"));
+                                          "我们会尽可能地帮助您提取您的记音。"),
+                       failure_cause(std::current_exception()));
         return;
     }
     set_wl(std::move(wl));
@@ -275,7 +277,7 @@ void MainWindow::tyzb_f() {
 void MainWindow::report_failure(const QString &place) {
     const QString description = describe_failure(std::current_exception());
     prompter->tell(Prompter::Icon::Critical, Prompter::Parent::MainWindow, QStringLiteral("警告"),
-                   send_log_msg());
+                   send_log_msg(), failure_cause(std::current_exception()));
     wordlist->add_log(description, place, false);
 }
 

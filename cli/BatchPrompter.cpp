@@ -83,6 +83,7 @@ int BatchPrompter::askOn(const Question &q, const QStringList &buttons) {
     if (buttons.isEmpty()) return -1;
     for (;;) {
         QString text = q.text + QLatin1Char('\n');
+        if (!q.detail.isEmpty()) text += q.detail + QLatin1Char('\n');
         for (int k = 0; k < buttons.size(); ++k) text += QStringLiteral("  %1) %2\n").arg(k + 1).arg(buttons[k]);
         say(text + QStringLiteral("请选择（1-%1）：").arg(buttons.size()), true);
         QByteArray line;

@@ -35,6 +35,7 @@ public:
     bool parseClasses(const QString &text, QString *why);
 
     int ask(const Question &q) override;
+    using Prompter::tell;
     void tell(Icon, Parent, const QString &title, const QString &text) override;
     using Prompter::line;
     std::optional<QString> line(const Line &) override {

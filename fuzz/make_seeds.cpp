@@ -59,6 +59,7 @@ public:
             if (q.buttons[k].text == a) return k;
         return 0;
     }
+    using Prompter::tell;
     void tell(Icon, Parent, const QString &, const QString &) override {}
     using Prompter::line;
     std::optional<QString> line(const Line &q) override { return q.text; }

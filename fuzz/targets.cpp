@@ -55,6 +55,7 @@ public:
         ++asked_;
         return pick % q.buttons.size();
     }
+    using Prompter::tell;
     void tell(Icon, Parent, const QString &, const QString &) override {}
     using Prompter::line;
     std::optional<QString> line(const Line &q) override {

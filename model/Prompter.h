@@ -31,6 +31,9 @@ public:
         QString title;
         QString text;
         QVector<Button> buttons;
+        // What the text is about, shown under it in smaller print (the box's
+        // informative text); empty for none.
+        QString detail;
     };
 
     virtual ~Prompter() = default;
@@ -42,6 +45,12 @@ public:
 
     // An information, warning or critical box with an OK button.
     virtual void tell(Icon icon, Parent parent, const QString &title, const QString &text) = 0;
+    // The same with the cause under the text. One that cannot show it apart
+    // gives it after the text.
+    virtual void tell(Icon icon, Parent parent, const QString &title, const QString &text,
+                      const QString &detail) {
+        tell(icon, parent, title, detail.isEmpty() ? text : text + QStringLiteral("\n\n") + detail);
+    }
 
     // The one-line question: prompt, pre-filled text, and the text an empty
     // answer stands for. A typed text that fails `check` is refused with a

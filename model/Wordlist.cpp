@@ -583,11 +583,14 @@ Word *Wordlist::add_word(Num *num, const QString &gloss, const RawVariants &raw,
         if (ask) {
             overwrite = *ask;
         } else {
-            const int a = prompter->ask(buttonsOnlyQuestion(
+            Prompter::Question q = buttonsOnlyQuestion(
                 Prompter::Parent::Frame, QStringLiteral("提示"),
                 QStringLiteral("编号为%1的重复，是否覆盖？").arg(num->num),
                 {QStringLiteral("是"), QStringLiteral("全部选是"), QStringLiteral("否"),
-                 QStringLiteral("全部选否")}));
+                 QStringLiteral("全部选否")});
+            // The number alone does not say which of the two to keep.
+            q.detail = QStringLiteral("已有：%1\n导入：%2").arg(existing->gloss, gloss);
+            const int a = prompter->ask(q);
             if (a == 1) ask = true;
             if (a == 3) ask = false;
             overwrite = (a == 0 || a == 1);

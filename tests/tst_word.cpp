@@ -114,6 +114,7 @@ private slots:
         const auto &q = p.prompter.asked[0];
         QCOMPARE(q.title, QStringLiteral("提示"));
         QCOMPARE(q.text, QStringLiteral("编号为1的重复，是否覆盖？"));
+        QCOMPARE(q.detail, QStringLiteral("已有：天\n导入：地"));
         QCOMPARE(q.buttons, (QStringList{"是", "全部选是", "否", "全部选否"}));
         QCOMPARE(p.wl->get_word("1"), old);
 

@@ -1,5 +1,12 @@
 #include "ui/Failure.h"
 
+#include "exchange/Export.h"
+#include "exchange/Import.h"
+#include "model/ProjectFile.h"
+#include "model/Wordlist.h"
+
+#include <new>
+
 QString send_log_msg() {
     return QStringLiteral("抱歉，发生了错误。您可以将日志复制粘贴到文本文档或截图，发送至邮箱") +
            QStringLiteral(JIYIN_SUPPORT_EMAIL) +
@@ -7,4 +14,23 @@ QString send_log_msg() {
                           "为您造成的不便请您谅解。您可以退出程序重新导入词表 (.cb) 文件，"
                           "然后导出为Excel文件。如果上述操作无法正常完成，请将词表 (.cb) "
                           "文件通过邮件发送至上述邮箱，我们会尽可能地帮助您提取您的记音。");
+}
+
+QString failure_cause(std::exception_ptr failure) {
+    if (!failure) return {};
+    try {
+        std::rethrow_exception(failure);
+    } catch (const ProjectFileError &e) {
+        return e.detail;
+    } catch (const ImportError &e) {
+        return QString::fromStdString(e.what());
+    } catch (const ExportError &e) {
+        return QString::fromStdString(e.what());
+    } catch (const SaveError &e) {
+        return QStringLiteral("无法写入%1（%2）。").arg(e.path, e.reason);
+    } catch (const std::bad_alloc &) {
+        return QStringLiteral("内存不足。");
+    } catch (...) {
+    }
+    return QStringLiteral("程序内部错误：") + describe_failure(failure);
 }

@@ -8,6 +8,7 @@
 #include <QFileDialog>
 #include <QFileInfo>
 #include <QKeyEvent>
+#include <QLabel>
 #include <QMessageBox>
 #include <QPushButton>
 #include <stdexcept>
@@ -34,6 +35,15 @@ QMessageBox::ButtonRole boxRole(Prompter::Role role) {
     return QMessageBox::InvalidRole;
 }
 
+// The cause or context under a box's text. Plain text, as the text itself:
+// it quotes file names and cells as they are.
+void setDetail(QMessageBox *box, const QString &detail) {
+    if (detail.isEmpty()) return;
+    box->setInformativeText(detail);
+    if (auto *label = box->findChild<QLabel *>(QStringLiteral("qt_msgbox_informativelabel")))
+        label->setTextFormat(Qt::PlainText);
+}
+
 // A question box whose way out the caller can tell apart. QMessageBox on its
 // own turns Escape and the close button into a click on a button it picks (the
 // only one, the one "No" or "Reject" button): a box of confirming buttons must
@@ -45,6 +55,7 @@ public:
         : QMessageBox(boxIcon(q.icon), q.title, q.text, QMessageBox::NoButton, parent) {
         // Texts carry numbers, glosses and names as the user typed them.
         setTextFormat(Qt::PlainText);
+        setDetail(this, q.detail);
         for (const Prompter::Button &b : q.buttons) {
             buttons.push_back(addButton(b.text, boxRole(b.role)));
             if (b.role == Prompter::Role::No || b.role == Prompter::Role::Reject)
@@ -119,8 +130,13 @@ int QtPrompter::ask(const Question &question) {
 }
 
 void QtPrompter::tell(Icon icon, Parent parent, const QString &title, const QString &text) {
+    tell(icon, parent, title, text, QString());
+}
+
+void QtPrompter::tell(Icon icon, Parent parent, const QString &title, const QString &text, const QString &detail) {
     QMessageBox box(boxIcon(icon), title, text, QMessageBox::Ok, parentWidget(parent));
     box.setTextFormat(Qt::PlainText);
+    setDetail(&box, detail);
     box.exec();
 }
 

@@ -18,6 +18,7 @@ public:
 
     int ask(const Question &question) override;
     void tell(Icon icon, Parent parent, const QString &title, const QString &text) override;
+    void tell(Icon icon, Parent parent, const QString &title, const QString &text, const QString &detail) override;
     using Prompter::line;
     std::optional<QString> line(const Line &question) override;
     QString openFileName(Parent parent, const QString &caption, const QString &dir,

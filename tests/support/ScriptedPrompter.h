@@ -17,6 +17,7 @@ public:
         QString title;
         QString text;
         QStringList buttons;
+        QString detail; // shown under the text
     };
 
     QVector<Record> asked;
@@ -25,7 +26,7 @@ public:
     QQueue<QString> fileAnswers;                   // for openFileName()/saveFileName()
 
     int ask(const Question &q) override {
-        Record r{QStringLiteral("ask"), q.icon, q.parent, q.title, q.text, {}};
+        Record r{QStringLiteral("ask"), q.icon, q.parent, q.title, q.text, {}, q.detail};
         for (const Button &b : q.buttons) r.buttons << b.text;
         asked.push_back(r);
         if (answers.isEmpty())
@@ -38,6 +39,9 @@ public:
     }
     void tell(Icon icon, Parent parent, const QString &title, const QString &text) override {
         asked.push_back({QStringLiteral("tell"), icon, parent, title, text, {}});
+    }
+    void tell(Icon icon, Parent parent, const QString &title, const QString &text, const QString &detail) override {
+        asked.push_back({QStringLiteral("tell"), icon, parent, title, text, {}, detail});
     }
     using Prompter::line;
     // A scripted answer that fails the question's check is refused as the
