@@ -426,6 +426,20 @@ void MainWindow::closeEvent(QCloseEvent *event) {
     q.title = QStringLiteral("提示");
     q.text = text;
     q.buttons = {{QStringLiteral("确定退出"), Prompter::Role::Yes}, {QStringLiteral("返回"), Prompter::Role::No}};
-    if (prompter->ask(q) == 0) event->accept();
-    else event->ignore();
+    if (prompter->ask(q) != 0) {
+        event->ignore();
+        return;
+    }
+    // A failure reported since the last save (an import that could not be
+    // read, say) is only in the change log in memory, and the apology asks
+    // the user to send that log: it goes to the file before the program
+    // ends. After a failed save the user has just been told that the file
+    // cannot be written, and quits knowingly.
+    if (!wordlist->save_failed && wordlist->log_unsaved()) {
+        // Should this save fail, its report is shown and the window stays,
+        // asking next time whether to quit with changes unsaved.
+        event->ignore();
+        wordlist->dump();
+    }
+    event->accept();
 }

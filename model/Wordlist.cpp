@@ -754,6 +754,7 @@ void Wordlist::dump() {
         throw;
     }
     save_failed = false;
+    saved_log_size = log.size();
     compute_inventories();
     if (saved) saved();
     std::printf("saved %s\n", now().toUtf8().constData());

@@ -130,6 +130,10 @@ public:
     // built from the old data and shows the new.
     std::function<void()> saved;
     bool save_failed = false; // the last save did not reach the file
+    // How much of `log` the last save that reached the file held: the log only
+    // grows, so whatever lies beyond is not in the file yet.
+    int saved_log_size = 0;
+    bool log_unsaved() const { return log.size() > saved_log_size; }
 
     // Object store.
     Num *make_num(const QString &text); // nullptr when the text is no number

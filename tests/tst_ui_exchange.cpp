@@ -159,6 +159,53 @@ private slots:
         QVERIFY(x.wl().words.isEmpty());
     }
 
+    // The failure the apology asks the user to send reaches the file when the
+    // program ends, though nothing was saved after it; closing otherwise
+    // writes nothing.
+    void closingSavesAnUnsavedLog_data() {
+        QTest::addColumn<bool>("failedImport");
+        QTest::addColumn<bool>("failedSave");
+        QTest::addColumn<QString>("answer");
+        QTest::addColumn<bool>("closes");
+        QTest::addColumn<bool>("saves");
+        QTest::newRow("after a failed import") << true << false << "确定退出" << true << true;
+        QTest::newRow("after a failed import, back") << true << false << "返回" << false << false;
+        QTest::newRow("nothing unsaved") << false << false << "确定退出" << true << false;
+        QTest::newRow("the file cannot be written") << true << true << "确定退出" << true << false;
+    }
+    void closingSavesAnUnsavedLog() {
+        QFETCH(bool, failedImport);
+        QFETCH(bool, failedSave);
+        QFETCH(QString, answer);
+        QFETCH(bool, closes);
+        QFETCH(bool, saves);
+        Window x(someWords);
+        const QString project = x.wl().path;
+        const QString bad = x.path(QStringLiteral("notes.xls"));
+        if (failedImport) {
+            QFile f(bad);
+            QVERIFY(f.open(QIODevice::WriteOnly));
+            f.write("not a workbook at all");
+            f.close();
+            x.prompter.fileAnswers << bad;
+            x.w.load_file();
+            QVERIFY(x.wl().log.contains(QStringLiteral("in MainWindow.load_file")));
+        }
+        if (failedSave) {
+            x.wl().path = x.path(QStringLiteral("missing/list.cb"));
+            QVERIFY_EXCEPTION_THROWN(x.wl().dump(), SaveError);
+        }
+        const QString marker = QStringLiteral("not saved since");
+        x.wl().last_saved_time = marker;
+        x.prompter.answers << answer;
+        QCOMPARE(x.w.close(), closes);
+        QCOMPARE(x.wl().last_saved_time != marker, saves);
+        ScriptedPrompter quiet;
+        const std::unique_ptr<Wordlist> again = Wordlist::open(project, &quiet);
+        const QString logged = QStringLiteral("] in MainWindow.load_file\nImportError: 无法读取") + bad;
+        QVERIFY2(again->log.contains(logged) == saves, qPrintable(again->log));
+    }
+
     void importWithMissingColumnTellsAndStops() {
         Window x;
         x.prompter.fileAnswers << fixture(QStringLiteral("empty.xls"));
