@@ -3,9 +3,21 @@
 #include "model/Wordlist.h"
 #include "ui/Failure.h"
 
+#include <QLibraryInfo>
+#include <QTranslator>
 #include <cstdio>
 
 Application::Application(int &argc, char **argv) : QApplication(argc, argv) {}
+
+QTranslator *Application::translate_qt() {
+    auto *translator = new QTranslator(QCoreApplication::instance());
+    if (!translator->load(QStringLiteral("qtbase_zh_CN"), QLibraryInfo::location(QLibraryInfo::TranslationsPath))) {
+        delete translator;
+        return nullptr;
+    }
+    QCoreApplication::installTranslator(translator);
+    return translator;
+}
 
 bool Application::notify(QObject *receiver, QEvent *event) {
     QString failure;

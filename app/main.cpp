@@ -30,6 +30,8 @@ int main(int argc, char **argv) {
         std::fprintf(stderr, "%s\n%s", command.error.toUtf8().constData(), CommandLine::helpText().toUtf8().constData());
         return 2;
     }
+    if (!app.translate_qt())
+        std::fprintf(stderr, "%s\n", "没有找到Qt的中文翻译（qtbase_zh_CN.qm），文件对话框和按钮的文字将是英文。");
     basics::start();
     MainWindow window;
     app.setPrompter(window.prompter);

@@ -1,4 +1,5 @@
 #include "Fixtures.h"
+#include "app/Application.h"
 #include "app/CommandLine.h"
 #include "app/MainWindow.h"
 #include "exchange/CldfExport.h"
@@ -9,8 +10,13 @@
 #include "ui/QtPrompter.h"
 
 #include <QAction>
+#include <QComboBox>
 #include <QFileDialog>
+#include <QLabel>
+#include <QMessageBox>
+#include <QPushButton>
 #include <QSettings>
+#include <QTranslator>
 #include <QtTest>
 
 // The window as a desktop program: started on a project, the CLDF export
@@ -121,6 +127,41 @@ private slots:
             QVERIFY(f.open(QIODevice::ReadOnly));
             QCOMPARE(f.readAll(), content);
         }
+    }
+
+    // Qt's own texts in Chinese: the open dialog as "打开词表文件 (*.cb)" shows
+    // it, and the standard button of every box. With JIYIN_SCREENSHOT_DIR
+    // set, the dialog is kept as a picture there.
+    void qtTextsInChinese() {
+        QTranslator *translator = Application::translate_qt();
+        QVERIFY2(translator, "qtbase_zh_CN.qm is not installed (Debian: qttranslations5-l10n)");
+        QMessageBox box(QMessageBox::Warning, QStringLiteral("提示"), QStringLiteral("导出成功！"), QMessageBox::Ok);
+        QCOMPARE(box.button(QMessageBox::Ok)->text(), QStringLiteral("确定"));
+
+        ScriptedPrompter scripted;
+        MainWindow w(&scripted);
+        QtPrompter real;
+        real.setMainWindow(&w);
+        w.show();
+        QStringList seen;
+        ModalDriver driver;
+        driver.on<QFileDialog>([&](QFileDialog *d) {
+            QVERIFY(QTest::qWaitForWindowExposed(d));
+            seen << d->windowTitle();
+            for (const char *name : {"lookInLabel", "fileNameLabel", "fileTypeLabel"})
+                if (auto *label = d->findChild<QLabel *>(QLatin1String(name))) seen << label->text();
+            for (QPushButton *b : d->findChildren<QPushButton *>())
+                if (!b->text().isEmpty()) seen << b->text();
+            const QString dir = qEnvironmentVariable("JIYIN_SCREENSHOT_DIR");
+            if (!dir.isEmpty()) d->grab().save(dir + QStringLiteral("/open-dialog.png"));
+            d->reject();
+        });
+        real.openFileName(Prompter::Parent::MainWindow, QStringLiteral("打开文件"), m_dir.path(),
+                          QStringLiteral("词表文件 (*.cb)"));
+        QVERIFY(driver.finished());
+        QCoreApplication::removeTranslator(translator);
+        delete translator;
+        QCOMPARE(seen, (QStringList{"打开文件", "查找范围：", "文件名称(&N)：", "文件类型：", "打开(&O)", "取消"}));
     }
 
     void cldfFromTheMenu() {
