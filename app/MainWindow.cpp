@@ -22,6 +22,7 @@
 #include <QMenuBar>
 #include <QMessageBox>
 #include <QPlainTextEdit>
+#include <QScreen>
 #include <QTextCursor>
 #include <cstdio>
 
@@ -39,7 +40,11 @@ MainWindow::MainWindow(Prompter *p, Editors *e, QWidget *parent)
       editors(e ? e : &ownEditors) {
     ownPrompter.setMainWindow(this);
     ownEditors.setPrompter(prompter);
-    setGeometry(0, 0, basics::width(800), basics::height(600));
+    // Centred on its screen: at the top-left corner some window managers put
+    // the title bar off the screen.
+    QRect frame(0, 0, basics::width(800), basics::height(600));
+    if (const QScreen *on = screen()) frame.moveCenter(on->availableGeometry().center());
+    setGeometry(frame);
     setWindowTitle(QStringLiteral("记音"));
     setContentsMargins(0, 0, 0, 0);
 
@@ -51,7 +56,7 @@ MainWindow::MainWindow(Prompter *p, Editors *e, QWidget *parent)
         return a;
     };
 
-    QMenu *file = bar->addMenu(QStringLiteral("文件 (F)"));
+    QMenu *file = bar->addMenu(QStringLiteral("文件 (&F)"));
     new_ = action(file, QStringLiteral("新建词表"), "CTRL+N", &MainWindow::new_wordlist);
     op = action(file, QStringLiteral("打开词表文件 (*.cb)"), "CTRL+O", &MainWindow::open_wordlist);
     load = action(file, QStringLiteral("从Excel文件导入"), nullptr, &MainWindow::load_file);
@@ -61,7 +66,7 @@ MainWindow::MainWindow(Prompter *p, Editors *e, QWidget *parent)
     save->setEnabled(false);
     cldf->setEnabled(false);
 
-    see = bar->addMenu(QStringLiteral("查看 (V)"));
+    see = bar->addMenu(QStringLiteral("查看 (&V)"));
     action(see, QStringLiteral("查看编号..."), nullptr, &MainWindow::see_num);
     action(see, QStringLiteral("查看第一个"), nullptr, &MainWindow::see_first);
     action(see, QStringLiteral("查看第一个未记录的"), "CTRL+R", &MainWindow::record_first);
@@ -70,25 +75,25 @@ MainWindow::MainWindow(Prompter *p, Editors *e, QWidget *parent)
     action(see, QStringLiteral("查看最后一个未记录的"), nullptr, &MainWindow::record_last);
     action(see, QStringLiteral("查看最后一个已记录的"), nullptr, &MainWindow::see_last_recorded);
 
-    xs = bar->addMenu(QStringLiteral("显示 (D)"));
+    xs = bar->addMenu(QStringLiteral("显示 (&D)"));
     hsr = action(xs, QStringLiteral("搜索栏"), "CTRL+F", &MainWindow::hide_show_right);
     hsr->setCheckable(true);
     hsr->setChecked(true);
     see_mp = action(xs, QStringLiteral("查看词时的最小对立"), "CTRL+M", &MainWindow::mp);
 
-    sz = bar->addMenu(QStringLiteral("设置 (S)"));
+    sz = bar->addMenu(QStringLiteral("设置 (&S)"));
     action(sz, QStringLiteral("切分到韵母的辅音"), nullptr, &MainWindow::as_vowels);
     action(sz, QStringLiteral("切分到韵尾的元音"), nullptr, &MainWindow::yw_vowels);
     action(sz, QStringLiteral("声韵母归并 (未完成)"), nullptr, &MainWindow::merge_sy);
 
-    tyzb = bar->addMenu(QStringLiteral("同音字表 (T)"));
+    tyzb = bar->addMenu(QStringLiteral("同音字表 (&T)"));
     action(tyzb, QStringLiteral("查看同音字表"), nullptr, &MainWindow::tyzb_f);
     action(tyzb, QStringLiteral("导出同音字表"), nullptr, &MainWindow::save_tyzb);
 
-    rz = bar->addMenu(QStringLiteral("日志 (L)"));
+    rz = bar->addMenu(QStringLiteral("日志 (&L)"));
     action(rz, QStringLiteral("查看日志"), nullptr, &MainWindow::see_log);
 
-    gy = bar->addMenu(QStringLiteral("关于 (A)"));
+    gy = bar->addMenu(QStringLiteral("关于 (&A)"));
     action(gy, QStringLiteral("关于"), nullptr, &MainWindow::see_about);
     action(gy, QStringLiteral("帮助"), nullptr, &MainWindow::see_help);
 

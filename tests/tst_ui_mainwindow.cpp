@@ -13,6 +13,7 @@
 #include <QMenuBar>
 #include <QMessageBox>
 #include <QPushButton>
+#include <QScreen>
 #include <QtTest>
 
 namespace {
@@ -22,7 +23,8 @@ QAction *findAction(MainWindow &w, const QString &text) {
     return nullptr;
 }
 
-const QStringList kMenus{"文件 (F)", "查看 (V)", "显示 (D)", "设置 (S)", "同音字表 (T)", "日志 (L)", "关于 (A)"};
+// The letter in parentheses is the menu's mnemonic (Alt and the letter).
+const QStringList kMenus{"文件 (&F)", "查看 (&V)", "显示 (&D)", "设置 (&S)", "同音字表 (&T)", "日志 (&L)", "关于 (&A)"};
 } // namespace
 
 class TestMainWindow : public QObject {
@@ -76,6 +78,50 @@ private slots:
         w.mp();
         QVERIFY(!w.see_mp->isChecked());
         QVERIFY(!w.wordlist->see_mp);
+    }
+
+    // Alt and the letter in a menu's title open that menu.
+    void menusOpenFromTheKeyboard_data() {
+        QTest::addColumn<int>("key");
+        QTest::addColumn<QString>("title");
+        QTest::newRow("Alt+F") << int(Qt::Key_F) << "文件 (&F)";
+        QTest::newRow("Alt+V") << int(Qt::Key_V) << "查看 (&V)";
+        QTest::newRow("Alt+D") << int(Qt::Key_D) << "显示 (&D)";
+        QTest::newRow("Alt+S") << int(Qt::Key_S) << "设置 (&S)";
+        QTest::newRow("Alt+T") << int(Qt::Key_T) << "同音字表 (&T)";
+        QTest::newRow("Alt+L") << int(Qt::Key_L) << "日志 (&L)";
+        QTest::newRow("Alt+A") << int(Qt::Key_A) << "关于 (&A)";
+    }
+    void menusOpenFromTheKeyboard() {
+        QFETCH(int, key);
+        QFETCH(QString, title);
+        ScriptedPrompter prompter;
+        MainWindow w(&prompter);
+        TestProject p;
+        w.set_wl(std::move(p.wl));
+        w.show();
+        w.activateWindow();
+        QVERIFY(QTest::qWaitForWindowActive(&w));
+        QTest::keyClick(&w, Qt::Key(key), Qt::AltModifier);
+        QTRY_VERIFY(QApplication::activePopupWidget());
+        auto *menu = qobject_cast<QMenu *>(QApplication::activePopupWidget());
+        QVERIFY(menu);
+        QCOMPARE(menu->title(), title);
+        menu->close();
+        QVERIFY(prompter.asked.isEmpty()); // opened, nothing triggered
+    }
+
+    void windowOpensCentred() {
+        ScriptedPrompter prompter;
+        MainWindow w(&prompter);
+        w.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&w));
+        const QPoint centre = w.screen()->availableGeometry().center();
+        QVERIFY2((w.geometry().center() - centre).manhattanLength() <= 2,
+                 qPrintable(QStringLiteral("window %1,%2 %3x%4")
+                                .arg(w.geometry().x()).arg(w.geometry().y())
+                                .arg(w.width()).arg(w.height())));
+        QCOMPARE(w.size(), QSize(basics::width(800), basics::height(600)));
     }
 
     void shortcutsFollowEnabledState() {
