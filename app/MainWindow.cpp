@@ -365,7 +365,7 @@ void MainWindow::export_workbook(const QString &done, const QString &place,
         if (!write(path)) return;
         prompter->warn(done, Prompter::Parent::MainWindow);
     } catch (const ExportAccessDenied &e) {
-        prompter->warn(QStringLiteral("请先关闭%1。").arg(e.path), Prompter::Parent::MainWindow);
+        prompter->warn(e.advice(), Prompter::Parent::MainWindow);
     } catch (const RowNumbersError &e) {
         // Only the word list places entries by their numbers.
         prompter->warn(QStringLiteral("以下编号无法作为行号：%1。未导出。").arg(e.nums.join(QStringLiteral("、"))),

@@ -337,7 +337,7 @@ int exportFailure(Run &run) {
     try {
         throw;
     } catch (const ExportAccessDenied &e) {
-        return run.refuse(QStringLiteral("请先关闭%1。").arg(e.path));
+        return run.refuse(e.advice());
     } catch (const RowNumbersError &e) {
         return run.refuse(QStringLiteral("以下编号无法作为行号：%1。未导出。").arg(e.nums.join(QStringLiteral("、"))));
     } catch (const ExportError &e) {

@@ -7,9 +7,14 @@
 #include "model/Text.h"
 #include "model/Wordlist.h"
 
+#include <QFile>
+#include <QFileInfo>
 #include <QSet>
 #include <algorithm>
 #include <vector>
+
+#include <fcntl.h>
+#include <unistd.h>
 
 QString sheet_name(const QString &text) {
     static const QString forbidden = QStringLiteral("[]:*?/\\");
@@ -41,6 +46,15 @@ QStringList unique_sheet_names(const QStringList &texts) {
         out << unique;
     }
     return out;
+}
+
+QString ExportAccessDenied::advice() const {
+    const QFileInfo file(path);
+    const QByteArray folder = QFile::encodeName(file.absolutePath());
+    // As the writer is: by the effective user, as access() is not.
+    if (file.exists() && ::faccessat(AT_FDCWD, folder.constData(), W_OK | X_OK, AT_EACCESS) == 0)
+        return QStringLiteral("请先关闭%1。").arg(path);
+    return QStringLiteral("无法在文件夹%1中写入文件，请检查文件夹的权限，或另选位置。").arg(file.absolutePath());
 }
 
 int add_sheet(WorkbookWriter &writer, const QString &name) {

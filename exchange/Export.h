@@ -19,12 +19,16 @@ public:
     explicit ExportError(const QString &message) : std::runtime_error(message.toStdString()) {}
 };
 
-// The file may not be written, typically because another program holds it
-// open: the user can close it and try again.
+// The file may not be written: another program holds it open, or the
+// folder may not be written in.
 class ExportAccessDenied : public ExportError {
 public:
     ExportAccessDenied(const QString &path, const QString &message) : ExportError(message), path(path) {}
     QString path;
+    // What the user can do, as the window and the command line say it: close
+    // the file, when it exists in a folder that may be written; otherwise
+    // choose a folder that may be written.
+    QString advice() const;
 };
 
 // A sheet name made of a text: the characters a sheet name may not hold

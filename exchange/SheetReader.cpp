@@ -2,6 +2,7 @@
 
 #include "exchange/XlsReader.h"
 #include "exchange/XlsxReader.h"
+#include "model/Failure.h"
 
 #include <QFile>
 
@@ -30,7 +31,7 @@ QByteArray read_regular_file(const QString &path, qint64 limit, QString *why) {
         const int e = errno;
         if (e == ENOENT) *why = QStringLiteral("文件不存在。");
         else if (e == EACCES || e == EPERM) *why = QStringLiteral("没有读取这个文件的权限。");
-        else *why = QStringLiteral("无法打开文件（%1）。").arg(QString::fromLocal8Bit(std::strerror(e)));
+        else *why = QStringLiteral("无法打开文件（%1）。").arg(system_error_text(e));
         return QByteArray();
     }
     struct Closer {
@@ -39,7 +40,7 @@ QByteArray read_regular_file(const QString &path, qint64 limit, QString *why) {
     } closer{fd};
     struct stat st;
     if (::fstat(fd, &st) != 0) {
-        *why = QStringLiteral("无法读取文件（%1）。").arg(QString::fromLocal8Bit(std::strerror(errno)));
+        *why = QStringLiteral("无法读取文件（%1）。").arg(system_error_text(errno));
         return QByteArray();
     }
     if (S_ISDIR(st.st_mode)) {
@@ -64,7 +65,7 @@ QByteArray read_regular_file(const QString &path, qint64 limit, QString *why) {
         const ssize_t n = ::read(fd, buffer, sizeof buffer);
         if (n < 0 && (errno == EINTR || errno == EAGAIN)) continue;
         if (n < 0) {
-            *why = QStringLiteral("无法读取文件（%1）。").arg(QString::fromLocal8Bit(std::strerror(errno)));
+            *why = QStringLiteral("无法读取文件（%1）。").arg(system_error_text(errno));
             return QByteArray();
         }
         if (n == 0) break;

@@ -2,6 +2,7 @@
 
 #include "exchange/XlsWriter.h"
 #include "exchange/XlsxWriter.h"
+#include "model/Failure.h"
 #include "model/Text.h"
 
 #include <QFile>
@@ -16,7 +17,7 @@
 
 namespace {
 
-QString systemError(int error) { return QString::fromLocal8Bit(std::strerror(error)); }
+QString systemError(int error) { return system_error_text(error); }
 
 bool isAccessDenied(int error) { return error == EACCES || error == EPERM; }
 
@@ -28,43 +29,41 @@ std::unique_ptr<WorkbookWriter> WorkbookWriter::forPath(const QString &path) {
 }
 
 QString WorkbookWriter::checkSheetName(const QString &name, const QStringList &existing) {
-    if (name.isEmpty()) return QStringLiteral("A sheet name cannot be empty.");
+    if (name.isEmpty()) return QStringLiteral("工作表名不能是空的。");
     if (text::length(name) > maxSheetNameLength)
-        return QStringLiteral("The sheet name \"%1\" is longer than %2 characters.")
+        return QStringLiteral("工作表名“%1”超过了%2个字。")
             .arg(name)
             .arg(maxSheetNameLength);
     static const QString forbidden = QStringLiteral("[]:*?/\\");
     for (QChar c : name)
         if (forbidden.contains(c))
-            return QStringLiteral("The sheet name \"%1\" contains the character %2.").arg(name, QString(c));
+            return QStringLiteral("工作表名“%1”含有不能用的字符%2。").arg(name, QString(c));
     if (name.startsWith(QLatin1Char('\'')) || name.endsWith(QLatin1Char('\'')))
-        return QStringLiteral("The sheet name \"%1\" begins or ends with an apostrophe.").arg(name);
+        return QStringLiteral("工作表名“%1”不能以撇号（'）开头或结尾。").arg(name);
     const QString folded = name.toCaseFolded();
     for (const QString &other : existing)
         if (other.toCaseFolded() == folded)
-            return QStringLiteral("There is already a sheet named \"%1\".").arg(other);
+            return QStringLiteral("已经有名为“%1”的工作表（表格程序不分大小写）。").arg(other);
     return QString();
 }
 
 bool WorkbookWriter::checkCell(int sheets, int sheet, int row, int column, const QString &text) {
     if (sheet < 0 || sheet >= sheets) {
-        m_error = QStringLiteral("There is no sheet %1.").arg(sheet);
+        m_error = QStringLiteral("没有第%1个工作表。").arg(sheet + 1);
         return false;
     }
     if (row < 0 || row >= rowLimit() || column < 0 || column >= columnLimit()) {
-        m_error = QStringLiteral("The cell at row %1, column %2 is outside the sheet "
-                                 "(rows 0 to %3, columns 0 to %4).")
-                      .arg(row)
-                      .arg(column)
-                      .arg(rowLimit() - 1)
-                      .arg(columnLimit() - 1);
+        m_error = QStringLiteral("第%1行第%2列超出了工作表的范围（最多%3行、%4列）。")
+                      .arg(qint64(row) + 1)
+                      .arg(qint64(column) + 1)
+                      .arg(rowLimit())
+                      .arg(columnLimit());
         return false;
     }
     if (text.size() > maxTextLength) {
-        m_error = QStringLiteral("The text for row %1, column %2 is too long for a cell "
-                                 "(%3 characters, at most %4).")
-                      .arg(row)
-                      .arg(column)
+        m_error = QStringLiteral("第%1行第%2列的文字太长：有%3个字符，一个单元格最多%4个。")
+                      .arg(row + 1)
+                      .arg(column + 1)
                       .arg(text.size())
                       .arg(maxTextLength);
         return false;
@@ -81,15 +80,15 @@ WorkbookWriter::SaveResult WorkbookWriter::replaceFile(
         m_error = error;
         return result;
     };
-    if (path.isEmpty()) return failed(R::Failed, QStringLiteral("No file name given."));
+    if (path.isEmpty()) return failed(R::Failed, QStringLiteral("没有给出文件名。"));
     QByteArray target = QFile::encodeName(path);
     struct stat st;
     const bool exists = ::stat(target.constData(), &st) == 0;
     if (exists) {
         if (S_ISDIR(st.st_mode))
-            return failed(R::Failed, QStringLiteral("Cannot write %1: it is a directory.").arg(path));
+            return failed(R::Failed, QStringLiteral("无法写入%1：这是一个文件夹。").arg(path));
         if (!S_ISREG(st.st_mode))
-            return failed(R::Failed, QStringLiteral("Cannot write %1: it is not a regular file.").arg(path));
+            return failed(R::Failed, QStringLiteral("无法写入%1：它不是普通文件。").arg(path));
         // Through a symbolic link the file it points to is replaced, not the link.
         if (char *real = ::realpath(target.constData(), nullptr)) {
             target = real;
@@ -99,13 +98,13 @@ WorkbookWriter::SaveResult WorkbookWriter::replaceFile(
         if (fd < 0) {
             const int e = errno;
             return failed(isAccessDenied(e) ? R::AccessDenied : R::Failed,
-                          QStringLiteral("Cannot write %1: %2.").arg(path, systemError(e)));
+                          QStringLiteral("无法写入%1（%2）。").arg(path, systemError(e)));
         }
         ::close(fd);
     } else if (errno != ENOENT) {
         const int e = errno;
         return failed(isAccessDenied(e) ? R::AccessDenied : R::Failed,
-                      QStringLiteral("Cannot write %1: %2.").arg(path, systemError(e)));
+                      QStringLiteral("无法写入%1（%2）。").arg(path, systemError(e)));
     }
 
     const QByteArray dir = QFile::encodeName(QFileInfo(QFile::decodeName(target)).absolutePath());
@@ -114,7 +113,7 @@ WorkbookWriter::SaveResult WorkbookWriter::replaceFile(
     if (fd < 0) {
         const int e = errno;
         return failed(isAccessDenied(e) ? R::AccessDenied : R::Failed,
-                      QStringLiteral("Cannot write %1: %2.").arg(path, systemError(e)));
+                      QStringLiteral("无法写入%1（%2）。").arg(path, systemError(e)));
     }
     // mkostemp makes the file private; give it the old file's mode, or the
     // mode a newly created file would get.
@@ -132,20 +131,20 @@ WorkbookWriter::SaveResult WorkbookWriter::replaceFile(
         ::close(fd);
         ::unlink(temp.constData());
         return failed(isAccessDenied(e) ? R::AccessDenied : R::Failed,
-                      QStringLiteral("Cannot write %1: %2.").arg(path, systemError(e)));
+                      QStringLiteral("无法写入%1（%2）。").arg(path, systemError(e)));
     };
     if (const int e = write(fd, temp)) return abandon(e);
     if (::fsync(fd) != 0) return abandon(errno);
     if (::close(fd) != 0) {
         const int e = errno;
         ::unlink(temp.constData());
-        return failed(R::Failed, QStringLiteral("Cannot write %1: %2.").arg(path, systemError(e)));
+        return failed(R::Failed, QStringLiteral("无法写入%1（%2）。").arg(path, systemError(e)));
     }
     if (::rename(temp.constData(), target.constData()) != 0) {
         const int e = errno;
         ::unlink(temp.constData());
         return failed(isAccessDenied(e) ? R::AccessDenied : R::Failed,
-                      QStringLiteral("Cannot write %1: %2.").arg(path, systemError(e)));
+                      QStringLiteral("无法写入%1（%2）。").arg(path, systemError(e)));
     }
     return R::Saved;
 }

@@ -2,6 +2,7 @@
 
 #include "exchange/Biff.h"
 #include "exchange/CompoundFile.h"
+#include "model/Failure.h"
 
 #include <QDate>
 #include <QDir>
@@ -572,13 +573,13 @@ QString readFirstSheet(const QString &path, Sheet *sheet, QSet<quint64> *sharedT
     const QByteArray file = QFile::encodeName(path);
     int fds[2];
     if (::pipe2(fds, O_CLOEXEC) != 0)
-        return QStringLiteral("无法启动读取程序（%1）。").arg(QString::fromLocal8Bit(std::strerror(errno)));
+        return QStringLiteral("无法启动读取程序（%1）。").arg(system_error_text(errno));
     const pid_t pid = ::fork();
     if (pid < 0) {
         const int e = errno;
         ::close(fds[0]);
         ::close(fds[1]);
-        return QStringLiteral("无法启动读取程序（%1）。").arg(QString::fromLocal8Bit(std::strerror(e)));
+        return QStringLiteral("无法启动读取程序（%1）。").arg(system_error_text(e));
     }
     if (pid == 0) {
         ::close(fds[0]);

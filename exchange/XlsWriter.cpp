@@ -599,7 +599,7 @@ bool XlsWriter::writeStream(Output &out) {
 
 QByteArray XlsWriter::toBytes() {
     if (m_sheets.empty()) {
-        m_error = QStringLiteral("A workbook needs at least one sheet.");
+        m_error = QStringLiteral("工作簿里至少要有一个工作表。");
         return QByteArray();
     }
     settleCells();
@@ -608,13 +608,13 @@ QByteArray XlsWriter::toBytes() {
     Output out(to);
     QByteArray bytes;
     if (writeStream(out) && to.finish()) bytes = to.bytes();
-    if (bytes.isEmpty()) m_error = QStringLiteral("Cannot make the compound document.");
+    if (bytes.isEmpty()) m_error = QStringLiteral("无法生成Excel文件的复合文档结构。");
     return bytes;
 }
 
 XlsWriter::SaveResult XlsWriter::save(const QString &path) {
     if (m_sheets.empty()) {
-        m_error = QStringLiteral("A workbook needs at least one sheet.");
+        m_error = QStringLiteral("工作簿里至少要有一个工作表。");
         return SaveResult::Failed;
     }
     settleCells();

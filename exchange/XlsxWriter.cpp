@@ -27,7 +27,7 @@ bool XlsxWriter::writeText(int sheet, int row, int column, const QString &text) 
 
 XlsxWriter::SaveResult XlsxWriter::save(const QString &path) {
     if (m_sheets.empty()) {
-        m_error = QStringLiteral("A workbook needs at least one sheet.");
+        m_error = QStringLiteral("工作簿里至少要有一个工作表。");
         return SaveResult::Failed;
     }
     // Rows go out in order, each cell once, the last text written to it.
@@ -74,11 +74,12 @@ XlsxWriter::SaveResult XlsxWriter::save(const QString &path) {
         const lxw_error closed = workbook_close(book);
         if (error == LXW_NO_ERROR) error = closed;
         if (error == LXW_NO_ERROR) return 0;
+        // A system error speaks for itself; the library's own is named.
         const int system = errno;
-        failure = QString::fromUtf8(lxw_strerror(error));
+        if (!system) failure = QStringLiteral("生成.xlsx文件时出错：") + QString::fromUtf8(lxw_strerror(error));
         return system ? system : EIO;
     });
     if (result != SaveResult::Saved && !failure.isEmpty())
-        m_error = QStringLiteral("Cannot write %1: %2.").arg(path, failure);
+        m_error = QStringLiteral("无法写入%1（%2）。").arg(path, failure);
     return result;
 }

@@ -1,5 +1,7 @@
 #include "model/Failure.h"
 
+#include <cerrno>
+#include <cstring>
 #include <cxxabi.h>
 #include <cstdlib>
 #include <memory>
@@ -28,4 +30,26 @@ QString describe_failure(std::exception_ptr failure) {
     } catch (...) {
         return typeName(abi::__cxa_current_exception_type()) + QStringLiteral(" (no message)");
     }
+}
+
+QString system_error_text(int code) {
+    switch (code) {
+    case EACCES:
+    case EPERM: return QStringLiteral("没有权限");
+    case ENOENT: return QStringLiteral("文件或文件夹不存在");
+    case ENOTDIR: return QStringLiteral("路径中有一部分不是文件夹");
+    case EISDIR: return QStringLiteral("这是一个文件夹");
+    case ENOSPC: return QStringLiteral("磁盘已满");
+    case EDQUOT: return QStringLiteral("超出了磁盘配额");
+    case EROFS: return QStringLiteral("磁盘只能读取，不能写入");
+    case ENAMETOOLONG: return QStringLiteral("文件名太长");
+    case EMFILE:
+    case ENFILE: return QStringLiteral("打开的文件太多");
+    case ENOMEM: return QStringLiteral("内存不足");
+    case EIO: return QStringLiteral("磁盘读写出错");
+    case EBUSY:
+    case ETXTBSY: return QStringLiteral("文件正被使用");
+    default: break;
+    }
+    return QString::fromLocal8Bit(std::strerror(code));
 }

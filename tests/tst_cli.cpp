@@ -333,6 +333,9 @@ private slots:
         QTest::newRow("missing project") << QStringList{"export", "nothing.cb", "e.xls"} << "找不到词表文件";
         QTest::newRow("unknown final") << QStringList{"syllabary", "dialect.cb", "e.xls", "--only", "a,xyz"}
                                        << "词表里没有这些韵母：xyz。";
+        // The writer's reason in the same words as the window's log.
+        QTest::newRow("no such folder") << QStringList{"export", "dialect.cb", "missing/e.xls"}
+                                        << "导出失败：无法写入missing/e.xls（文件或文件夹不存在）。";
     }
     void refusedExports() {
         QFETCH(QStringList, args);

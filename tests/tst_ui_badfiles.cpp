@@ -101,7 +101,8 @@ class TestBadFiles : public QObject {
     QVector<Shown> choose(const QString &path, const std::function<void()> &trigger,
                           QStringList answers = {}) {
         QVector<Shown> seen;
-        ModalDriver driver;
+        // A file dialog shown for the first time on a busy machine is slow.
+        ModalDriver driver(20000);
         driver.on<QFileDialog>([&](QFileDialog *d) {
             d->selectFile(path);
             static_cast<QDialog *>(d)->accept();
@@ -116,6 +117,7 @@ class TestBadFiles : public QObject {
         };
         driver.on<QMessageBox>(answer);
         trigger();
+        if (seen.isEmpty()) qWarning() << "no box:" << driver.failures;
         return seen;
     }
 

@@ -306,24 +306,46 @@ private slots:
         const QString before = x.wl().log;
         x.w.save_excel();
         QCOMPARE(boxes(x.prompter).last(), QStringLiteral("tell critical main 警告: ") + send_log_msg());
+        // The cause under the apology, and the same words in the log.
+        const QString cause = QStringLiteral("第1行第257列超出了工作表的范围（最多65536行、256列）。");
+        QCOMPARE(x.prompter.asked.last().detail, cause);
         const QString added = x.wl().log.mid(before.size());
-        QVERIFY2(added.contains(QStringLiteral("] in MainWindow.save_excel\nExportError: ")), qPrintable(added));
+        QVERIFY2(added.contains(QStringLiteral("] in MainWindow.save_excel\nExportError: ") + cause), qPrintable(added));
         QVERIFY(!QFile::exists(file));
     }
 
+    // Closing the file helps only when the file is what refuses; otherwise
+    // the folder is named.
     void accessDenied_data() {
         QTest::addColumn<bool>("syllabary");
-        QTest::newRow("导出为Excel文件") << false;
-        QTest::newRow("导出同音字表") << true;
+        QTest::addColumn<bool>("fileExists");
+        QTest::addColumn<bool>("folderWritable");
+        QTest::addColumn<bool>("closeFirst");
+        QTest::newRow("导出为Excel文件, folder not writable") << false << false << false << false;
+        QTest::newRow("导出同音字表, folder not writable") << true << false << false << false;
+        QTest::newRow("导出为Excel文件, file not writable") << false << true << true << true;
+        QTest::newRow("导出同音字表, file not writable") << true << true << true << true;
+        QTest::newRow("导出为Excel文件, both not writable") << false << true << false << false;
     }
     void accessDenied() {
         QFETCH(bool, syllabary);
+        QFETCH(bool, fileExists);
+        QFETCH(bool, folderWritable);
+        QFETCH(bool, closeFirst);
         Window x(someWords);
         const QString locked = x.path(QStringLiteral("locked"));
         QVERIFY(QDir().mkpath(locked));
         const QString file = locked + QStringLiteral("/out.xls");
+        const QByteArray before("the file as it was");
+        if (fileExists) {
+            QFile f(file);
+            QVERIFY(f.open(QIODevice::WriteOnly));
+            f.write(before);
+            f.close();
+            QCOMPARE(::chmod(QFile::encodeName(file).constData(), 0444), 0);
+        }
         const QByteArray lockedName = QFile::encodeName(locked);
-        QCOMPARE(::chmod(lockedName.constData(), 0555), 0);
+        QCOMPARE(::chmod(lockedName.constData(), folderWritable ? 0777 : 0555), 0);
         x.prompter.fileAnswers << file;
         {
             // Root writes wherever it likes; an ordinary user does not.
@@ -336,8 +358,16 @@ private slots:
             else x.w.save_excel();
         }
         QCOMPARE(::chmod(lockedName.constData(), 0755), 0);
-        QCOMPARE(boxes(x.prompter).last(), QStringLiteral("tell warning main 提示: 请先关闭%1。").arg(file));
-        QVERIFY(!QFile::exists(file));
+        const QString said = closeFirst ? QStringLiteral("请先关闭%1。").arg(file)
+                                        : QStringLiteral("无法在文件夹%1中写入文件，请检查文件夹的权限，或另选位置。").arg(locked);
+        QCOMPARE(boxes(x.prompter).last(), QStringLiteral("tell warning main 提示: ") + said);
+        if (fileExists) {
+            QFile f(file);
+            QVERIFY(f.open(QIODevice::ReadOnly));
+            QCOMPARE(f.readAll(), before);
+        } else {
+            QVERIFY(!QFile::exists(file));
+        }
     }
 
     // --- 导出同音字表 ---
@@ -398,7 +428,9 @@ private slots:
         x.prompter.fileAnswers << file;
         x.w.save_tyzb();
         QCOMPARE(boxes(x.prompter).last(), QStringLiteral("tell critical main 警告: ") + send_log_msg());
-        QVERIFY2(x.wl().log.contains(QStringLiteral("] in MainWindow.save_tyzb\nExportError: ")),
+        const QString cause = QStringLiteral("第2行第2列的文字太长：有33002个字符，一个单元格最多32767个。");
+        QCOMPARE(x.prompter.asked.last().detail, cause);
+        QVERIFY2(x.wl().log.contains(QStringLiteral("] in MainWindow.save_tyzb\nExportError: ") + cause),
                  qPrintable(x.wl().log));
         QVERIFY(!QFile::exists(file));
     }
