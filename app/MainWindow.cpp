@@ -19,6 +19,7 @@
 #include <QDialog>
 #include <QFileInfo>
 #include <QHBoxLayout>
+#include <QLayout>
 #include <QMenuBar>
 #include <QMessageBox>
 #include <QPlainTextEdit>
@@ -40,11 +41,8 @@ MainWindow::MainWindow(Prompter *p, Editors *e, QWidget *parent)
       editors(e ? e : &ownEditors) {
     ownPrompter.setMainWindow(this);
     ownEditors.setPrompter(prompter);
-    // Centred on its screen: at the top-left corner some window managers put
-    // the title bar off the screen.
-    QRect frame(0, 0, basics::width(800), basics::height(600));
-    if (const QScreen *on = screen()) frame.moveCenter(on->availableGeometry().center());
-    setGeometry(frame);
+    resize(basics::width(800), basics::height(600));
+    centre_on_screen();
     setWindowTitle(QStringLiteral("记音"));
     setContentsMargins(0, 0, 0, 0);
 
@@ -175,6 +173,13 @@ void MainWindow::set_wl(std::unique_ptr<Wordlist> wl) {
     see_mp->setChecked(wordlist->see_mp);
     setCentralWidget(master);
     master->refresh();
+    // The frame may need more room than the window had: grown at once (not
+    // when the frame would show by itself, later), the window is brought back
+    // onto the screen if it no longer fits.
+    master->show();
+    layout()->activate();
+    if (const QScreen *on = screen())
+        if (!on->availableGeometry().contains(frameGeometry())) centre_on_screen();
     wordlist->dump();
 }
 
@@ -373,6 +378,18 @@ void MainWindow::export_workbook(const QString &done, const QString &place,
     } catch (...) {
         report_failure(place);
     }
+}
+
+// At the top-left corner some window managers put the title bar off the
+// screen: the window goes to the middle of its screen, its title bar on it.
+void MainWindow::centre_on_screen() {
+    const QScreen *on = screen();
+    if (!on) return;
+    const QRect room = on->availableGeometry();
+    QRect frame = frameGeometry();
+    frame.moveCenter(room.center());
+    frame.moveTopLeft(QPoint(qMax(frame.left(), room.left()), qMax(frame.top(), room.top())));
+    move(frame.topLeft());
 }
 
 void MainWindow::show_text(const QString &text, bool toEnd) {

@@ -73,6 +73,7 @@ protected:
 
 private:
     void show_text(const QString &text, bool toEnd);
+    void centre_on_screen();
     void report_failure(const QString &place);
     // Asks where to export, writes there with `write` (false: the user
     // cancelled its options) and says how it went, `done` on success.

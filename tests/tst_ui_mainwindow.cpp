@@ -117,11 +117,21 @@ private slots:
         w.show();
         QVERIFY(QTest::qWaitForWindowExposed(&w));
         const QPoint centre = w.screen()->availableGeometry().center();
-        QVERIFY2((w.geometry().center() - centre).manhattanLength() <= 2,
-                 qPrintable(QStringLiteral("window %1,%2 %3x%4")
-                                .arg(w.geometry().x()).arg(w.geometry().y())
-                                .arg(w.width()).arg(w.height())));
+        const QRect frame = w.frameGeometry();
+        QVERIFY2((frame.center() - centre).manhattanLength() <= 4,
+                 qPrintable(QStringLiteral("window %1,%2 %3x%4").arg(frame.x()).arg(frame.y())
+                                .arg(frame.width()).arg(frame.height())));
         QCOMPARE(w.size(), QSize(basics::width(800), basics::height(600)));
+
+        // Put at the bottom of the screen, then grown by a frame that needs
+        // more room: brought back whole onto the screen.
+        const QRect room = w.screen()->availableGeometry();
+        w.move(w.x(), room.bottom() - w.frameGeometry().height() + 1);
+        TestProject p;
+        const int before = w.height();
+        w.set_wl(std::move(p.wl));
+        QVERIFY(w.height() > before);
+        QVERIFY(room.contains(w.frameGeometry()));
     }
 
     void shortcutsFollowEnabledState() {
