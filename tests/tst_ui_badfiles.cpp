@@ -78,6 +78,19 @@ QByteArray projectWithWrongTypes() {
     return QJsonDocument(root).toJson();
 }
 
+// A main window on a new word list, shown, importing the first four
+// columns.
+struct ImportingWindow {
+    TestProject p;
+    ScriptedEditors editors;
+    MainWindow w{nullptr, &editors};
+    ImportingWindow() {
+        editors.pickColumns = [](bool, bool) { return Columns{0, 1, 2, 3}; };
+        w.set_wl(std::move(p.wl));
+        w.show();
+    }
+};
+
 const QString kOpenApology =
     QStringLiteral("抱歉，发生了错误。您可以将主程序界面报错详情截图发送至邮箱" JIYIN_SUPPORT_EMAIL
                    "，并简述您刚才的大致操作，帮助我们改进。为您造成的不便请您谅解。"
@@ -176,12 +189,8 @@ private slots:
     void importingABadWorkbook() {
         QFETCH(QByteArray, content);
         QFETCH(QString, cause);
-        TestProject p;
-        ScriptedEditors editors;
-        editors.pickColumns = [](bool, bool) { return Columns{0, 1, 2, 3}; };
-        MainWindow w(nullptr, &editors);
-        w.set_wl(std::move(p.wl));
-        w.show();
+        ImportingWindow x;
+        MainWindow &w = x.w;
         const QString path = m_dir.filePath(QStringLiteral("bad.xls"));
         write(path, content);
         const QVector<Shown> seen = choose(path, [&] { w.load->trigger(); });
@@ -199,12 +208,8 @@ private slots:
 
     // The question about a number already in the list shows both glosses.
     void duplicateQuestionShowsBothGlosses() {
-        TestProject p;
-        ScriptedEditors editors;
-        editors.pickColumns = [](bool, bool) { return Columns{0, 1, 2, 3}; };
-        MainWindow w(nullptr, &editors);
-        w.set_wl(std::move(p.wl));
-        w.show();
+        ImportingWindow x;
+        MainWindow &w = x.w;
         const QVector<Shown> seen = choose(m_dir.filePath(QStringLiteral("conflicts.xls")),
                                            [&] { w.load->trigger(); }, {QStringLiteral("全部选否")});
         QCOMPARE(seen.size(), 2);
