@@ -10,6 +10,7 @@
 #include "ui/NumsDialog.h"
 
 #include <QAction>
+#include <QCloseEvent>
 #include <QLabel>
 #include <QLineEdit>
 #include <QtTest>
@@ -204,6 +205,22 @@ private slots:
         const std::unique_ptr<Wordlist> again = Wordlist::open(project, &quiet);
         const QString logged = QStringLiteral("] in MainWindow.load_file\nImportError: 无法读取") + bad;
         QVERIFY2(again->log.contains(logged) == saves, qPrintable(again->log));
+    }
+
+    // The save on closing fails: its failure goes to the report, the window
+    // stays, and the next close asks about the unsaved changes.
+    void closingWhenTheLastSaveFails() {
+        Window x(someWords);
+        x.wl().add_log(QStringLiteral("a failure to keep"), QStringLiteral("MainWindow.load_file"), false);
+        x.wl().path = x.path(QStringLiteral("missing/list.cb"));
+        x.prompter.answers << QStringLiteral("确定退出");
+        QCloseEvent first;
+        QVERIFY_EXCEPTION_THROWN(QApplication::sendEvent(&x.w, &first), SaveError);
+        QVERIFY(!first.isAccepted());
+        QVERIFY(x.wl().save_failed);
+        x.prompter.answers << QStringLiteral("确定退出");
+        QVERIFY(x.w.close());
+        QCOMPARE(x.prompter.asked.last().text, QStringLiteral("有修改未能保存。是否退出？"));
     }
 
     void importWithMissingColumnTellsAndStops() {
