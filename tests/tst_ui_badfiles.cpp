@@ -117,8 +117,7 @@ class TestBadFiles : public QObject {
         // A file dialog shown for the first time on a busy machine is slow.
         ModalDriver driver(20000);
         driver.on<QFileDialog>([&](QFileDialog *d) {
-            d->selectFile(path);
-            static_cast<QDialog *>(d)->accept();
+            ModalDriver::chooseFile(d, path);
         });
         std::function<void(QMessageBox *)> answer;
         answer = [&](QMessageBox *box) {

@@ -231,8 +231,7 @@ private slots:
         ModalDriver driver;
         driver.on<QFileDialog>([&](QFileDialog *d) {
             started = d->directory().absolutePath();
-            d->selectFile(there + QStringLiteral("/out.xls"));
-            static_cast<QDialog *>(d)->accept(); // QFileDialog hides it
+            ModalDriver::chooseFile(d, there + QStringLiteral("/out.xls"));
         });
         const QString chosen = prompter.saveFileName(Prompter::Parent::None, QStringLiteral("导出位置"),
                                                      QStringLiteral("."), QStringLiteral("Excel文件 (*.xls)"));

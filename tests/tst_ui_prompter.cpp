@@ -283,8 +283,7 @@ private slots:
         driver.on<QFileDialog>([&](QFileDialog *d) {
             caption = d->windowTitle();
             filters = d->nameFilters();
-            d->selectFile(file.fileName());
-            static_cast<QDialog *>(d)->accept(); // as "Open" does
+            ModalDriver::chooseFile(d, file.fileName());
         });
         const QString chosen = prompter.openFileName(Prompter::Parent::None,
                                                      QStringLiteral("打开词表文件"), dir.path(),

@@ -5,6 +5,8 @@
 #include <QAbstractButton>
 #include <QApplication>
 #include <QDeadlineTimer>
+#include <QFileDialog>
+#include <QLineEdit>
 #include <QPointer>
 #include <QQueue>
 #include <QStringList>
@@ -51,6 +53,16 @@ public:
             if (b->text() == text)
                 return b;
         return nullptr;
+    }
+
+    // Chooses `path` in a file dialog (Qt's own, not the platform's) as a
+    // user typing it into the name field and pressing Open or Save would.
+    // QFileDialog::selectFile would leave the field as it is while the field
+    // has the focus, and the dialog would then stay open.
+    static void chooseFile(QFileDialog *dialog, const QString &path) {
+        if (auto *name = dialog->findChild<QLineEdit *>(QStringLiteral("fileNameEdit"))) name->setText(path);
+        else dialog->selectFile(path);
+        static_cast<QDialog *>(dialog)->accept();
     }
 
 private:
