@@ -61,9 +61,4 @@ public:
     // The same from bytes already in memory; `path` only names the file in errors.
     static std::unique_ptr<Wordlist> parse(const QByteArray &data, LoadInfo *info = nullptr,
                                            const QString &path = QString());
-    // parse() reads plain files through a faster tree of its own and leaves
-    // the rest to QJsonDocument. This reads everything with QJsonDocument:
-    // the reference that parse() must agree with, outcome and message alike.
-    static std::unique_ptr<Wordlist> parseWithQJsonDocument(const QByteArray &data, LoadInfo *info = nullptr,
-                                                            const QString &path = QString());
 };

@@ -459,12 +459,16 @@ private slots:
         Wordlist wl;
         wl.name = QStringLiteral("名\"\\/\b\f\n\r\t") + QChar(0) + QChar(0x1F) + QChar(0x7F) +
                   QChar(0x2028) + QChar(0x2029) + QString::fromUcs4(U"\U0002A6D6\U0001F600") +
-                  QChar(0xD800) + QStringLiteral("x") + QChar(0xDC00); // lone surrogates stay as they are
+                  QChar(0xD800) + QStringLiteral("x") + QChar(0xDC00);
         wl.log = QString(100000, QChar(0x6C34));
         const QByteArray bytes = ProjectFile::serialize(wl);
         QVERIFY(!bytes.contains('\0'));
         std::unique_ptr<Wordlist> back = ProjectFile::parse(bytes);
-        QCOMPARE(back->name, wl.name);
+        // A lone surrogate (a broken text from a spreadsheet) has no place in
+        // a file that must open again: it is saved as U+FFFD.
+        QString expected = wl.name;
+        expected.replace(QChar(0xD800), QChar::ReplacementCharacter).replace(QChar(0xDC00), QChar::ReplacementCharacter);
+        QCOMPARE(back->name, expected);
         QCOMPARE(back->log, wl.log);
     }
 
@@ -553,6 +557,10 @@ private slots:
             << edit(base, "\"wordij\":[\"w2\",0,0],\"morpheme\":null", "\"wordij\":[\"w2\",0,0],\"morpheme\":\"m1\"");
         QTest::newRow("page beyond the variants") << edit(base, "\"page\":1", "\"page\":5");
         QTest::newRow("unreachable extra number") << withNum;
+        // A syllable cut by hand keeps the segments of the mapping of its time.
+        QTest::newRow("manual segments under an earlier mapping")
+            << edit(base, "\"sm\":\"0\",\"ym\":\"ho\",\"sd\":\"55\",\"yf\":\"ho\",\"yw\":\"0\",\"smym\":\"ho\",\"phoneme\":\"ho55\"",
+                    "\"sm\":\"0\",\"ym\":\"xo\",\"sd\":\"55\",\"yf\":\"xo\",\"yw\":\"0\",\"smym\":\"xo\",\"phoneme\":\"xo55\"");
     }
     void legitimateStaleStates() {
         QFETCH(QByteArray, data);
@@ -641,6 +649,13 @@ private slots:
         row("cut negative", "\"cut\":[0,2,2]", "\"cut\":[-1,2,2]", "为负数");
         row("initial ending after the coda starts", "\"cut\":[0,2,2]", "\"cut\":[2,2,1]", "次序不对");
         row("coda starting after the tone", "\"cut\":[0,2,2]", "\"cut\":[0,1,2]", "次序不对");
+        row("manual cut with empty segments", "\"sm\":\"0\",\"ym\":\"ho\",\"sd\":\"55\",\"yf\":\"ho\",\"yw\":\"0\",\"smym\":\"ho\",\"phoneme\":\"ho55\"",
+            "\"sm\":\"\",\"ym\":\"\",\"sd\":\"\",\"yf\":\"\",\"yw\":\"\",\"smym\":\"\",\"phoneme\":\"\"",
+            "第4条音节的声母（sm）“”与音节文字“ho55”和切分位置[0, 2, 2]不符，应为“0”");
+        row("manual initial where the cut gives none", "\"sm\":\"0\",\"ym\":\"ho\"", "\"sm\":\"h\",\"ym\":\"o\"",
+            "声母（sm）“h”与音节文字“ho55”和切分位置");
+        row("phoneme not from its segments", "\"phoneme\":\"ho55\",\"wordij\":[\"w2\",1,0]",
+            "\"phoneme\":\"xo55\",\"wordij\":[\"w2\",1,0]", "音位（phoneme）“xo55”与声母、韵母和声调不符");
         row("segment missing", "\"sm\":\"h\",", "", "缺少声母（sm）");
         row("back-reference out of range", "\"wordij\":[\"w2\",0,0]", "\"wordij\":[\"w2\",2,0]", "但词语只有2个读音");
         row("back-reference beyond the variant", "\"wordij\":[\"w2\",0,0]", "\"wordij\":[\"w2\",0,2]", "但读音只有2个音节");
@@ -667,59 +682,75 @@ private slots:
         }
     }
 
-    // Plain files are read through a tree of the reader's own, anything
-    // unusual through QJsonDocument: both give the same project, or refuse
-    // with the same words.
-    void readingAgreesWithQJsonDocument_data() {
+    // Strict JSON in UTF-8 only: whatever else a file holds is damage and is
+    // refused with the place; what JSON allows in other spellings reads as
+    // the plain form.
+    void strictReading_data() {
         QTest::addColumn<QByteArray>("data");
+        QTest::addColumn<QString>("refusal"); // a fragment of it; empty: the file opens
+        QTest::addColumn<bool>("asWritten");  // opens as the file before the edit
         const QByteArray base = smallFile();
-        auto row = [&](const char *name, const QByteArray &find, const QByteArray &replace) {
-            QTest::newRow(name) << edit(base, find, replace);
+        auto row = [&](const char *name, const QByteArray &find, const QByteArray &replace, const char *refusal,
+                       bool asWritten = false) {
+            QTest::newRow(name) << edit(base, find, replace) << QString::fromUtf8(refusal) << asWritten;
         };
-        QTest::newRow("as written") << base;
-        row("whole number as a fraction", "\"page\":1", "\"page\":1.0");
-        row("whole number with an exponent", "[\"n2\",0,1]", "[\"n2\",0,1e0]");
-        row("ten-digit number", "[\"n2\",0,1]", "[\"n2\",0,0000000001]");
-        row("negative zero", "\"page\":0", "\"page\":-0");
-        row("escaped letters", "\"gloss\":\"水\"", "\"gloss\":\"\\u6c34\\/\\b\\f\"");
-        row("escaped surrogate pair", "\"gloss\":\"水\"", "\"gloss\":\"\\ud840\\udc00\"");
-        row("escaped lone surrogate", "\"gloss\":\"水\"", "\"gloss\":\"\\udc00x\"");
-        row("escaped NUL", "\"memo\":\"常用\"", "\"memo\":\"\\u0000\"");
-        row("escape in a key", "\"gloss\":\"水\"", "\"glo\\u0073s\":\"水\"");
-        row("escaped id", "\"syllables\":[\"s1\"]", "\"syllables\":[\"\\u00731\"]");
-        row("key given twice", "\"gloss\":\"水\"", "\"gloss\":\"火\",\"gloss\":\"水\"");
-        row("id given twice", "{\"id\":\"s2\"", "{\"id\":\"s9\",\"id\":\"s2\"");
-        row("unused key given twice", "\"gloss\":\"水\"", "\"x\":1,\"x\":2,\"gloss\":\"水\"");
-        row("ids of another form", "\"n1\"", "\"N-1\"");
-        row("id with a leading zero", "{\"id\":\"s2\"", "{\"id\":\"s02\"");
-        row("raw control character", "\"memo\":\"常用\"", "\"memo\":\"\t\"");
-        row("overlong UTF-8", "\"memo\":\"常用\"", "\"memo\":\"\xC0\xAF\"");
-        row("UTF-8 of a surrogate", "\"memo\":\"常用\"", "\"memo\":\"\xED\xA0\x80\"");
-        row("noncharacter", "\"memo\":\"常用\"", "\"memo\":\"\xEF\xBF\xBE\"");
-        row("four-byte character", "\"memo\":\"常用\"", "\"memo\":\"\xF0\xA0\x80\x80\"");
-        row("truncated character", "\"memo\":\"常用\"", "\"memo\":\"\xE5\xB8\"");
-        row("byte-order mark in a text", "\"memo\":\"常用\"", "\"memo\":\"\xEF\xBB\xBF常用\"");
-        row("NUL in a text", "\"memo\":\"常用\"", QByteArray("\"memo\":\"\0\"", 10));
-        row("unknown escape", "\"memo\":\"常用\"", "\"memo\":\"\\x\"");
-        row("space around", "\"page\":1", " \"page\" :\r\n 1 ");
-        QTest::newRow("byte-order mark") << QByteArray("\xEF\xBB\xBF") + base;
-        QTest::newRow("trailing garbage") << base + "x";
-        QTest::newRow("trailing NUL") << base + QByteArray(1, '\0');
-        QTest::newRow("two documents") << base + base;
+        QTest::newRow("as written") << base << QString() << true;
+        row("whole number as a fraction", "\"page\":1", "\"page\":1.0", "", true);
+        row("whole number with an exponent", "[\"n2\",0,1]", "[\"n2\",0,1e0]", "", true);
+        row("negative zero", "\"page\":0", "\"page\":-0", "", true);
+        row("escape in a key", "\"gloss\":\"水\"", "\"glo\\u0073s\":\"水\"", "", true);
+        row("escaped id", "\"syllables\":[\"s1\"]", "\"syllables\":[\"\\u00731\"]", "", true);
+        // Ids of any form, as long as every reference spells them alike.
+        QTest::newRow("ids of another form")
+            << QByteArray(base).replace("\"n1\"", "\"N-1\"").replace("\"s2\"", "\"s02\"") << QString() << true;
+        row("space around", "\"page\":1", " \"page\" :\r\n 1 ", "", true);
+        QTest::newRow("byte-order mark") << QByteArray("\xEF\xBB\xBF") + base << QString() << true;
+        row("escaped letters", "\"gloss\":\"水\"", "\"gloss\":\"\\u6c34\\/\\b\\f\"", "");
+        row("escaped surrogate pair", "\"gloss\":\"水\"", "\"gloss\":\"\\ud840\\udc00\"", "");
+        row("escaped NUL", "\"memo\":\"常用\"", "\"memo\":\"\\u0000\"", "");
+        row("noncharacter", "\"memo\":\"常用\"", "\"memo\":\"\xEF\xBF\xBE\"", "");
+        row("four-byte character", "\"memo\":\"常用\"", "\"memo\":\"\xF0\xA0\x80\x80\"", "");
+        row("byte-order mark in a text", "\"memo\":\"常用\"", "\"memo\":\"\xEF\xBB\xBF常用\"", "");
+
+        row("number with leading zeros", "[\"n2\",0,1]", "[\"n2\",0,0000000001]", "有无效的数字");
+        row("whole number beyond 64 bits", "[\"n2\",0,1]", "[\"n2\",0,99999999999999999999]", "数字超出范围");
+        row("escaped lone low surrogate", "\"gloss\":\"水\"", "\"gloss\":\"\\udc00x\"", "不成对的代理项");
+        row("escaped lone high surrogate", "\"gloss\":\"水\"", "\"gloss\":\"\\ud800\\u0041\"", "不成对的代理项");
+        row("key given twice", "\"gloss\":\"水\"", "\"gloss\":\"火\",\"gloss\":\"水\"",
+            "第1条词语的键“gloss”出现了不止一次");
+        row("id given twice", "{\"id\":\"s2\"", "{\"id\":\"s9\",\"id\":\"s2\"", "键“id”出现了不止一次");
+        row("unused key given twice", "\"gloss\":\"水\"", "\"x\":1,\"x\":2,\"gloss\":\"水\"", "键“x”出现了不止一次");
+        row("key of the project given twice", "\"see_mp\":", "\"see_mp\":false,\"see_mp\":",
+            "词表设置（project）的键“see_mp”");
+        row("raw control character", "\"memo\":\"常用\"", "\"memo\":\"\t\"", "未转义的控制字符");
+        row("NUL in a text", "\"memo\":\"常用\"", QByteArray("\"memo\":\"\0\"", 10), "未转义的控制字符");
+        row("unknown escape", "\"memo\":\"常用\"", "\"memo\":\"\\x41\"", "无效的转义符");
+        row("overlong UTF-8", "\"memo\":\"常用\"", "\"memo\":\"\xC0\xAF\"", "不是UTF-8文字");
+        row("UTF-8 of a surrogate", "\"memo\":\"常用\"", "\"memo\":\"\xED\xA0\x80\"", "不是UTF-8文字");
+        row("truncated character", "\"memo\":\"常用\"", "\"memo\":\"\xE5\xB8\"", "不是UTF-8文字");
+        row("nesting too deep", "\"memo\":\"常用\"", "\"memo\":" + QByteArray(65, '[') + QByteArray(65, ']'),
+            "嵌套超过64层");
+        QTest::newRow("trailing garbage") << base + "x" << "在记音词表结束之后还有内容" << false;
+        QTest::newRow("trailing NUL") << base + QByteArray(1, '\0') << "在记音词表结束之后还有内容" << false;
+        QTest::newRow("two documents") << base + base << "在记音词表结束之后还有内容" << false;
     }
-    void readingAgreesWithQJsonDocument() {
+    void strictReading() {
         QFETCH(QByteArray, data);
-        auto outcome = [&](bool reference) {
-            try {
-                ProjectFile::LoadInfo info;
-                std::unique_ptr<Wordlist> wl = reference ? ProjectFile::parseWithQJsonDocument(data, &info)
-                                                         : ProjectFile::parse(data, &info);
-                return ProjectFile::serialize(*wl) + (info.hadNotIpa ? "+" : "-");
-            } catch (const ProjectFileError &e) {
-                return QByteArray("refused: ") + e.detail.toUtf8();
-            }
-        };
-        QCOMPARE(outcome(false), outcome(true));
+        QFETCH(QString, refusal);
+        QFETCH(bool, asWritten);
+        std::unique_ptr<Wordlist> wl;
+        try {
+            wl = ProjectFile::parse(data);
+        } catch (const ProjectFileError &e) {
+            QVERIFY2(!refusal.isEmpty(), qPrintable(e.detail));
+            QVERIFY2(e.detail.contains(refusal), qPrintable(e.detail));
+            QVERIFY2(e.detail.startsWith(QStringLiteral("文件不是记音词表：")), qPrintable(e.detail));
+            return;
+        }
+        QVERIFY2(refusal.isEmpty(), "a damaged file was accepted");
+        const QByteArray saved = ProjectFile::serialize(*wl);
+        if (asWritten) QCOMPARE(saved, ProjectFile::serialize(*ProjectFile::parse(smallFile())));
+        QCOMPARE(ProjectFile::serialize(*ProjectFile::parse(saved)), saved);
     }
 
     void unreadableFiles_data() {
@@ -819,6 +850,41 @@ private slots:
 
     // A save goes out in pieces: records and texts that straddle the pieces,
     // and a text longer than a piece, arrive whole and in order.
+    // A save killed before its rename leaves its temporary file; the next
+    // save of that project removes such files older than itself, and only them.
+    void saveRemovesLeftoversOfKilledSaves_data() {
+        QTest::addColumn<QString>("name");
+        QTest::addColumn<int>("ageSeconds"); // negative: newer than the save
+        QTest::addColumn<bool>("removed");
+        QTest::newRow("temporary file of a killed save") << "left.cb.ylQXqo" << 3600 << true;
+        QTest::newRow("one a second old") << "left.cb.A1b2C3" << 1 << true;
+        QTest::newRow("a save still being written") << "left.cb.ylQXqo" << -3600 << false;
+        QTest::newRow("another project's") << "other.cb.ylQXqo" << 3600 << false;
+        QTest::newRow("a longer suffix") << "left.cb.backup1" << 3600 << false;
+        QTest::newRow("a suffix with a dot") << "left.cb.ab.def" << 3600 << false;
+        QTest::newRow("a shorter suffix") << "left.cb.old" << 3600 << false;
+    }
+    void saveRemovesLeftoversOfKilledSaves() {
+        QFETCH(QString, name);
+        QFETCH(int, ageSeconds);
+        QFETCH(bool, removed);
+        QTemporaryDir dir;
+        QVERIFY(dir.isValid());
+        const QString file = dir.filePath(QStringLiteral("left.cb"));
+        const QString leftover = dir.filePath(name);
+        QVERIFY(writeAll(leftover, "{\"format\":\"jiyin-wordlist\""));
+        QFile f(leftover);
+        QVERIFY(f.open(QIODevice::ReadWrite));
+        QVERIFY(f.setFileTime(QDateTime::currentDateTimeUtc().addSecs(-ageSeconds), QFileDevice::FileModificationTime));
+        f.close();
+        ScriptedPrompter prompter;
+        Fixture fixture = buildFixture(prompter, file);
+        ProjectFile::save(*fixture.wl, file);
+        QCOMPARE(QFileInfo::exists(leftover), !removed);
+        QCOMPARE(readAll(file), ProjectFile::serialize(*fixture.wl));
+        QVERIFY(ProjectFile::load(file));
+    }
+
     void largeSaveIsTheSerialisation() {
         ScriptedPrompter prompter;
         const QString file = path("large.cb");

@@ -1,0 +1,91 @@
+#pragma once
+
+#include <QByteArray>
+#include <QString>
+#include <QVarLengthArray>
+#include <optional>
+#include <string_view>
+
+#include <simdjson.h>
+
+// The JSON of a project file, read with simdjson: strict JSON in valid UTF-8,
+// nothing else. Value, Object and Array are thin views of the parsed document
+// and live as long as the Document they came from.
+namespace projectjson {
+
+class Object;
+class Array;
+
+class Value {
+public:
+    enum class Type { Undefined, Null, Bool, Number, String, Array, Object };
+
+    Value() = default;
+    explicit Value(simdjson::dom::element e) : e_(e), defined_(true) {}
+
+    Type type() const;
+    bool isUndefined() const { return !defined_; }
+    bool isNull() const { return type() == Type::Null; }
+    bool isBool() const { return type() == Type::Bool; }
+    bool isNumber() const { return type() == Type::Number; }
+    bool isString() const { return type() == Type::String; }
+    bool isArray() const { return type() == Type::Array; }
+    bool isObject() const { return type() == Type::Object; }
+
+    bool toBool() const;
+    double toDouble() const;
+    // A string's UTF-8 bytes, escapes resolved; empty for any other value.
+    std::string_view bytes() const;
+    QString toString() const;
+    Object toObject() const;
+    Array toArray() const;
+
+private:
+    simdjson::dom::element e_;
+    bool defined_ = false;
+};
+
+class Object {
+public:
+    Object() = default;
+    explicit Object(simdjson::dom::object o) : o_(o), defined_(true) {}
+    // Undefined when the key is absent.
+    Value value(std::string_view key) const;
+    // A key given more than once: which of them counts would be a guess.
+    std::optional<std::string_view> repeatedKey() const;
+
+private:
+    simdjson::dom::object o_;
+    bool defined_ = false;
+};
+
+class Array {
+public:
+    Array() = default;
+    explicit Array(simdjson::dom::array a);
+    int size() const { return items_.size(); }
+    bool isEmpty() const { return items_.isEmpty(); }
+    Value operator[](int i) const { return i >= 0 && i < items_.size() ? Value(items_[i]) : Value(); }
+
+private:
+    // Held by index: simdjson walks arrays in order only.
+    QVarLengthArray<simdjson::dom::element, 8> items_;
+};
+
+class Document {
+public:
+    // Deeper documents are no project file; the project file itself is seven
+    // levels deep.
+    static constexpr int maxDepth = 64;
+
+    // Parses `data`; on failure returns the reason, in Chinese, naming the
+    // byte where the file goes wrong when that can be found.
+    std::optional<QString> parse(const QByteArray &data);
+    Value root() const { return root_; }
+
+private:
+    simdjson::dom::parser parser_;
+    Value root_;
+};
+
+} // namespace projectjson
