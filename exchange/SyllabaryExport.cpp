@@ -7,7 +7,6 @@
 #include "model/AddressMap.h"
 #include "model/Morpheme.h"
 #include "model/Num.h"
-#include "model/Prefetch.h"
 #include "model/Syllable.h"
 #include "model/Word.h"
 #include "model/Wordlist.h"
@@ -70,9 +69,7 @@ std::vector<QString> syllabary_cells(const Wordlist &wl, const std::vector<const
             else out[c] += QStringLiteral("[%1]").arg(wl.morphemes.at(k)->name);
         }
     }
-    int fetched = -1;
     for (const Visit &v : visits) {
-        if (v.rank != fetched) prefetch_ahead(sorted, fetched = v.rank);
         const Word *w = sorted[v.rank].second;
         QString &first = out[size_t(v.cell)];
         if (show_ipa) {

@@ -3,7 +3,6 @@
 #include "exchange/WorkbookWriter.h"
 #include "model/Morpheme.h"
 #include "model/Num.h"
-#include "model/Prefetch.h"
 #include "model/Syllable.h"
 #include "model/Text.h"
 #include "model/Word.h"
@@ -90,7 +89,6 @@ void save_excel(const Wordlist &wl, const QString &path, const Columns &columns)
     const QVector<WordMap::Item> entries = number_order(wl);
     QString cell;
     for (int k = 0; k < entries.size(); ++k) {
-        prefetch_ahead(entries, k);
         const WordMap::Item &item = entries[k];
         const Word &w = *item.second;
         const int row = numbersAreRows ? *ownRow(*item.first, writer.rowLimit()) : next++;

@@ -1,7 +1,6 @@
 #include "model/SearchTexts.h"
 
 #include "model/Morpheme.h"
-#include "model/Prefetch.h"
 #include "model/Word.h"
 #include "model/Wordlist.h"
 
@@ -11,7 +10,6 @@ SearchTexts::SearchTexts(const Wordlist &wl) {
     glosses.ends.reserve(n);
     names.ends.reserve(n);
     for (int k = 0; k < n; ++k) {
-        prefetch_ahead(wl.words, k, EntryTexts);
         const Word &w = *wl.words.at(k).second;
         glosses.text += w.gloss;
         glosses.text += sep;

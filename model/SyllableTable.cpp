@@ -2,7 +2,6 @@
 
 #include "model/AddressMap.h"
 #include "model/Morpheme.h"
-#include "model/Prefetch.h"
 #include "model/Syllable.h"
 #include "model/Word.h"
 #include "model/Wordlist.h"
@@ -48,7 +47,6 @@ SyllableTable::SyllableTable(const Wordlist &wl) {
     };
     const int n = wl.words.size();
     for (int k = 0; k < n; ++k) {
-        prefetch_ahead(wl.words, k, Syllables);
         const auto &entry = wl.words.at(k);
         const QVector<Variant> &variants = entry.second->ipalist;
         for (int i = 0; i < variants.size(); ++i) {
