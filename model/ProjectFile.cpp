@@ -1,6 +1,5 @@
 #include "model/ProjectFile.h"
 
-#include "model/AddressMap.h"
 #include "model/Morpheme.h"
 #include "model/Num.h"
 #include "model/Syllable.h"
@@ -26,6 +25,7 @@
 #include <functional>
 #include <stdexcept>
 #include <type_traits>
+#include <unordered_map>
 
 const QString ProjectFile::formatName = QStringLiteral("jiyin-wordlist");
 
@@ -33,51 +33,20 @@ const QString ProjectFile::formatName = QStringLiteral("jiyin-wordlist");
 
 namespace {
 
-// Object ids by address. Objects of one kind do not overlap, so within a
-// page of 4 KiB each has a place of its own at (offset in the page) /
-// sizeof(T), and a small hash finds the page. Entries, numbers and
-// syllables are mostly made in the order the save walks them (syllables by
-// the block), so consecutive lookups fall on nearby addresses and the table
-// is read almost in order, where a hash over all addresses sent every object
-// to a random place of a table larger than the cache.
+// Object ids by address.
 template <class T>
-class PagedIds {
+class Ids {
 public:
-    void reserve(size_t n) {
-        const size_t pages = n * sizeof(T) / pageSize + 16;
-        pages_.reserve(pages);
-        ids_.reserve(pages * perPage);
-    }
+    void reserve(size_t n) { ids_.reserve(n); }
     // The address's id; `id` when it had none (and then *added is true).
     int add(const T *p, int id, bool *added) {
-        const size_t k = place(p);
-        int &slot = ids_[k];
-        *added = !slot;
-        if (!slot) slot = id;
-        return slot;
+        const auto [it, inserted] = ids_.try_emplace(p, id);
+        *added = inserted;
+        return it->second;
     }
 
 private:
-    static constexpr size_t pageBits = 12;
-    static constexpr size_t pageSize = size_t(1) << pageBits;
-    static constexpr size_t perPage = pageSize / sizeof(T) + 1;
-    size_t place(const T *p) {
-        const quintptr address = quintptr(p);
-        const quintptr page = address >> pageBits;
-        if (page != lastPage_) {
-            // No object lies in the first page of memory: page 0 is never a key.
-            bool added;
-            lastFirst_ = pages_.findOrAdd(page, ids_.size(), &added);
-            if (added) ids_.resize(ids_.size() + perPage, 0);
-            lastPage_ = page;
-        }
-        return lastFirst_ + (address & (pageSize - 1)) / sizeof(T);
-    }
-
-    AddressMap<size_t> pages_; // page -> the first of its places in ids_
-    std::vector<int> ids_;     // 0: none
-    quintptr lastPage_ = 0;
-    size_t lastFirst_ = 0;
+    std::unordered_map<const T *, int> ids_;
 };
 
 // Every object reachable from the project, numbered in the order the walk
@@ -217,10 +186,10 @@ private:
         return 0;
     }
 
-    PagedIds<Num> numIds;
-    PagedIds<Word> wordIds;
-    PagedIds<Syllable> syllableIds;
-    PagedIds<Morpheme> morphemeIds;
+    Ids<Num> numIds;
+    Ids<Word> wordIds;
+    Ids<Syllable> syllableIds;
+    Ids<Morpheme> morphemeIds;
     std::vector<int> syllableFoundIn; // by syllable: the serial of the entry it was found in, or 0
 };
 
