@@ -736,11 +736,52 @@ void Wordlist::apply_cut(const QVector<Syllable *> &targets, std::optional<std::
 
 // ---------------------------------------------------------------- saving
 
+void Wordlist::restore(const QByteArray &data) {
+    std::unique_ptr<Wordlist> state = ProjectFile::parse(data);
+    using std::swap;
+    swap(words, state->words);
+    swap(morphemes, state->morphemes);
+    swap(sep, state->sep);
+    swap(sepmode, state->sepmode);
+    swap(cutmode, state->cutmode);
+    swap(as_vowels, state->as_vowels);
+    swap(yw_vowels, state->yw_vowels);
+    swap(variants, state->variants);
+    swap(consonants, state->consonants);
+    swap(vowels, state->vowels);
+    swap(diacritics, state->diacritics);
+    swap(tones, state->tones);
+    swap(not_ipa, state->not_ipa);
+    swap(see_mp, state->see_mp);
+    swap(ask, state->ask);
+    swap(sm, state->sm);
+    swap(ym, state->ym);
+    swap(sd, state->sd);
+    swap(nums_, state->nums_);
+    swap(words_, state->words_);
+    swap(syllableBlocks_, state->syllableBlocks_);
+    swap(syllablesInLastBlock_, state->syllablesInLastBlock_);
+    swap(morphemes_, state->morphemes_);
+    swap(interned_, state->interned_);
+    for (const auto &w : words_) w->wordlist = this;
+    for (const auto &block : syllableBlocks_)
+        for (int k = 0; k < syllableBlock; ++k) block[k].wordlist = this;
+    for (const auto &m : morphemes_) m->wordlist = this;
+    // The tables of the state left must not pass for this one's, whatever
+    // the revisions say.
+    table_ = {};
+    searchTexts_ = {};
+    changed();
+    ++generation_;
+    retired_ = std::move(state);
+}
+
 QString Wordlist::now() {
     return QDateTime::currentDateTime().toString(QStringLiteral("yyyy-MM-dd HH:mm:ss"));
 }
 
 void Wordlist::dump() {
+    ++saves;
     const QString previous = last_saved_time;
     last_saved_time = now();
     try {

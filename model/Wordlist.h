@@ -1,6 +1,7 @@
 #pragma once
 
 #include "model/Chars.h"
+#include "model/History.h"
 #include "model/Morpheme.h"
 #include "model/Num.h"
 #include "model/Syllable.h"
@@ -134,6 +135,21 @@ public:
     // grows, so whatever lies beyond is not in the file yet.
     int saved_log_size = 0;
     bool log_unsaved() const { return log.size() > saved_log_size; }
+    // Goes up at every save, also one that fails.
+    quint64 saves = 0;
+    // The states to undo and redo. Not part of the project: restoring one
+    // leaves it as it is.
+    History history{*this};
+
+    // Puts the project back as `data` (a save of this word list) holds it:
+    // entries, morphemes, settings and the character classes. Path, name,
+    // the change log and whatever shows the word list stay; nothing is
+    // saved. The objects of the state left live on until the next restore,
+    // for whatever still shows them to let go; generation() goes up, so
+    // that it knows. Throws ProjectFileError when the data cannot be read,
+    // and then changes nothing.
+    void restore(const QByteArray &data);
+    quint64 generation() const { return generation_; }
 
     // Object store.
     Num *make_num(const QString &text); // nullptr when the text is no number
@@ -253,6 +269,8 @@ private:
     template <typename T>
     std::shared_ptr<const T> kept(Kept<T> &k) const;
     quint64 revision_ = 0;
+    quint64 generation_ = 0;
+    std::unique_ptr<Wordlist> retired_; // the objects of the state left by the last restore
     mutable Kept<SyllableTable> table_;
     mutable Kept<SearchTexts> searchTexts_;
 };

@@ -1,0 +1,77 @@
+#include "model/History.h"
+
+#include "model/ProjectFile.h"
+#include "model/Wordlist.h"
+
+#include <cstdio>
+#include <exception>
+#include <stdexcept>
+
+namespace {
+// The fastest level: a state is compressed after every command, and the
+// lowest level already takes a file of 4 MB to a sixth.
+constexpr int compression = 1;
+} // namespace
+
+History::Command::Command(History &history, const QString &name) : history_(history) {
+    history_.begin(name);
+}
+
+History::Command::~Command() { history_.end(); }
+
+qint64 History::bytes() const {
+    qint64 n = before_.size();
+    for (const auto *steps : {&undo_, &redo_})
+        for (const Step &s : *steps) n += s.state.size();
+    return n;
+}
+
+void History::begin(const QString &name) {
+    if (depth_++ > 0) return;
+    name_ = name;
+    saves_ = wl_.saves;
+    before_.clear();
+    try {
+        place_ = place ? place() : QStringList();
+        before_ = ProjectFile::serialize(wl_);
+    } catch (const std::exception &e) {
+        // The command goes on; it only cannot be undone.
+        std::fprintf(stderr, "cannot keep the state before %s: %s\n", name.toUtf8().constData(), e.what());
+    }
+}
+
+void History::end() {
+    if (--depth_ > 0) return;
+    QByteArray before;
+    before.swap(before_);
+    if (wl_.saves == saves_ || before.isEmpty()) return;
+    try {
+        Step step{name_, place_, qCompress(before, compression)};
+        redo_.clear();
+        undo_.push_back(std::move(step));
+        while (int(undo_.size()) > kept) undo_.pop_front();
+    } catch (const std::exception &e) {
+        std::fprintf(stderr, "cannot keep the state before %s: %s\n", name_.toUtf8().constData(), e.what());
+    }
+    notify();
+}
+
+History::Step History::undo() { return move(undo_, redo_); }
+
+History::Step History::redo() { return move(redo_, undo_); }
+
+History::Step History::move(std::deque<Step> &from, std::deque<Step> &to) {
+    if (from.empty()) throw std::logic_error("no step to take");
+    if (depth_ > 0) throw std::logic_error("undo or redo inside a command");
+    const Step &step = from.back();
+    const QByteArray state = qUncompress(step.state);
+    Step other{step.name, step.place, qCompress(ProjectFile::serialize(wl_), compression)};
+    wl_.restore(state);
+    Step taken{step.name, step.place, QByteArray()};
+    from.pop_back();
+    to.push_back(std::move(other));
+    notify();
+    wl_.add_log((&to == &redo_ ? QStringLiteral("撤销 ") : QStringLiteral("重做 ")) + taken.name, QString(), false);
+    wl_.dump();
+    return taken;
+}

@@ -1,0 +1,300 @@
+#include "Fixtures.h"
+#include "Perl.h"
+#include "ScriptedPrompter.h"
+#include "exchange/Import.h"
+#include "model/History.h"
+#include "model/Morpheme.h"
+#include "model/ProjectFile.h"
+#include "model/Wordlist.h"
+
+#include <QDir>
+#include <QFile>
+#include <QJsonDocument>
+#include <QJsonObject>
+#include <QTemporaryDir>
+#include <QtTest>
+#include <functional>
+
+namespace {
+
+// The project a saved file holds, without what every save or opening
+// rewrites: the time of the save, the change log, the path and name, and the
+// inventories (a file holds those of the save before).
+QByteArray content(const QString &path) {
+    QFile f(path);
+    if (!f.open(QIODevice::ReadOnly)) return QByteArray("<unreadable>");
+    QJsonObject root = QJsonDocument::fromJson(f.readAll()).object();
+    QJsonObject project = root.value(QStringLiteral("project")).toObject();
+    for (const char *key : {"last_saved_time", "log", "path", "name", "sm", "ym", "sd"})
+        project.remove(QLatin1String(key));
+    root.insert(QStringLiteral("project"), project);
+    return QJsonDocument(root).toJson(QJsonDocument::Indented);
+}
+
+// A small list with two variants, a morpheme of two entries and one of one.
+void fill(TestProject &p) {
+    p.add(QStringLiteral("1"), QStringLiteral("水"), QStringLiteral("ʂuei214"));
+    p.add(QStringLiteral("2"), QStringLiteral("天"), QStringLiteral("tʰian55;tʰi55"));
+    Word *di = p.add(QStringLiteral("3"), QStringLiteral("地"), QStringLiteral("ti51"));
+    Word *di2 = p.add(QStringLiteral("4"), QStringLiteral("弟"), QStringLiteral("ti51 ti51"), QStringLiteral("备注"));
+    p.add(QStringLiteral("5"), QStringLiteral("山"), QStringLiteral("ʂan55"));
+    Morpheme::create(p.wl.get(), QStringLiteral("地"), {p.ref(di, 0, 0), p.ref(di2, 0, 1)});
+    Morpheme::create(p.wl.get(), QStringLiteral("弟"), {p.ref(di2, 0, 0)});
+    p.wl->dump();
+}
+
+Word *entry(TestProject &p, const char *num) { return p.wl->get_word(QString::fromUtf8(num)); }
+
+using Change = std::function<void(TestProject &)>;
+
+} // namespace
+
+Q_DECLARE_METATYPE(Change)
+
+class TestHistory : public QObject {
+    Q_OBJECT
+
+    QTemporaryDir m_dir;
+    QString fixture(const QString &name) const { return m_dir.filePath(QStringLiteral("fixtures/") + name); }
+
+private slots:
+    void initTestCase() {
+        QVERIFY(m_dir.isValid());
+        QVERIFY(QDir().mkpath(m_dir.filePath(QStringLiteral("fixtures"))));
+        QString error;
+        QVERIFY2(perl::run(QStringLiteral("wordlist_fixtures.pl"), {m_dir.filePath(QStringLiteral("fixtures"))},
+                           &error),
+                 qPrintable(error));
+    }
+
+    void undoRedo_data() {
+        QTest::addColumn<Change>("change");
+        QTest::newRow("recording a new entry") << Change([](TestProject &p) {
+            Num *n = p.wl->make_num(QStringLiteral("6"));
+            Word *w = p.wl->add_word(n, QStringLiteral("火"), p.wl->cut_sep(QStringLiteral("xuo214")).variants, {});
+            n->point = Point::to(w);
+            p.wl->dump();
+        });
+        QTest::newRow("re-transcription") << Change([](TestProject &p) {
+            entry(p, "4")->replace_variants(p.wl->cut_sep(QStringLiteral("tʰi51")).variants);
+            p.wl->dump();
+        });
+        QTest::newRow("variant deletion") << Change([](TestProject &p) {
+            entry(p, "2")->delete_variant(0);
+            p.wl->dump();
+        });
+        QTest::newRow("entry deletion") << Change([](TestProject &p) {
+            p.wl->delete_word(entry(p, "4"));
+            p.wl->dump();
+        });
+        QTest::newRow("morpheme merge") << Change([](TestProject &p) {
+            p.wl->morphemes[0]->merge(p.wl->morphemes[1], Morpheme::NewName::set(QStringLiteral("低")));
+            p.wl->dump();
+        });
+        QTest::newRow("morpheme dissolved") << Change([](TestProject &p) {
+            p.wl->morphemes[0]->break_();
+            p.wl->dump();
+        });
+        QTest::newRow("manual cut applied to all") << Change([](TestProject &p) {
+            Syllable *s = entry(p, "3")->get_syl(0, 0);
+            p.wl->apply_cut(p.wl->same_before_tone(*s), std::make_pair(0, 1));
+        });
+        QTest::newRow("settings change") << Change([](TestProject &p) {
+            p.wl->change_as_vowels(QStringLiteral("j"));
+            p.wl->see_mp = true;
+            p.wl->dump();
+        });
+        QTest::newRow("several saves") << Change([](TestProject &p) {
+            entry(p, "1")->change_gloss(QStringLiteral("河"));
+            p.wl->dump();
+            entry(p, "5")->memo = QStringLiteral("又");
+            p.wl->dump();
+        });
+    }
+
+    // Undoing gives back the file of before, redoing the one of after, and
+    // the project opened from it is sound.
+    void undoRedo() {
+        QFETCH(Change, change);
+        TestProject p;
+        fill(p);
+        const QByteArray before = content(p.wl->path);
+        {
+            History::Command command(p.wl->history, QStringLiteral("改"));
+            change(p);
+        }
+        const QByteArray after = content(p.wl->path);
+        QVERIFY(before != after);
+        QCOMPARE(p.wl->history.undoCount(), 1);
+        QCOMPARE(p.wl->history.undoStep().name, QStringLiteral("改"));
+
+        QCOMPARE(p.wl->history.undo().name, QStringLiteral("改"));
+        QCOMPARE(content(p.wl->path), before);
+        QCOMPARE(linkFault(*p.wl), QString());
+        QVERIFY(!p.wl->history.canUndo());
+        QCOMPARE(p.wl->history.redoStep().name, QStringLiteral("改"));
+        QCOMPARE(content(p.reopen()->path), before);
+
+        p.wl->history.redo();
+        QCOMPARE(content(p.wl->path), after);
+        QCOMPARE(linkFault(*p.wl), QString());
+        QVERIFY(!p.wl->history.canRedo());
+
+        p.wl->history.undo();
+        QCOMPARE(content(p.wl->path), before);
+        QCOMPARE(content(p.reopen()->path), before);
+    }
+
+    // An import that overwrote entries of a morpheme, and remembered the
+    // answer "全部选是", goes back as one step.
+    void import() {
+        TestProject p;
+        fill(p);
+        const QByteArray before = content(p.wl->path);
+        p.prompter.answers << QStringLiteral("全部选是");
+        {
+            History::Command command(p.wl->history, QStringLiteral("从Excel文件导入"));
+            QVERIFY(load(*p.wl, fixture(QStringLiteral("conflicts.xls"))));
+        }
+        QCOMPARE(p.wl->get_word(QStringLiteral("3"))->gloss, QStringLiteral("z"));
+        QCOMPARE(p.wl->history.undo().name, QStringLiteral("从Excel文件导入"));
+        QCOMPARE(content(p.wl->path), before);
+        QCOMPARE(p.wl->get_word(QStringLiteral("3"))->gloss, QStringLiteral("地"));
+        QVERIFY(!p.wl->ask.has_value());
+        QCOMPARE(describeMorphemes(*p.reopen()), QStringLiteral("地:3.0.0,4.0.1 | 弟:4.0.0"));
+    }
+
+    void commandsWithoutSaveLeaveNoStep() {
+        TestProject p;
+        fill(p);
+        {
+            History::Command command(p.wl->history, QStringLiteral("修改记音"));
+        }
+        QVERIFY(!p.wl->history.canUndo());
+    }
+
+    // A command started inside another is part of it.
+    void nestedCommandsAreOneStep() {
+        TestProject p;
+        fill(p);
+        const QByteArray before = content(p.wl->path);
+        {
+            History::Command outer(p.wl->history, QStringLiteral("外"));
+            entry(p, "1")->change_gloss(QStringLiteral("河"));
+            p.wl->dump();
+            History::Command inner(p.wl->history, QStringLiteral("内"));
+            entry(p, "2")->change_gloss(QStringLiteral("日"));
+            p.wl->dump();
+        }
+        QCOMPARE(p.wl->history.undoCount(), 1);
+        QCOMPARE(p.wl->history.undo().name, QStringLiteral("外"));
+        QCOMPARE(content(p.wl->path), before);
+    }
+
+    void newChangeDropsRedo() {
+        TestProject p;
+        fill(p);
+        for (const char *gloss : {"甲", "乙"}) {
+            History::Command command(p.wl->history, QString::fromUtf8(gloss));
+            entry(p, "1")->change_gloss(QString::fromUtf8(gloss));
+            p.wl->dump();
+        }
+        p.wl->history.undo();
+        QVERIFY(p.wl->history.canRedo());
+        {
+            History::Command command(p.wl->history, QStringLiteral("丙"));
+            entry(p, "1")->change_gloss(QStringLiteral("丙"));
+            p.wl->dump();
+        }
+        QVERIFY(!p.wl->history.canRedo());
+        QCOMPARE(p.wl->history.undoStep().name, QStringLiteral("丙"));
+        p.wl->history.undo();
+        QCOMPARE(p.wl->history.undoStep().name, QStringLiteral("甲"));
+        QCOMPARE(entry(p, "1")->gloss, QStringLiteral("甲"));
+        QCOMPARE(p.reopen()->get_word(QStringLiteral("1"))->gloss, QStringLiteral("甲"));
+    }
+
+    // A command whose save failed is undone all the same; the undo's own
+    // save writes the state of before.
+    void undoAfterFailedSave() {
+        TestProject p;
+        fill(p);
+        const QByteArray before = content(p.wl->path);
+        const QString path = p.wl->path;
+        p.wl->path = p.dir.filePath(QStringLiteral("missing/test.cb"));
+        try {
+            History::Command command(p.wl->history, QStringLiteral("删除项目"));
+            p.wl->delete_word(entry(p, "3"));
+            p.wl->dump();
+            QFAIL("the save did not fail");
+        } catch (const SaveError &) {
+        }
+        QVERIFY(p.wl->save_failed);
+        QVERIFY(!entry(p, "3"));
+        QCOMPARE(p.wl->history.undoStep().name, QStringLiteral("删除项目"));
+        p.wl->path = path;
+        p.wl->history.undo();
+        QVERIFY(!p.wl->save_failed);
+        QCOMPARE(content(path), before);
+        QCOMPARE(p.reopen()->get_word(QStringLiteral("3"))->gloss, QStringLiteral("地"));
+        // Redo brings back what the failed save had not written.
+        p.wl->history.redo();
+        QVERIFY(!p.reopen()->get_word(QStringLiteral("3")));
+    }
+
+    // The log is the record of what happened: undo adds to it and takes
+    // nothing back.
+    void logKeepsGoing() {
+        TestProject p;
+        fill(p);
+        {
+            History::Command command(p.wl->history, QStringLiteral("删除项目"));
+            p.wl->add_log(QStringLiteral("记下的"), QString(), false);
+            p.wl->delete_word(entry(p, "5"));
+            p.wl->dump();
+        }
+        p.wl->history.undo();
+        QVERIFY(p.wl->log.contains(QStringLiteral("记下的")));
+        QVERIFY(p.wl->log.contains(QStringLiteral("撤销 删除项目")));
+        QVERIFY(p.reopen()->log.contains(QStringLiteral("撤销 删除项目")));
+    }
+
+    void keepsTheLastHundred() {
+        TestProject p;
+        fill(p);
+        for (int k = 0; k < History::kept + 5; ++k) {
+            History::Command command(p.wl->history, QString::number(k));
+            entry(p, "1")->change_gloss(QString::number(k));
+            p.wl->dump();
+        }
+        QCOMPARE(p.wl->history.undoCount(), History::kept);
+        while (p.wl->history.canUndo()) p.wl->history.undo();
+        QCOMPARE(entry(p, "1")->gloss, QStringLiteral("4"));
+        QCOMPARE(p.wl->history.redoCount(), History::kept);
+    }
+
+    // Whoever shows the project learns that its objects were replaced, and
+    // hears of every change of the steps.
+    void toldOfRestores() {
+        TestProject p;
+        fill(p);
+        int told = 0;
+        p.wl->history.changed = [&] { ++told; };
+        p.wl->history.place = [] { return QStringList{QStringLiteral("word"), QStringLiteral("1")}; };
+        {
+            History::Command command(p.wl->history, QStringLiteral("删除项目"));
+            p.wl->delete_word(entry(p, "1"));
+            p.wl->dump();
+        }
+        QCOMPARE(told, 1);
+        const quint64 generation = p.wl->generation();
+        const History::Step step = p.wl->history.undo();
+        QCOMPARE(step.place, (QStringList{QStringLiteral("word"), QStringLiteral("1")}));
+        QCOMPARE(told, 2);
+        QVERIFY(p.wl->generation() > generation);
+        for (const auto &item : p.wl->words) QCOMPARE(item.second->wordlist, p.wl.get());
+    }
+};
+
+QTEST_GUILESS_MAIN(TestHistory)
+#include "tst_history.moc"
