@@ -15,7 +15,10 @@
 #include "ui/QtPrompter.h"
 #include "ui/TyzbDialog.h"
 
+#include <QApplication>
 #include <QCloseEvent>
+#include <QLineEdit>
+#include <QTextEdit>
 #include <QDialog>
 #include <QFileInfo>
 #include <QHBoxLayout>
@@ -64,6 +67,11 @@ MainWindow::MainWindow(Prompter *p, Editors *e, QWidget *parent)
     save->setEnabled(false);
     cldf->setEnabled(false);
 
+    bj = bar->addMenu(QStringLiteral("编辑 (&E)"));
+    undo_ = action(bj, QStringLiteral("撤销"), "CTRL+Z", &MainWindow::undo);
+    redo_ = action(bj, QStringLiteral("重做"), "CTRL+Y", &MainWindow::redo);
+    redo_->setShortcuts({QKeySequence(QStringLiteral("Ctrl+Y")), QKeySequence(QStringLiteral("Ctrl+Shift+Z"))});
+
     see = bar->addMenu(QStringLiteral("查看 (&V)"));
     action(see, QStringLiteral("查看编号..."), nullptr, &MainWindow::see_num);
     action(see, QStringLiteral("查看第一个"), nullptr, &MainWindow::see_first);
@@ -97,7 +105,7 @@ MainWindow::MainWindow(Prompter *p, Editors *e, QWidget *parent)
 
     // Qt still fires the shortcuts of enabled actions inside a disabled menu,
     // so the actions themselves follow their menu's state.
-    for (QMenu *menu : {see, xs, sz, tyzb, rz}) {
+    for (QMenu *menu : {bj, see, xs, sz, tyzb, rz}) {
         menu->setEnabled(false);
         for (QAction *a : menu->actions()) a->setEnabled(false);
     }
@@ -114,6 +122,7 @@ MainWindow::~MainWindow() {
     // The frame goes before the word list it refers to.
     delete takeCentralWidget();
     master = nullptr;
+    if (wordlist) wordlist->history.changed = nullptr;
 }
 
 void MainWindow::new_wordlist() {
@@ -171,6 +180,9 @@ void MainWindow::set_wl(std::unique_ptr<Wordlist> wl) {
     }
     see_mp->setCheckable(true);
     see_mp->setChecked(wordlist->see_mp);
+    bj->setEnabled(true);
+    wordlist->history.changed = [this] { update_history(); };
+    update_history();
     setCentralWidget(master);
     master->refresh();
     // The frame may need more room than the window had: grown at once (not
@@ -222,13 +234,52 @@ void MainWindow::record_last() { show_extreme(true, false, true, QStringLiteral(
 
 void MainWindow::hide_show_right() { master->hide_show_right(); }
 
+namespace {
+// The text field with the focus that edits its own text, if any.
+QWidget *focusedTextField() {
+    QWidget *w = QApplication::focusWidget();
+    if (auto *line = qobject_cast<QLineEdit *>(w); line && line->isEnabled() && !line->isReadOnly()) return line;
+    if (auto *text = qobject_cast<QTextEdit *>(w); text && text->isEnabled() && !text->isReadOnly()) return text;
+    if (auto *plain = qobject_cast<QPlainTextEdit *>(w); plain && plain->isEnabled() && !plain->isReadOnly())
+        return plain;
+    return nullptr;
+}
+} // namespace
+
+void MainWindow::undo() {
+    if (QWidget *field = focusedTextField()) {
+        QMetaObject::invokeMethod(field, "undo");
+        return;
+    }
+    if (master) master->undo();
+}
+
+void MainWindow::redo() {
+    if (QWidget *field = focusedTextField()) {
+        QMetaObject::invokeMethod(field, "redo");
+        return;
+    }
+    if (master) master->redo();
+}
+
+void MainWindow::update_history() {
+    const History &h = wordlist->history;
+    undo_->setEnabled(h.canUndo());
+    undo_->setText(h.canUndo() ? QStringLiteral("撤销 ") + h.undoStep().name : QStringLiteral("撤销"));
+    redo_->setEnabled(h.canRedo());
+    redo_->setText(h.canRedo() ? QStringLiteral("重做 ") + h.redoStep().name : QStringLiteral("重做"));
+    see_mp->setChecked(wordlist->see_mp);
+}
+
 void MainWindow::mp() {
+    History::Command command(wordlist->history, QStringLiteral("查看词时的最小对立"));
     wordlist->see_mp = !wordlist->see_mp;
     see_mp->setChecked(wordlist->see_mp);
     wordlist->dump();
 }
 
 void MainWindow::as_vowels() {
+    History::Command command(wordlist->history, QStringLiteral("切分到韵母的辅音"));
     const std::optional<QString> t = edit_text(wordlist->as_vowels);
     if (!t || *t == wordlist->as_vowels) return;
     wordlist->change_as_vowels(*t);
@@ -236,6 +287,7 @@ void MainWindow::as_vowels() {
 }
 
 void MainWindow::yw_vowels() {
+    History::Command command(wordlist->history, QStringLiteral("切分到韵尾的元音"));
     const std::optional<QString> t = edit_text(wordlist->yw_vowels);
     if (!t || *t == wordlist->yw_vowels) return;
     wordlist->change_yw_vowels(*t);
@@ -243,6 +295,7 @@ void MainWindow::yw_vowels() {
 }
 
 void MainWindow::merge_sy() {
+    History::Command command(wordlist->history, QStringLiteral("声韵母归并"));
     prompter->info(QStringLiteral("还没有写完UI，但可以仿照着直接改。注意使用半角逗号、引号。"));
     const VariantMap remembered = wordlist->variants;
     QString text = Wordlist::variants_text(remembered);
@@ -296,6 +349,7 @@ void MainWindow::load_file() {
         Prompter::Parent::MainWindow, QStringLiteral("打开文件"), QStringLiteral("."),
         QStringLiteral("Excel文件 (*.xlsx *.xls);;Excel工作簿 (*.xlsx);;Excel 97-2003工作簿 (*.xls)"));
     if (path.isEmpty()) return;
+    History::Command command(wordlist->history, QStringLiteral("从Excel文件导入"));
     try {
         const std::optional<Columns> columns = editors->columns(true, true);
         if (!columns) return;

@@ -31,6 +31,8 @@ public:
     QAction *new_ = nullptr, *op = nullptr, *load = nullptr, *save = nullptr, *cldf = nullptr;
     QMenu *see = nullptr, *xs = nullptr, *sz = nullptr, *tyzb = nullptr, *rz = nullptr, *gy = nullptr;
     QAction *hsr = nullptr, *see_mp = nullptr;
+    QMenu *bj = nullptr; // 编辑
+    QAction *undo_ = nullptr, *redo_ = nullptr;
 
 
     void new_wordlist();
@@ -50,6 +52,10 @@ public:
 
     void hide_show_right();
     void mp();
+
+    // "撤销" and "重做"; a text field with the focus takes them for its text.
+    void undo();
+    void redo();
 
     void as_vowels();
     void yw_vowels();
@@ -74,6 +80,9 @@ protected:
 private:
     void show_text(const QString &text, bool toEnd);
     void centre_on_screen();
+    // The texts and enabling of "撤销" and "重做", and what else a restored
+    // state changes in the menus.
+    void update_history();
     void report_failure(const QString &place);
     // Asks where to export, writes there with `write` (false: the user
     // cancelled its options) and says how it went, `done` on success.

@@ -9,27 +9,11 @@
 
 #include <QDir>
 #include <QFile>
-#include <QJsonDocument>
-#include <QJsonObject>
 #include <QTemporaryDir>
 #include <QtTest>
 #include <functional>
 
 namespace {
-
-// The project a saved file holds, without what every save or opening
-// rewrites: the time of the save, the change log, the path and name, and the
-// inventories (a file holds those of the save before).
-QByteArray content(const QString &path) {
-    QFile f(path);
-    if (!f.open(QIODevice::ReadOnly)) return QByteArray("<unreadable>");
-    QJsonObject root = QJsonDocument::fromJson(f.readAll()).object();
-    QJsonObject project = root.value(QStringLiteral("project")).toObject();
-    for (const char *key : {"last_saved_time", "log", "path", "name", "sm", "ym", "sd"})
-        project.remove(QLatin1String(key));
-    root.insert(QStringLiteral("project"), project);
-    return QJsonDocument(root).toJson(QJsonDocument::Indented);
-}
 
 // A small list with two variants, a morpheme of two entries and one of one.
 void fill(TestProject &p) {
@@ -118,31 +102,31 @@ private slots:
         QFETCH(Change, change);
         TestProject p;
         fill(p);
-        const QByteArray before = content(p.wl->path);
+        const QByteArray before = savedContent(p.wl->path);
         {
             History::Command command(p.wl->history, QStringLiteral("改"));
             change(p);
         }
-        const QByteArray after = content(p.wl->path);
+        const QByteArray after = savedContent(p.wl->path);
         QVERIFY(before != after);
         QCOMPARE(p.wl->history.undoCount(), 1);
         QCOMPARE(p.wl->history.undoStep().name, QStringLiteral("改"));
 
         QCOMPARE(p.wl->history.undo().name, QStringLiteral("改"));
-        QCOMPARE(content(p.wl->path), before);
+        QCOMPARE(savedContent(p.wl->path), before);
         QCOMPARE(linkFault(*p.wl), QString());
         QVERIFY(!p.wl->history.canUndo());
         QCOMPARE(p.wl->history.redoStep().name, QStringLiteral("改"));
-        QCOMPARE(content(p.reopen()->path), before);
+        QCOMPARE(savedContent(p.reopen()->path), before);
 
         p.wl->history.redo();
-        QCOMPARE(content(p.wl->path), after);
+        QCOMPARE(savedContent(p.wl->path), after);
         QCOMPARE(linkFault(*p.wl), QString());
         QVERIFY(!p.wl->history.canRedo());
 
         p.wl->history.undo();
-        QCOMPARE(content(p.wl->path), before);
-        QCOMPARE(content(p.reopen()->path), before);
+        QCOMPARE(savedContent(p.wl->path), before);
+        QCOMPARE(savedContent(p.reopen()->path), before);
     }
 
     // An import that overwrote entries of a morpheme, and remembered the
@@ -150,7 +134,7 @@ private slots:
     void import() {
         TestProject p;
         fill(p);
-        const QByteArray before = content(p.wl->path);
+        const QByteArray before = savedContent(p.wl->path);
         p.prompter.answers << QStringLiteral("全部选是");
         {
             History::Command command(p.wl->history, QStringLiteral("从Excel文件导入"));
@@ -158,7 +142,7 @@ private slots:
         }
         QCOMPARE(p.wl->get_word(QStringLiteral("3"))->gloss, QStringLiteral("z"));
         QCOMPARE(p.wl->history.undo().name, QStringLiteral("从Excel文件导入"));
-        QCOMPARE(content(p.wl->path), before);
+        QCOMPARE(savedContent(p.wl->path), before);
         QCOMPARE(p.wl->get_word(QStringLiteral("3"))->gloss, QStringLiteral("地"));
         QVERIFY(!p.wl->ask.has_value());
         QCOMPARE(describeMorphemes(*p.reopen()), QStringLiteral("地:3.0.0,4.0.1 | 弟:4.0.0"));
@@ -177,7 +161,7 @@ private slots:
     void nestedCommandsAreOneStep() {
         TestProject p;
         fill(p);
-        const QByteArray before = content(p.wl->path);
+        const QByteArray before = savedContent(p.wl->path);
         {
             History::Command outer(p.wl->history, QStringLiteral("外"));
             entry(p, "1")->change_gloss(QStringLiteral("河"));
@@ -188,7 +172,7 @@ private slots:
         }
         QCOMPARE(p.wl->history.undoCount(), 1);
         QCOMPARE(p.wl->history.undo().name, QStringLiteral("外"));
-        QCOMPARE(content(p.wl->path), before);
+        QCOMPARE(savedContent(p.wl->path), before);
     }
 
     void newChangeDropsRedo() {
@@ -219,7 +203,7 @@ private slots:
     void undoAfterFailedSave() {
         TestProject p;
         fill(p);
-        const QByteArray before = content(p.wl->path);
+        const QByteArray before = savedContent(p.wl->path);
         const QString path = p.wl->path;
         p.wl->path = p.dir.filePath(QStringLiteral("missing/test.cb"));
         try {
@@ -235,7 +219,7 @@ private slots:
         p.wl->path = path;
         p.wl->history.undo();
         QVERIFY(!p.wl->save_failed);
-        QCOMPARE(content(path), before);
+        QCOMPARE(savedContent(path), before);
         QCOMPARE(p.reopen()->get_word(QStringLiteral("3"))->gloss, QStringLiteral("地"));
         // Redo brings back what the failed save had not written.
         p.wl->history.redo();

@@ -24,7 +24,7 @@ QAction *findAction(MainWindow &w, const QString &text) {
 }
 
 // The letter in parentheses is the menu's mnemonic (Alt and the letter).
-const QStringList kMenus{"文件 (&F)", "查看 (&V)", "显示 (&D)", "设置 (&S)", "同音字表 (&T)", "日志 (&L)", "关于 (&A)"};
+const QStringList kMenus{"文件 (&F)", "编辑 (&E)", "查看 (&V)", "显示 (&D)", "设置 (&S)", "同音字表 (&T)", "日志 (&L)", "关于 (&A)"};
 } // namespace
 
 class TestMainWindow : public QObject {

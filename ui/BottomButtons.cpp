@@ -125,6 +125,7 @@ void BottomButtons::edit_memo() {
 }
 
 void BottomButtons::save_memo() {
+    History::Command command(wordlist->history, QStringLiteral("修改备注"));
     view_memo();
     *memo() = memoBox->toPlainText();
     wordlist->dump();

@@ -169,18 +169,24 @@ void ManualCutDialog::apply(bool all) {
                                             : QVector<Syllable *>{syllable};
     std::optional<std::pair<int, int>> counts;
     if (manual->isChecked()) counts = std::make_pair(*countA, *countB);
-    chosen = Choice{targets, counts};
+    chosen = Choice{targets, counts, all};
     accept();
 }
 
 void ManualCutDialog::manual_set_ui(Syllable *syllable) {
+    Wordlist *wl = syllable->wordlist;
     std::optional<Choice> chosen;
+    QString name;
     {
         ManualCutDialog dialog(syllable);
         dialog.exec();
         chosen = dialog.chosen;
+        // The command is named after its button.
+        if (chosen) name = (chosen->all ? dialog.toAll : dialog.toThis)->text().remove(QLatin1Char('\n'));
     }
     // Saved once the dialog's loop has ended, so that the rebuilt page
     // replaces the old one from the loop that showed it.
-    if (chosen) syllable->wordlist->apply_cut(chosen->targets, chosen->counts);
+    if (!chosen) return;
+    History::Command command(wl->history, name);
+    wl->apply_cut(chosen->targets, chosen->counts);
 }

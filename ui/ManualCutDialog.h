@@ -29,6 +29,7 @@ public:
     struct Choice {
         QVector<Syllable *> targets;
         std::optional<std::pair<int, int>> counts;
+        bool all = false; // every syllable alike, not only this one
     };
     std::optional<Choice> chosen;
 

@@ -49,10 +49,23 @@ PageBuilders PageBuilders::defaults() {
 
 Master::Master(Wordlist *wl, Editors *e, PageBuilders b, QWidget *parent)
     : QFrame(parent), wordlist(wl), editors(e), builders(std::move(b)) {
+    generation = wordlist->generation();
     wordlist->saved = [this] {
         drop_pages();
+        if (wordlist->generation() != generation) {
+            follow_restore();
+            if (restoredPlace) {
+                std::optional<int> page;
+                const Item there = item_at(*restoredPlace, page);
+                restoredPlace.reset();
+                if (there == item) show_item(item, page, QStringLiteral("refresh"));
+                else set_left(there, page);
+                return;
+            }
+        }
         refresh();
     };
+    wordlist->history.place = [this] { return place_of(item); };
     lyt = new QHBoxLayout(this);
     lyt->setSpacing(0);
     right = builders.search(*this);
@@ -64,7 +77,110 @@ Master::Master(Wordlist *wl, Editors *e, PageBuilders b, QWidget *parent)
 }
 
 Master::~Master() {
-    if (wordlist) wordlist->saved = nullptr;
+    if (wordlist) {
+        wordlist->saved = nullptr;
+        wordlist->history.place = nullptr;
+    }
+}
+
+void Master::undo() {
+    if (!wordlist->history.canUndo()) return;
+    restoredPlace = wordlist->history.undoStep().place;
+    wordlist->history.undo();
+}
+
+void Master::redo() {
+    if (!wordlist->history.canRedo()) return;
+    restoredPlace = wordlist->history.redoStep().place;
+    wordlist->history.redo();
+}
+
+namespace {
+QString text(int n) { return QString::number(n); }
+int number(const QStringList &place, int k) { return k < place.size() ? place[k].toInt() : -1; }
+} // namespace
+
+QStringList Master::place_of(const Item &it) {
+    switch (it.kind) {
+    case Item::Kind::Word: return {QStringLiteral("word"), it.word->num->num, text(it.word->page)};
+    case Item::Kind::Num: return {QStringLiteral("num"), it.num->num};
+    case Item::Kind::Morpheme: {
+        QStringList place{QStringLiteral("morpheme"), it.morpheme->name};
+        if (!it.morpheme->syllables.isEmpty()) {
+            const SyllableRef &first = it.morpheme->syllables.first();
+            place << first.num->num << text(first.i) << text(first.j);
+        }
+        return place;
+    }
+    case Item::Kind::Syllable: {
+        const Syllable::Place &at = it.syllable->wordij;
+        if (!at.word) return {};
+        return {QStringLiteral("syllable"), at.word->num->num, text(at.i), text(at.j)};
+    }
+    case Item::Kind::Tyzb: return {QStringLiteral("tyzb")};
+    case Item::Kind::None: break;
+    }
+    return {};
+}
+
+Item Master::item_at(const QStringList &place, std::optional<int> &page) {
+    const QString kind = place.value(0);
+    // An entry's page, or the page that records one under that number.
+    const auto entry = [this](const QString &num) -> Item {
+        if (num.isEmpty()) return Item();
+        if (Word *w = wordlist->get_word(num)) return Item(w);
+        if (Num *n = wordlist->make_num(num)) return Item(n);
+        return Item();
+    };
+    if (kind == QLatin1String("word") || kind == QLatin1String("num")) {
+        Item it = entry(place.value(1));
+        if (it.kind == Item::Kind::Word && kind == QLatin1String("word") && number(place, 2) >= 0)
+            page = std::min(number(place, 2), std::max(0, int(it.word->ipalist.size()) - 1));
+        return it;
+    }
+    if (kind == QLatin1String("morpheme")) {
+        const QString num = place.value(2);
+        const int i = number(place, 3), j = number(place, 4);
+        Morpheme *byName = nullptr;
+        for (Morpheme *m : qAsConst(wordlist->morphemes)) {
+            if (m->name != place.value(1)) continue;
+            if (!byName) byName = m;
+            const SyllableRef &first = m->syllables.value(0);
+            if (first.num && first.num->num == num && first.i == i && first.j == j) return Item(m);
+        }
+        // Renamed, or merged into another: the morpheme of its first member;
+        // gone: that member's entry.
+        if (Word *w = wordlist->get_word(num))
+            if (Syllable *s = w->get_syl(i, j); s && s->morpheme) return Item(s->morpheme);
+        if (byName) return Item(byName);
+        return entry(num);
+    }
+    if (kind == QLatin1String("syllable")) {
+        Item it = entry(place.value(1));
+        if (it.kind == Item::Kind::Word)
+            if (Syllable *s = it.word->get_syl(number(place, 2), number(place, 3))) return Item(s);
+        return it;
+    }
+    if (kind == QLatin1String("tyzb") && item.kind == Item::Kind::Tyzb) return item;
+    return Item();
+}
+
+void Master::follow_restore() {
+    generation = wordlist->generation();
+    // Places are taken before any item is looked up: looking up may make
+    // number objects, but never changes what the old items describe.
+    QVector<QStringList> places;
+    for (const Item &it : qAsConst(items)) places << place_of(it);
+    const QStringList current = place_of(item);
+    for (int k = 0; k < items.size(); ++k) {
+        if (items[k].kind == Item::Kind::Tyzb) continue; // a syllabary holds no entries
+        std::optional<int> page;
+        items[k] = item_at(places[k], page);
+    }
+    if (item.kind != Item::Kind::Tyzb) {
+        std::optional<int> page;
+        item = item_at(current, page);
+    }
 }
 
 Prompter *Master::prompter() const { return wordlist->prompter; }

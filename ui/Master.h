@@ -56,6 +56,12 @@ public:
     void refresh_right();
     void hide_show_right();
 
+    // "撤销" and "重做": the word list goes back (forward) one command, is
+    // saved, and the page the command was made from is shown, or the
+    // nearest that still exists.
+    void undo();
+    void redo();
+
     Wordlist *wordlist;
     // The keyboard and the other editors pages open.
     Editors *editors;
@@ -82,7 +88,15 @@ public:
     // nowhere leads to the page of the last number met, or to no item.
     Item follow(Item item, std::optional<int> &page) const;
 
+    // Where an item stands, in terms that outlive its objects (number texts,
+    // places of syllables, morpheme names), and the item standing there now.
+    static QStringList place_of(const Item &item);
+    Item item_at(const QStringList &place, std::optional<int> &page);
+
 private:
+    // After the word list was read back from an older state: the history
+    // and the current item go to the items that stand in their places now.
+    void follow_restore();
     void show_item(Item item, std::optional<int> page, const QString &place);
     // Every save: the pages built from the old data go.
     void drop_pages();
@@ -100,4 +114,6 @@ private:
     // shown again. Not deleted at once, since the page whose button started
     // the change may still be running its handler.
     QVector<QPointer<QWidget>> dropped;
+    quint64 generation = 0; // of the word list's objects that the history holds
+    std::optional<QStringList> restoredPlace; // where to go once undo or redo has restored
 };

@@ -137,6 +137,7 @@ QWidget *show_left_left(Master &master, Morpheme *m) {
         edit->setText(QStringLiteral("修改汉语"));
         edit->setStyleSheet(QString());
         name->setFixedWidth(nameWidth(name->text()));
+        History::Command command(m->wordlist->history, QStringLiteral("修改汉语"));
         m->rename(name->text());
     };
     QObject::connect(edit, &QPushButton::clicked, edit, [name, edit, save] {
@@ -152,6 +153,7 @@ QWidget *show_left_left(Master &master, Morpheme *m) {
     QObject::connect(name, &QLineEdit::returnPressed, name, save);
 
     QObject::connect(remove, &QPushButton::clicked, remove, [&master, wl, m] {
+        History::Command command(wl->history, QStringLiteral("删除语素"));
         Prompter::Question q;
         q.parent = Prompter::Parent::Frame;
         q.title = QStringLiteral("提示");

@@ -40,6 +40,7 @@ QWidget *add_num_page(Master &master, Num *num) {
 
     QObject::connect(record, &QPushButton::clicked, page, [&master, num, gloss] {
         Wordlist *wl = master.wordlist;
+        History::Command command(wl->history, QStringLiteral("保存汉语并记录"));
         // The number's text may have got an entry since the page was built:
         // recording here would go over it. The frame shows that entry.
         if (wl->get_word(num->num)) {

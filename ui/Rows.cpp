@@ -101,6 +101,7 @@ QVector<int> highlighted(const std::optional<QVector<Pos>> &red, int i) {
 
 // "合并语素" of variant i of an entry row.
 void mergeRow(Master &master, Word *word, int i, const QVector<int> &candidates, const SyllableRef &focus) {
+    History::Command command(master.wordlist->history, QStringLiteral("合并语素"));
     int j = candidates.first();
     if (candidates.size() > 1) {
         const Variant &v = word->ipalist[i];
@@ -169,6 +170,8 @@ QWidget *morphemeHeader(Master &master, Morpheme *m, const MorphemeRow &o) {
         b->setMaximumSize(60, 20);
         h->addWidget(b, 0, Qt::AlignLeft);
         QObject::connect(b, &QPushButton::clicked, &master, [&master, m, own, focus] {
+            History::Command command(master.wordlist->history,
+                                     own ? QStringLiteral("并入语素") : QStringLiteral("合并语素"));
             if (own) own->merge(m, Morpheme::NewName::ask({m->name, own->name}));
             else m->add(focus.num, focus.i, focus.j);
             save(master); // whatever came of it
@@ -292,6 +295,7 @@ QWidget *show(Master &master, Word *w, const EntryRow &o) {
             QPushButton *b = rowButton(QStringLiteral("移除词语"));
             Morpheme *m = o.morph;
             QObject::connect(b, &QPushButton::clicked, &master, [&master, w, i, m] {
+                History::Command command(master.wordlist->history, QStringLiteral("移除词语"));
                 m->remove_variant(w->num, i);
                 save(master);
             });

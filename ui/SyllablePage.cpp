@@ -94,6 +94,7 @@ QWidget *show_same_syl(Master &master, Syllable *s, const HomophoneIndex &index)
     // Rows not built yet (the list builds them as they scroll) count as
     // unticked; built rows stay, so their ticks stay too.
     QObject::connect(merge, &QPushButton::clicked, merge, [wl, s, cell, ticks] {
+        History::Command command(wl->history, QStringLiteral("合并选中"));
         QVector<Morpheme::Ticked> entries;
         for (const EntryPositions &e : cell.entries) {
             Word *w = wl->words.value(e.num);

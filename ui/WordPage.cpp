@@ -86,6 +86,7 @@ private:
         button->setStyleSheet(blueLook);
     }
     void save() {
+        History::Command command(master.wordlist->history, QStringLiteral("修改汉语"));
         const Word::NumChange n = word->change_num(num->text());
         const bool glossChanged = word->change_gloss(gloss->text());
         using Kind = Word::NumChange::Kind;
@@ -140,6 +141,7 @@ QWidget *topArea(Master &master, Word *word) {
         QPushButton *del = smallButton(QStringLiteral("删除记音"));
         del->setStyleSheet(redLook);
         QObject::connect(del, &QPushButton::clicked, &master, [&master, word] {
+            History::Command command(master.wordlist->history, QStringLiteral("删除记音"));
             if (!confirmDeletion(master, QStringLiteral("确定删除当前记音？"))) return;
             word->delete_variant(word->page);
             master.wordlist->dump();
@@ -152,6 +154,7 @@ QWidget *topArea(Master &master, Word *word) {
     QPushButton *drop = smallButton(QStringLiteral("删除项目"));
     drop->setStyleSheet(redLook);
     QObject::connect(drop, &QPushButton::clicked, &master, [&master, word] {
+        History::Command command(master.wordlist->history, QStringLiteral("删除项目"));
         if (!confirmDeletion(master, QStringLiteral("确定删除整个项目（包括汉语和记音）？"))) return;
         master.wordlist->delete_word(word);
         master.wordlist->dump();
@@ -288,12 +291,15 @@ QWidget *show_tab(Master &master, Word *word, int i, int mpHeight, int sameHeigh
 
 std::function<void()> new_m_func(Master &master, Word *word, int i, int j) {
     return [&master, word, i, j] {
+        History::Command command(master.wordlist->history, QStringLiteral("设为语素"));
         Morpheme *m = Morpheme::create(master.wordlist, std::nullopt, {SyllableRef{word->num, i, j}});
         if (m->init) master.wordlist->dump();
     };
 }
 
 void edit_transcription(Master &master, Word *word) {
+    History::Command command(master.wordlist->history,
+                             word->ipalist.isEmpty() ? QStringLiteral("记音") : QStringLiteral("修改记音"));
     const std::optional<Keyboard::Result> typed =
         master.editors->keyboard(master.wordlist, word->one_line(), true);
     if (!typed) return;

@@ -4,8 +4,26 @@
 #include "model/Morpheme.h"
 #include "model/Wordlist.h"
 
+#include <QFile>
+#include <QJsonDocument>
+#include <QJsonObject>
 #include <QTemporaryDir>
 #include <memory>
+
+// The project a saved file holds, without what every save or opening
+// rewrites: the time of the save, the change log, the path and name, and the
+// inventories (a file holds those of the save before). Equal for two files
+// of the same project state.
+inline QByteArray savedContent(const QString &path) {
+    QFile f(path);
+    if (!f.open(QIODevice::ReadOnly)) return QByteArray("<unreadable>");
+    QJsonObject root = QJsonDocument::fromJson(f.readAll()).object();
+    QJsonObject project = root.value(QStringLiteral("project")).toObject();
+    for (const char *key : {"last_saved_time", "log", "path", "name", "sm", "ym", "sd"})
+        project.remove(QLatin1String(key));
+    root.insert(QStringLiteral("project"), project);
+    return QJsonDocument(root).toJson(QJsonDocument::Indented);
+}
 
 // The morphemes as text, for comparing a project before and after reopening:
 // "name:num.i.j,num.i.j" per morpheme, in list order, joined by " | ".
