@@ -160,7 +160,7 @@ QStringList Wordlist::recut_tone_notations() {
     for (const auto &item : words) {
         Word *w = item.second;
         RawVariants raw;
-        bool changed = false;
+        bool changed = false, cuttable = true;
         for (const Variant &v : qAsConst(w->ipalist)) {
             QString text;
             for (const Syllable *s : v.syllables) text += s->syllable;
@@ -169,8 +169,12 @@ QStringList Wordlist::recut_tone_notations() {
             changed = changed || now.size() != v.syllables.size() ||
                       !std::equal(now.cbegin(), now.cend(), v.syllables.cbegin(),
                                   [](const QString &t, const Syllable *s) { return t == s->syllable; });
+            cuttable = cuttable && !now.contains(QString());
         }
-        if (!changed) continue;
+        // Character classes that the settings allow but no recording could
+        // have made (letters among the tones) may cut a syllable down to
+        // nothing: such an entry keeps the syllables the file gives it.
+        if (!changed || !cuttable) continue;
         // As a new recording of the same text, except that a syllable cut by
         // hand that comes back unchanged keeps its cut.
         for (const Variant &v : qAsConst(w->ipalist))
