@@ -2,7 +2,9 @@
 
 #include "analysis/Homophones.h"
 #include "analysis/Tongyinzibiao.h"
+#include "model/History.h"
 #include "model/Morpheme.h"
+#include "model/ProjectFile.h"
 #include "model/Syllable.h"
 #include "model/Wordlist.h"
 #include "ui/Basics.h"
@@ -105,6 +107,26 @@ void bench_pages(Wordlist &wl, const Options &o) {
                auto t = std::make_shared<Tongyinzibiao>(&wl);
                t->set_options(false, true, false, std::nullopt);
                showPainted(master, Item(t));
+           }));
+
+    // Undo and redo in turn of one command made on the page of the busiest
+    // entry: the state read back, the save, and the page rebuilt and painted.
+    // Last: the word list's objects are new ones afterwards.
+    master.set_left(Item(busiest));
+    {
+        History::Command command(wl.history, QStringLiteral("修改汉语"));
+        busiest->change_gloss(busiest->gloss + QStringLiteral("又"));
+        wl.dump();
+    }
+    // What every step but the newest keeps: the state compressed.
+    count("undo.step.size", double(qCompress(ProjectFile::serialize(wl), 1).size()) / 1024.0, "KiB");
+    bool back = true;
+    report("undo", measure(o.runs, dropOld, [&] {
+               if (back) master.undo();
+               else master.redo();
+               back = !back;
+               QApplication::processEvents();
+               master.repaint();
            }));
     master.set_left(Item());
 }

@@ -46,14 +46,21 @@ void History::end() {
     before.swap(before_);
     if (wl_.saves == saves_ || before.isEmpty()) return;
     try {
-        Step step{name_, place_, qCompress(before, compression)};
         redo_.clear();
-        undo_.push_back(std::move(step));
+        push(undo_, Step{name_, place_, before});
         while (int(undo_.size()) > kept) undo_.pop_front();
     } catch (const std::exception &e) {
         std::fprintf(stderr, "cannot keep the state before %s: %s\n", name_.toUtf8().constData(), e.what());
     }
     notify();
+}
+
+void History::push(std::deque<Step> &steps, Step step) {
+    if (!steps.empty() && !steps.back().compressed) {
+        steps.back().state = qCompress(steps.back().state, compression);
+        steps.back().compressed = true;
+    }
+    steps.push_back(std::move(step));
 }
 
 History::Step History::undo() { return move(undo_, redo_); }
@@ -64,12 +71,12 @@ History::Step History::move(std::deque<Step> &from, std::deque<Step> &to) {
     if (from.empty()) throw std::logic_error("no step to take");
     if (depth_ > 0) throw std::logic_error("undo or redo inside a command");
     const Step &step = from.back();
-    const QByteArray state = qUncompress(step.state);
-    Step other{step.name, step.place, qCompress(ProjectFile::serialize(wl_), compression)};
+    const QByteArray state = step.compressed ? qUncompress(step.state) : step.state;
+    Step other{step.name, step.place, ProjectFile::serialize(wl_)};
     wl_.restore(state);
     Step taken{step.name, step.place, QByteArray()};
     from.pop_back();
-    to.push_back(std::move(other));
+    push(to, std::move(other));
     notify();
     wl_.add_log((&to == &redo_ ? QStringLiteral("撤销 ") : QStringLiteral("重做 ")) + taken.name, QString(), false);
     wl_.dump();

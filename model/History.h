@@ -21,7 +21,8 @@ public:
     struct Step {
         QString name;      // the command as the user saw it ("删除记音")
         QStringList place; // where it was made, as the frame describes it
-        QByteArray state;  // the project on the other side of the step, compressed
+        QByteArray state;  // the project on the other side of the step
+        bool compressed = false;
     };
 
     explicit History(Wordlist &wordlist) : wl_(wordlist) {}
@@ -68,6 +69,9 @@ private:
     void begin(const QString &name);
     void end();
     Step move(std::deque<Step> &from, std::deque<Step> &to);
+    // Only the newest step of each side keeps its state plain: undo and
+    // redo in turn then never wait for the compression (a 200 ms target).
+    static void push(std::deque<Step> &steps, Step step);
     void notify() {
         if (changed) changed();
     }
