@@ -94,11 +94,8 @@ class TestCli : public QObject {
 private slots:
     void initTestCase() {
         QVERIFY(m_dir.isValid());
-        QVERIFY(QDir().mkpath(m_dir.filePath(QStringLiteral("fixtures"))));
-        QString error;
-        QVERIFY2(perl::run(QStringLiteral("wordlist_fixtures.pl"), {m_dir.filePath(QStringLiteral("fixtures"))},
-                           &error),
-                 qPrintable(error));
+        const QString fixtures = perl::writeWordlistFixtures(m_dir.filePath(QStringLiteral("fixtures")));
+        QVERIFY2(fixtures.isEmpty(), qPrintable(fixtures));
 
         // Four entries, a morpheme 水 across two of them, one entry not yet
         // recorded.

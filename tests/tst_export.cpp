@@ -84,11 +84,8 @@ private slots:
         QVERIFY(m_dir.isValid());
         // Tests that drop root privileges still need to reach their files.
         QCOMPARE(::chmod(QFile::encodeName(m_dir.path()).constData(), 0755), 0);
-        QVERIFY(QDir().mkpath(m_dir.filePath(QStringLiteral("fixtures"))));
-        QString error;
-        QVERIFY2(perl::run(QStringLiteral("wordlist_fixtures.pl"), {m_dir.filePath(QStringLiteral("fixtures"))},
-                           &error),
-                 qPrintable(error));
+        const QString fixtures = perl::writeWordlistFixtures(m_dir.filePath(QStringLiteral("fixtures")));
+        QVERIFY2(fixtures.isEmpty(), qPrintable(fixtures));
     }
 
     // --- Word list ---

@@ -83,11 +83,8 @@ class TestImport : public QObject {
 private slots:
     void initTestCase() {
         QVERIFY(m_dir.isValid());
-        QVERIFY(QDir().mkpath(m_dir.filePath(QStringLiteral("fixtures"))));
-        QString error;
-        QVERIFY2(perl::run(QStringLiteral("wordlist_fixtures.pl"), {m_dir.filePath(QStringLiteral("fixtures"))},
-                           &error),
-                 qPrintable(error));
+        const QString fixtures = perl::writeWordlistFixtures(m_dir.filePath(QStringLiteral("fixtures")));
+        QVERIFY2(fixtures.isEmpty(), qPrintable(fixtures));
     }
 
     void realisticSheet() {

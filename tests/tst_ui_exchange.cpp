@@ -87,11 +87,8 @@ class TestExchangeCommands : public QObject {
 private slots:
     void initTestCase() {
         basics::start();
-        QVERIFY(QDir().mkpath(m_dir.filePath(QStringLiteral("fixtures"))));
-        QString error;
-        QVERIFY2(perl::run(QStringLiteral("wordlist_fixtures.pl"), {m_dir.filePath(QStringLiteral("fixtures"))},
-                           &error),
-                 qPrintable(error));
+        const QString fixtures = perl::writeWordlistFixtures(m_dir.filePath(QStringLiteral("fixtures")));
+        QVERIFY2(fixtures.isEmpty(), qPrintable(fixtures));
     }
 
     // --- 从Excel文件导入 ---

@@ -6,6 +6,7 @@
 // workbooks we write.
 
 #include <QByteArray>
+#include <QDir>
 #include <QMap>
 #include <QPair>
 #include <QProcess>
@@ -84,6 +85,14 @@ inline std::optional<QVector<Sheet>> readWorkbook(const QString &path, QString *
         }
     }
     return sheets;
+}
+
+// Writes the word-list workbooks of tests/tools/wordlist_fixtures.pl into
+// `dir`, made when missing: empty, or what went wrong.
+inline QString writeWordlistFixtures(const QString &dir) {
+    if (!QDir().mkpath(dir)) return QStringLiteral("cannot make ") + dir;
+    QString error;
+    return run(QStringLiteral("wordlist_fixtures.pl"), {dir}, &error) ? QString() : error;
 }
 
 // The workbook at path as the independent reader sees it: "sheet NAME" and
