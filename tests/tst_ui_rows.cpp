@@ -20,9 +20,9 @@ namespace {
 // Rows open no editor.
 ScriptedEditors editors;
 
-QVector<Pos> positions(const QString &spec) { // "0.1 1.0"
+QVector<Pos> positions(const QString &text) { // "0.1 1.0"
     QVector<Pos> out;
-    for (const QString &p : spec.split(QLatin1Char(' '), Qt::SkipEmptyParts))
+    for (const QString &p : text.split(QLatin1Char(' '), Qt::SkipEmptyParts))
         out << Pos{p.section(QLatin1Char('.'), 0, 0).toInt(), p.section(QLatin1Char('.'), 1, 1).toInt()};
     return out;
 }

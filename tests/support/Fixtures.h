@@ -97,14 +97,14 @@ struct TestProject {
 
     // Morphemes given as "name:num.i.j,num.i.j", made without questions;
     // fails the test when one is not made.
-    void makeMorphemes(const QStringList &specs) {
-        for (const QString &spec : specs) {
+    void makeMorphemes(const QStringList &texts) {
+        for (const QString &text : texts) {
             QVector<SyllableRef> refs;
-            for (const QString &r : spec.section(QLatin1Char(':'), 1).split(QLatin1Char(','))) {
+            for (const QString &r : text.section(QLatin1Char(':'), 1).split(QLatin1Char(','))) {
                 const QStringList parts = r.split(QLatin1Char('.'));
                 refs << SyllableRef{wl->words.keyByText(parts[0]), parts[1].toInt(), parts[2].toInt()};
             }
-            if (!Morpheme::create(wl.get(), spec.section(QLatin1Char(':'), 0, 0), refs)->init)
+            if (!Morpheme::create(wl.get(), text.section(QLatin1Char(':'), 0, 0), refs)->init)
                 throw std::logic_error("fixture morpheme not made");
         }
     }
