@@ -114,8 +114,7 @@ class TestBadFiles : public QObject {
     QVector<Shown> choose(const QString &path, const std::function<void()> &trigger,
                           QStringList answers = {}) {
         QVector<Shown> seen;
-        // A file dialog shown for the first time on a busy machine is slow.
-        ModalDriver driver(20000);
+        ModalDriver driver;
         driver.on<QFileDialog>([&](QFileDialog *d) {
             ModalDriver::chooseFile(d, path);
         });

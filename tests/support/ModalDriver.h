@@ -19,14 +19,16 @@
 // modal widgets, which later steps answer.
 //
 // A step that finds nothing to act on within the time limit is recorded in
-// `failures` and the waiting modal widget, if any, is closed so that the test
-// does not hang.
+// `failures`, and from then on every modal widget that shows while the
+// driver lives is closed, so that the test fails instead of hanging (a dialog
+// that a loaded machine took longer than the limit to open would otherwise
+// wait for an answer forever).
 class ModalDriver {
 public:
     using Test = std::function<bool(QWidget *)>;
     using Action = std::function<void(QWidget *)>;
 
-    explicit ModalDriver(int timeoutMs = 5000) : timeoutMs(timeoutMs) {}
+    explicit ModalDriver(int timeoutMs = 20000) : timeoutMs(timeoutMs) {}
 
     // Acts on the next modal widget that passes `test`.
     void on(Test test, Action action) {
@@ -59,10 +61,23 @@ public:
     // user typing it into the name field and pressing Open or Save would.
     // QFileDialog::selectFile would leave the field as it is while the field
     // has the focus, and the dialog would then stay open.
+    // While the dialog is still reading its folder it may put a name of its
+    // own back into the field and refuse the first try; it is tried again
+    // until the dialog closes.
     static void chooseFile(QFileDialog *dialog, const QString &path) {
-        if (auto *name = dialog->findChild<QLineEdit *>(QStringLiteral("fileNameEdit"))) name->setText(path);
-        else dialog->selectFile(path);
-        static_cast<QDialog *>(dialog)->accept();
+        const auto tryOnce = [dialog, path] {
+            if (auto *name = dialog->findChild<QLineEdit *>(QStringLiteral("fileNameEdit"))) name->setText(path);
+            else dialog->selectFile(path);
+            static_cast<QDialog *>(dialog)->accept();
+        };
+        auto *retry = new QTimer(dialog);
+        retry->setInterval(250);
+        QObject::connect(retry, &QTimer::timeout, dialog, [dialog, tryOnce] {
+            if (dialog->isVisible()) tryOnce();
+        });
+        QObject::connect(dialog, &QDialog::finished, retry, &QObject::deleteLater);
+        retry->start();
+        tryOnce();
     }
 
 private:
@@ -74,9 +89,14 @@ private:
     void schedule() { QTimer::singleShot(10, &context, [this] { poll(); }); }
 
     void poll() {
+        QWidget *w = QApplication::activeModalWidget();
+        if (reaping) {
+            if (w) close(w);
+            schedule();
+            return;
+        }
         if (steps.isEmpty())
             return;
-        QWidget *w = QApplication::activeModalWidget();
         if (w && steps.head().test(w)) {
             const Step step = steps.dequeue();
             deadline = QDeadlineTimer(timeoutMs);
@@ -89,17 +109,22 @@ private:
         if (deadline.hasExpired()) {
             failures << QStringLiteral("no matching modal widget (%1 steps left)").arg(steps.size());
             steps.clear();
-            if (w) {
-                w->close();
-                if (w->isVisible()) // a box that refuses to close
-                    w->hide();
-            }
+            reaping = true;
+            if (w) close(w);
+            schedule();
             return;
         }
         schedule();
     }
 
+    static void close(QWidget *w) {
+        w->close();
+        if (w->isVisible()) // a box that refuses to close
+            w->hide();
+    }
+
     QObject context; // no poll outlives the driver
+    bool reaping = false;
     int timeoutMs;
     QDeadlineTimer deadline;
     QQueue<Step> steps;
