@@ -5,6 +5,8 @@
 #include "exchange/Import.h"
 #include "exchange/SyllabaryExport.h"
 #include "exchange/WordlistExport.h"
+#include "model/Backups.h"
+#include "model/ProjectFile.h"
 #include "model/Wordlist.h"
 #include "ui/Basics.h"
 #include "ui/Failure.h"
@@ -18,6 +20,7 @@
 #include <QApplication>
 #include <QCloseEvent>
 #include <QLineEdit>
+#include <QTextDocument>
 #include <QTextEdit>
 #include <QDialog>
 #include <QFileInfo>
@@ -26,6 +29,7 @@
 #include <QMenuBar>
 #include <QMessageBox>
 #include <QPlainTextEdit>
+#include <QProcess>
 #include <QScreen>
 #include <QTextCursor>
 #include <cstdio>
@@ -63,9 +67,14 @@ MainWindow::MainWindow(Prompter *p, Editors *e, QWidget *parent)
     load = action(file, QStringLiteral("从Excel文件导入"), nullptr, &MainWindow::load_file);
     save = action(file, QStringLiteral("导出为Excel文件"), "CTRL+S", &MainWindow::save_excel);
     cldf = action(file, QStringLiteral("导出为CLDF"), nullptr, &MainWindow::save_cldf);
+    restore = action(file, QStringLiteral("恢复备份…"), nullptr, &MainWindow::restore_backup);
     load->setEnabled(false);
     save->setEnabled(false);
     cldf->setEnabled(false);
+    restore->setEnabled(false);
+    open_window = [](const QString &path) {
+        return QProcess::startDetached(QCoreApplication::applicationFilePath(), {path});
+    };
 
     bj = bar->addMenu(QStringLiteral("编辑 (&E)"));
     undo_ = action(bj, QStringLiteral("撤销"), "CTRL+Z", &MainWindow::undo);
@@ -130,7 +139,11 @@ void MainWindow::new_wordlist() {
                                                 QStringLiteral("选择新建词表保存位置"), QStringLiteral("."),
                                                 QStringLiteral("词表文件 (*.cb)"));
     if (path.isEmpty()) return;
-    set_wl(Wordlist::create(path, prompter));
+    std::unique_ptr<Wordlist> wl = Wordlist::create(path, prompter);
+    // An empty list needs no copy yet; the first comes an hour into the work.
+    wl->backups.on = true;
+    wl->backups.last = wl->backups.clock();
+    set_wl(std::move(wl));
 }
 
 void MainWindow::open_wordlist() {
@@ -160,6 +173,8 @@ void MainWindow::open_path(const QString &path) {
                        failure_cause(std::current_exception()));
         return;
     }
+    wl->backups.on = true;
+    wl->backups.make(*wl);
     set_wl(std::move(wl));
 }
 
@@ -171,6 +186,7 @@ void MainWindow::set_wl(std::unique_ptr<Wordlist> wl) {
     load->setEnabled(true);
     save->setEnabled(true);
     cldf->setEnabled(true);
+    restore->setEnabled(true);
     op->setEnabled(false);
     new_->setEnabled(false);
     setWindowTitle(QStringLiteral("词表") + wordlist->name);
@@ -235,19 +251,24 @@ void MainWindow::record_last() { show_extreme(true, false, true, QStringLiteral(
 void MainWindow::hide_show_right() { master->hide_show_right(); }
 
 namespace {
-// The text field with the focus that edits its own text, if any.
-QWidget *focusedTextField() {
+// The text field with the focus, when it has typing of its own to take
+// back (redo: to do again). Its own Ctrl+Z reaches it first anyway; this
+// serves the other keys and the menu, which otherwise act on the project.
+QWidget *focusedTextField(bool redo) {
     QWidget *w = QApplication::focusWidget();
-    if (auto *line = qobject_cast<QLineEdit *>(w); line && line->isEnabled() && !line->isReadOnly()) return line;
-    if (auto *text = qobject_cast<QTextEdit *>(w); text && text->isEnabled() && !text->isReadOnly()) return text;
-    if (auto *plain = qobject_cast<QPlainTextEdit *>(w); plain && plain->isEnabled() && !plain->isReadOnly())
-        return plain;
-    return nullptr;
+    if (!w || !w->isEnabled()) return nullptr;
+    if (auto *line = qobject_cast<QLineEdit *>(w); line && !line->isReadOnly())
+        return (redo ? line->isRedoAvailable() : line->isUndoAvailable()) ? line : nullptr;
+    const QTextDocument *doc = nullptr;
+    if (auto *text = qobject_cast<QTextEdit *>(w); text && !text->isReadOnly()) doc = text->document();
+    if (auto *plain = qobject_cast<QPlainTextEdit *>(w); plain && !plain->isReadOnly()) doc = plain->document();
+    if (!doc) return nullptr;
+    return (redo ? doc->isRedoAvailable() : doc->isUndoAvailable()) ? w : nullptr;
 }
 } // namespace
 
 void MainWindow::undo() {
-    if (QWidget *field = focusedTextField()) {
+    if (QWidget *field = focusedTextField(false)) {
         QMetaObject::invokeMethod(field, "undo");
         return;
     }
@@ -255,7 +276,7 @@ void MainWindow::undo() {
 }
 
 void MainWindow::redo() {
-    if (QWidget *field = focusedTextField()) {
+    if (QWidget *field = focusedTextField(true)) {
         QMetaObject::invokeMethod(field, "redo");
         return;
     }
@@ -409,6 +430,56 @@ void MainWindow::save_tyzb() {
         ::save_excel(*t, path);
         return true;
     });
+}
+
+void MainWindow::restore_backup() {
+    QApplication::setOverrideCursor(Qt::WaitCursor);
+    const QVector<Backups::Copy> found = Backups::list(wordlist->path);
+    QApplication::restoreOverrideCursor();
+    if (found.isEmpty()) {
+        prompter->info(QStringLiteral("还没有备份。"), Prompter::Parent::MainWindow);
+        return;
+    }
+    QStringList items;
+    for (const Backups::Copy &c : found)
+        items << c.time.toString(QStringLiteral("yyyy-MM-dd HH:mm:ss")) +
+                     (c.entries < 0 ? QStringLiteral("（已损坏）") : QStringLiteral("（%1条）").arg(c.entries));
+    const std::optional<int> k =
+        prompter->choose(Prompter::Parent::MainWindow, QStringLiteral("恢复备份"),
+                         QStringLiteral("选择要恢复的备份。它将另存为新的词表文件，当前的词表不变："), items);
+    if (!k) return;
+    const Backups::Copy &chosen = found[*k];
+    if (chosen.entries < 0) {
+        prompter->warn(QStringLiteral("这个备份已损坏，无法恢复。"), Prompter::Parent::MainWindow);
+        return;
+    }
+    QString target = prompter->saveFileName(Prompter::Parent::MainWindow, QStringLiteral("备份另存为"),
+                                            QStringLiteral("."), QStringLiteral("词表文件 (*.cb)"));
+    if (target.isEmpty()) return;
+    if (QFileInfo(target).suffix().isEmpty()) target += QLatin1String(".cb");
+    target = QFileInfo(target).absoluteFilePath();
+    auto sameFile = [](const QString &a, const QString &b) {
+        const QFileInfo fa(a), fb(b);
+        if (fa.exists() && fb.exists()) return fa.canonicalFilePath() == fb.canonicalFilePath();
+        return fa.absoluteFilePath() == fb.absoluteFilePath();
+    };
+    if (sameFile(target, wordlist->path)) {
+        prompter->warn(QStringLiteral("不能覆盖正在使用的词表文件，请另选位置。"), Prompter::Parent::MainWindow);
+        return;
+    }
+    try {
+        Backups::copy_to(chosen.path, target);
+    } catch (const SaveError &e) {
+        prompter->warn(QStringLiteral("无法写入%1（%2）。").arg(e.path, e.reason), Prompter::Parent::MainWindow);
+        return;
+    } catch (const ProjectFileError &e) {
+        prompter->warn(e.path + QStringLiteral("：") + e.detail, Prompter::Parent::MainWindow);
+        return;
+    }
+    if (open_window && open_window(target))
+        prompter->info(QStringLiteral("备份已另存为%1，并在新窗口中打开。").arg(target), Prompter::Parent::MainWindow);
+    else
+        prompter->info(QStringLiteral("备份已另存为%1。").arg(target), Prompter::Parent::MainWindow);
 }
 
 void MainWindow::export_workbook(const QString &done, const QString &place,

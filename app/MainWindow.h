@@ -29,6 +29,7 @@ public:
     std::unique_ptr<Wordlist> wordlist;
     Master *master = nullptr;
     QAction *new_ = nullptr, *op = nullptr, *load = nullptr, *save = nullptr, *cldf = nullptr;
+    QAction *restore = nullptr; // 恢复备份…
     QMenu *see = nullptr, *xs = nullptr, *sz = nullptr, *tyzb = nullptr, *rz = nullptr, *gy = nullptr;
     QAction *hsr = nullptr, *see_mp = nullptr;
     QMenu *bj = nullptr; // 编辑
@@ -66,6 +67,12 @@ public:
     void save_excel();
     void save_cldf();
     void save_tyzb();
+    // "恢复备份…": a copy of the project chosen by its time is written where
+    // the user says, never over the project itself, and opened in a window
+    // of its own (one project per window).
+    void restore_backup();
+    // Starts the program on a project file; false when it could not start.
+    std::function<bool(const QString &path)> open_window;
 
     void see_log();
     void see_about();

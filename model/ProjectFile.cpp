@@ -675,6 +675,11 @@ void ProjectFile::save(const Wordlist &wl, const QString &path) {
     // Whatever the project itself gets wrong is found before the file is touched.
     const Graph g(wl);
     const QDateTime started = QDateTime::currentDateTimeUtc();
+    replace(path, [&](const Sink &sink) { stream(g, wl, sink); });
+    removeLeftovers(path, started);
+}
+
+void ProjectFile::replace(const QString &path, const std::function<void(const Sink &)> &produce) {
     QSaveFile file(path);
     // Never fall back to writing the file in place: a failure half-way would
     // leave neither the old nor the new project.
@@ -685,7 +690,7 @@ void ProjectFile::save(const Wordlist &wl, const QString &path) {
     if (!file.open(QIODevice::WriteOnly | QIODevice::Unbuffered))
         throw SaveError(path, file.errorString());
     try {
-        stream(g, wl, [&](const char *data, qint64 size) {
+        produce([&](const char *data, qint64 size) {
             qint64 done = 0;
             while (done < size) {
                 const qint64 n = file.write(data + done, size - done);
@@ -702,7 +707,6 @@ void ProjectFile::save(const Wordlist &wl, const QString &path) {
         throw;
     }
     if (!file.commit()) throw SaveError(path, file.errorString());
-    removeLeftovers(path, started);
 }
 
 std::unique_ptr<Wordlist> ProjectFile::parse(const QByteArray &data, LoadInfo *info, const QString &path) {

@@ -53,6 +53,10 @@ public:
     // Writes atomically: on any failure the previous file stays as it was and
     // SaveError (model/Wordlist.h) carries the system's reason.
     static void save(const Wordlist &wl, const QString &path);
+    // The file at `path` replaced atomically by what `produce` hands to its
+    // sink; on any failure (SaveError, or whatever `produce` throws) the
+    // previous file stays as it was.
+    static void replace(const QString &path, const std::function<void(const Sink &)> &produce);
 
     // Reads and validates a whole project; throws ProjectFileError and builds
     // nothing the caller sees when anything is wrong. The result is as stored:

@@ -85,6 +85,17 @@ public:
         return {};
     }
 
+    // One of `items` chosen from a list (its index); no value when the user
+    // cancelled. One that cannot ask answers so.
+    virtual std::optional<int> choose(Parent parent, const QString &title, const QString &label,
+                                      const QStringList &items) {
+        Q_UNUSED(parent);
+        Q_UNUSED(title);
+        Q_UNUSED(label);
+        Q_UNUSED(items);
+        return std::nullopt;
+    }
+
     // Convenience for the common "提示" boxes.
     void info(const QString &text, Parent parent = Parent::None) {
         tell(Icon::Information, parent, QStringLiteral("提示"), text);

@@ -786,6 +786,7 @@ QString Wordlist::now() {
 
 void Wordlist::dump() {
     ++saves;
+    backups.before_save(*this);
     const QString previous = last_saved_time;
     last_saved_time = now();
     try {

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "model/Backups.h"
 #include "model/Chars.h"
 #include "model/History.h"
 #include "model/Morpheme.h"
@@ -137,6 +138,9 @@ public:
     bool log_unsaved() const { return log.size() > saved_log_size; }
     // Goes up at every save, also one that fails.
     quint64 saves = 0;
+    // Copies of the file beside it: when on, a save an hour after the last
+    // copy first copies the file as it stood.
+    Backups backups;
     // The states to undo and redo. Not part of the project: restoring one
     // leaves it as it is.
     History history{*this};

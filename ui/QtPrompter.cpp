@@ -3,10 +3,12 @@
 #include "ui/LastFolder.h"
 #include "ui/LineDialog.h"
 
+#include <QAbstractItemView>
 #include <QApplication>
 #include <QCloseEvent>
 #include <QFileDialog>
 #include <QFileInfo>
+#include <QInputDialog>
 #include <QKeyEvent>
 #include <QLabel>
 #include <QMessageBox>
@@ -183,4 +185,21 @@ QString QtPrompter::directory(Parent parent, const QString &caption, const QStri
     const QString path = QFileDialog::getExistingDirectory(parentWidget(parent), caption, last_folder::start(dir));
     last_folder::remember(path, true);
     return path;
+}
+
+std::optional<int> QtPrompter::choose(Parent parent, const QString &title, const QString &label,
+                                      const QStringList &items) {
+    QInputDialog dialog(parentWidget(parent));
+    dialog.setWindowTitle(title);
+    dialog.setLabelText(label);
+    dialog.setComboBoxItems(items);
+    dialog.setComboBoxEditable(false);
+    // All of them in sight at once, not behind a combo box.
+    dialog.setOption(QInputDialog::UseListViewForComboBoxItems);
+    if (dialog.exec() != QDialog::Accepted) return std::nullopt;
+    // Two items may read the same: the row tells them apart.
+    if (const auto *view = dialog.findChild<QAbstractItemView *>(); view && view->currentIndex().isValid())
+        return view->currentIndex().row();
+    const int k = items.indexOf(dialog.textValue());
+    return k < 0 ? std::nullopt : std::optional<int>(k);
 }

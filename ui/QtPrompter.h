@@ -26,6 +26,8 @@ public:
     QString saveFileName(Parent parent, const QString &caption, const QString &dir,
                          const QString &filter) override;
     QString directory(Parent parent, const QString &caption, const QString &dir) override;
+    std::optional<int> choose(Parent parent, const QString &title, const QString &label,
+                              const QStringList &items) override;
 
 private:
     QPointer<QWidget> mainWindow;

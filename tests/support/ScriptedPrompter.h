@@ -11,7 +11,7 @@
 class ScriptedPrompter : public Prompter {
 public:
     struct Record {
-        QString kind; // "ask", "tell", "line", "open", "save", "dir"
+        QString kind; // "ask", "tell", "line", "open", "save", "dir", "choose" (buttons: the items)
         Icon icon = Icon::Question;
         Parent parent = Parent::None;
         QString title;
@@ -24,6 +24,7 @@ public:
     QQueue<QString> answers;                       // button texts for ask()
     QQueue<std::optional<QString>> lineAnswers;    // for line()
     QQueue<QString> fileAnswers;                   // for openFileName()/saveFileName()
+    QQueue<QString> choiceAnswers;                 // item texts for choose(), or "<cancel>"
 
     int ask(const Question &q) override {
         Record r{QStringLiteral("ask"), q.icon, q.parent, q.title, q.text, {}, q.detail};
@@ -71,6 +72,17 @@ public:
     QString directory(Parent parent, const QString &caption, const QString &) override {
         asked.push_back({QStringLiteral("dir"), Icon::Question, parent, caption, QString(), {}});
         return fileAnswers.isEmpty() ? QString() : fileAnswers.dequeue();
+    }
+
+    std::optional<int> choose(Parent parent, const QString &title, const QString &label,
+                              const QStringList &items) override {
+        asked.push_back({QStringLiteral("choose"), Icon::Question, parent, title, label, items});
+        if (choiceAnswers.isEmpty()) throw std::logic_error("unscripted choice: " + label.toStdString());
+        const QString a = choiceAnswers.dequeue();
+        if (a == QLatin1String("<cancel>")) return std::nullopt;
+        const int i = items.indexOf(a);
+        if (i < 0) throw std::logic_error("scripted choice is not an item: " + a.toStdString());
+        return i;
     }
 
     // Texts of every box of the given kind, in order.

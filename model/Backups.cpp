@@ -1,0 +1,126 @@
+#include "model/Backups.h"
+
+#include "model/ProjectFile.h"
+#include "model/Wordlist.h"
+
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QRegularExpression>
+#include <algorithm>
+#include <cstdio>
+
+namespace {
+
+const QString timeFormat = QStringLiteral("yyyy-MM-dd_HH-mm-ss");
+
+// Only files named as copy_now() names them are listed and removed: the
+// folder may hold the user's own files too.
+const QRegularExpression &copyName() {
+    static const QRegularExpression re(QStringLiteral("^(\\d{4}-\\d\\d-\\d\\d_\\d\\d-\\d\\d-\\d\\d)(?:-(\\d{1,6}))?\\.cb$"));
+    return re;
+}
+
+struct Named {
+    QString name;
+    QDateTime time;
+    int second = 0; // the number of a further copy made in the same second
+};
+
+// The copies in `dir`, oldest first.
+QVector<Named> copies(const QDir &dir) {
+    QVector<Named> found;
+    for (const QString &name : dir.entryList(QDir::Files | QDir::Hidden)) {
+        const QRegularExpressionMatch m = copyName().match(name);
+        if (!m.hasMatch()) continue;
+        const QDateTime time = QDateTime::fromString(m.captured(1), timeFormat);
+        if (!time.isValid()) continue; // not a name we gave
+        found.push_back({name, time, m.captured(2).toInt()});
+    }
+    std::sort(found.begin(), found.end(), [](const Named &a, const Named &b) {
+        return a.time != b.time ? a.time < b.time : a.second < b.second;
+    });
+    return found;
+}
+
+QByteArray readAll(const QString &path) {
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly))
+        throw ProjectFileError(path, QStringLiteral("无法读取文件（%1）。").arg(file.errorString()));
+    if (file.size() > ProjectFile::maxFileSize)
+        throw ProjectFileError(path, QStringLiteral("文件太大，不是词表文件。"));
+    const QByteArray data = file.readAll();
+    if (file.error() != QFileDevice::NoError)
+        throw ProjectFileError(path, QStringLiteral("无法读取文件（%1）。").arg(file.errorString()));
+    return data;
+}
+
+void write(const QString &path, const QByteArray &data) {
+    ProjectFile::replace(path, [&](const ProjectFile::Sink &sink) { sink(data.constData(), data.size()); });
+}
+
+} // namespace
+
+QString Backups::folder(const QString &projectPath) {
+    const QFileInfo info(projectPath);
+    return info.absoluteDir().filePath(Wordlist::nameFromPath(info.fileName()) + QStringLiteral(".backups"));
+}
+
+QString Backups::copy_now(const QString &projectPath, const QDateTime &at) {
+    try {
+        const QByteArray data = readAll(projectPath);
+        const QString where = folder(projectPath);
+        if (!QDir().mkpath(where)) return QStringLiteral("无法建立文件夹%1。").arg(where);
+        const QDir dir(where);
+        const QString stem = at.toString(timeFormat);
+        QString name = stem + QStringLiteral(".cb");
+        for (int k = 2; QFileInfo::exists(dir.filePath(name)); ++k) name = QStringLiteral("%1-%2.cb").arg(stem).arg(k);
+        write(dir.filePath(name), data);
+        const QVector<Named> all = copies(dir);
+        for (int k = 0; k + kept < all.size(); ++k)
+            if (!QFile::remove(dir.filePath(all[k].name)))
+                return QStringLiteral("无法删除旧的备份%1。").arg(dir.filePath(all[k].name));
+        return QString();
+    } catch (const SaveError &e) {
+        return QStringLiteral("无法写入%1（%2）。").arg(e.path, e.reason);
+    } catch (const ProjectFileError &e) {
+        return e.path + QStringLiteral("：") + e.detail;
+    } catch (const std::exception &e) {
+        return QString::fromLocal8Bit(e.what());
+    }
+}
+
+void Backups::make(Wordlist &wl) {
+    last = clock();
+    const QString failure = copy_now(wl.path, last);
+    if (failure.isEmpty()) return;
+    std::fprintf(stderr, "backup failed: %s\n", failure.toUtf8().constData());
+    wl.add_log(QStringLiteral("备份失败：") + failure, QStringLiteral("Backups.make"), false);
+}
+
+void Backups::before_save(Wordlist &wl) {
+    if (!on || !QFileInfo::exists(wl.path)) return;
+    const qint64 since = last.isValid() ? last.secsTo(clock()) : interval;
+    // A clock set back must not stop the copies for as long.
+    if (since >= interval || since < 0) make(wl);
+}
+
+QVector<Backups::Copy> Backups::list(const QString &projectPath) {
+    const QDir dir(folder(projectPath));
+    const QVector<Named> found = copies(dir);
+    QVector<Copy> out;
+    for (auto it = found.crbegin(); it != found.crend(); ++it) {
+        Copy c;
+        c.path = dir.filePath(it->name);
+        c.time = it->time;
+        try {
+            c.entries = ProjectFile::load(c.path)->words.size();
+        } catch (const std::exception &) {
+            // Listed all the same, as damaged.
+        }
+        out << c;
+    }
+    return out;
+}
+
+void Backups::copy_to(const QString &from, const QString &to) { write(to, readAll(from)); }
