@@ -273,6 +273,13 @@ private slots:
         QCOMPARE(gloss->text(), QStringLiteral("河"));
         QCOMPARE(savedContent(x.path), deleted);
         QCOMPARE(x.w.undo_->text(), QStringLiteral("撤销 删除记音"));
+        // The menu entry takes the field's typing back first, then the command.
+        x.w.undo_->trigger();
+        QCOMPARE(gloss->text(), QStringLiteral("水"));
+        QCOMPARE(savedContent(x.path), deleted);
+        x.w.undo_->trigger();
+        QCOMPARE(x.wl().get_word(QStringLiteral("2"))->ipalist.size(), 2);
+        QCOMPARE(x.reopen()->get_word(QStringLiteral("2"))->ipalist.size(), 2);
     }
 };
 
