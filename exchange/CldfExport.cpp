@@ -2,6 +2,7 @@
 
 #include "model/Morpheme.h"
 #include "model/Num.h"
+#include "model/SaveFile.h"
 #include "model/Syllable.h"
 #include "model/Text.h"
 #include "model/Word.h"
@@ -14,12 +15,7 @@
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <QRegularExpression>
-#include <QSaveFile>
 #include <QSet>
-
-#include <cerrno>
-#include <fcntl.h>
-#include <unistd.h>
 
 namespace {
 
@@ -162,29 +158,10 @@ QString variantText(const Variant &v) {
     return out;
 }
 
-// Whether this process, as the user it runs as now, may write there (a
-// missing file may be).
-bool mayWrite(const QString &path) {
-    const QByteArray name = QFile::encodeName(path);
-    return ::faccessat(AT_FDCWD, name.constData(), W_OK, AT_EACCESS) == 0 || errno == ENOENT;
-}
-
 void writeFile(const QString &path, const QByteArray &bytes) {
-    QSaveFile file(path);
-    file.setDirectWriteFallback(false);
-    const auto fail = [&]() {
-        const bool denied = file.error() == QFileDevice::PermissionsError || !mayWrite(path) ||
-                            !mayWrite(QFileInfo(path).absolutePath());
-        const QString message = QStringLiteral("无法写入%1：%2").arg(path, file.errorString());
-        file.cancelWriting();
-        if (denied) throw ExportAccessDenied(path, message);
-        throw ExportError(message);
-    };
-    if (!file.open(QIODevice::WriteOnly)) fail();
-    if (file.write(bytes) != bytes.size() || !file.flush()) fail();
-    // The data reaches the disk before the rename makes it the file.
-    if (::fsync(file.handle()) != 0) fail();
-    if (!file.commit()) fail();
+    const SaveFile::Outcome saved = SaveFile::replace(path, bytes);
+    if (saved.result == SaveFile::Result::AccessDenied) throw ExportAccessDenied(path, saved.message);
+    if (!saved.saved()) throw ExportError(saved.message);
 }
 
 } // namespace

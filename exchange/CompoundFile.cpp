@@ -7,17 +7,11 @@
 #include <gsf/gsf-outfile-msole.h>
 #include <gsf/gsf-outfile.h>
 #include <gsf/gsf-output-memory.h>
-#include <gsf/gsf-output-stdio.h>
 #include <gsf/gsf-output.h>
 #include <gsf/gsf-utils.h>
 
 #include "exchange/CompoundFile.h"
 
-
-#include <cerrno>
-#include <cstdio>
-#include <fcntl.h>
-#include <unistd.h>
 
 namespace compound {
 
@@ -51,11 +45,8 @@ struct StreamWriter::State {
     GsfOutput *sink = nullptr;
     GsfOutfile *ole = nullptr;
     GsfOutput *stream = nullptr;
-    FILE *file = nullptr; // the file's own stream, on a copy of its descriptor
-    bool memory = false;
     bool ok = false;
     bool finished = false;
-    int error = 0;
     QByteArray bytes;
 
     void open(GsfOutput *to, const QString &name) {
@@ -66,47 +57,19 @@ struct StreamWriter::State {
         stream = gsf_outfile_new_child(ole, name.toUtf8().constData(), FALSE);
         ok = stream != nullptr;
     }
-
-    // libgsf gives the error number of a failed write to a file as the code
-    // of the sink's error.
-    void noteError() {
-        if (error) return;
-        const GError *e = sink ? gsf_output_error(sink) : nullptr;
-        if (e && e->code > 0) error = e->code;
-    }
 };
 
 StreamWriter::StreamWriter(const QString &name) : d(new State) {
     ensureGsfInitialised();
-    d->memory = true;
     d->open(gsf_output_memory_new(), name);
-}
-
-StreamWriter::StreamWriter(const QString &name, int fd) : d(new State) {
-    ensureGsfInitialised();
-    // The stream is closed when finished; the caller's descriptor is not.
-    const int copy = ::fcntl(fd, F_DUPFD_CLOEXEC, 0);
-    if (copy < 0) {
-        d->error = errno;
-        return;
-    }
-    d->file = ::fdopen(copy, "wb");
-    if (!d->file) {
-        d->error = errno;
-        ::close(copy);
-        return;
-    }
-    d->open(gsf_output_stdio_new_FILE(name.toUtf8().constData(), d->file, TRUE), name);
 }
 
 StreamWriter::~StreamWriter() { finish(); }
 
 bool StreamWriter::write(const char *data, qint64 size) {
     if (!d->ok || d->finished) return false;
-    if (size > 0 && !gsf_output_write(d->stream, size_t(size), reinterpret_cast<const guint8 *>(data))) {
+    if (size > 0 && !gsf_output_write(d->stream, size_t(size), reinterpret_cast<const guint8 *>(data)))
         d->ok = false;
-        d->noteError();
-    }
     return d->ok;
 }
 
@@ -127,8 +90,7 @@ bool StreamWriter::finish() {
     if (d->sink) {
         // Closing the compound document closes what it was written to.
         if (ok && !gsf_output_is_closed(d->sink)) ok = gsf_output_close(d->sink);
-        if (!ok) d->noteError();
-        if (ok && d->memory) {
+        if (ok) {
             const guint8 *bytes = gsf_output_memory_get_bytes(GSF_OUTPUT_MEMORY(d->sink));
             const gsf_off_t size = gsf_output_size(d->sink);
             if (bytes && size > 0 && size < (gsf_off_t(1) << 31))
@@ -139,20 +101,11 @@ bool StreamWriter::finish() {
         g_object_unref(d->sink);
         d->sink = nullptr;
     }
-    if (d->file) {
-        if (::fclose(d->file) != 0 && ok) {
-            ok = false;
-            d->error = errno;
-        }
-        d->file = nullptr;
-    }
     d->ok = ok;
     return ok;
 }
 
 QByteArray StreamWriter::bytes() const { return d->ok ? d->bytes : QByteArray(); }
-
-int StreamWriter::systemError() const { return d->error; }
 
 QByteArray build(const QString &name, const QByteArray &data, QString *error) {
     StreamWriter writer(name);

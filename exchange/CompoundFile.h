@@ -15,15 +15,12 @@ namespace compound {
 QByteArray build(const QString &name, const QByteArray &data, QString *error);
 
 // A compound document holding one stream `name`, whose bytes are given in
-// pieces as they are made: a big stream goes to a file without ever being
-// held in memory whole.
+// pieces as they are made, so that the stream is never held whole beside the
+// document.
 class StreamWriter {
 public:
-    // Into memory: bytes() once finished.
+    // bytes() gives the document once finished.
     explicit StreamWriter(const QString &name);
-    // Into the file open on `fd`, from its current position; the descriptor
-    // stays open.
-    StreamWriter(const QString &name, int fd);
     ~StreamWriter();
     StreamWriter(const StreamWriter &) = delete;
     StreamWriter &operator=(const StreamWriter &) = delete;
@@ -33,11 +30,8 @@ public:
     // Closes the stream and the document; false when some of it could not be
     // written.
     bool finish();
-    // The document written into memory; empty on failure.
+    // The document; empty on failure.
     QByteArray bytes() const;
-    // The system's error number of a failed write to a file; 0 when none is
-    // known.
-    int systemError() const;
 
 private:
     struct State;

@@ -2,26 +2,7 @@
 
 #include "exchange/XlsWriter.h"
 #include "exchange/XlsxWriter.h"
-#include "model/Failure.h"
 #include "model/Text.h"
-
-#include <QFile>
-#include <QFileInfo>
-
-#include <cerrno>
-#include <cstdlib>
-#include <cstring>
-#include <fcntl.h>
-#include <sys/stat.h>
-#include <unistd.h>
-
-namespace {
-
-QString systemError(int error) { return system_error_text(error); }
-
-bool isAccessDenied(int error) { return error == EACCES || error == EPERM; }
-
-} // namespace
 
 std::unique_ptr<WorkbookWriter> WorkbookWriter::forPath(const QString &path) {
     if (path.endsWith(QLatin1String(".xlsx"), Qt::CaseInsensitive)) return std::make_unique<XlsxWriter>();
@@ -71,81 +52,7 @@ bool WorkbookWriter::checkCell(int sheets, int sheet, int row, int column, const
     return true;
 }
 
-// Whether the target may be written is asked before anything is written,
-// because renaming would happily replace a read-only file.
-WorkbookWriter::SaveResult WorkbookWriter::replaceFile(
-    const QString &path, const std::function<int(int fd, const QByteArray &name)> &write) {
-    using R = SaveResult;
-    const auto failed = [this](R result, const QString &error) {
-        m_error = error;
-        return result;
-    };
-    if (path.isEmpty()) return failed(R::Failed, QStringLiteral("没有给出文件名。"));
-    QByteArray target = QFile::encodeName(path);
-    struct stat st;
-    const bool exists = ::stat(target.constData(), &st) == 0;
-    if (exists) {
-        if (S_ISDIR(st.st_mode))
-            return failed(R::Failed, QStringLiteral("无法写入%1：这是一个文件夹。").arg(path));
-        if (!S_ISREG(st.st_mode))
-            return failed(R::Failed, QStringLiteral("无法写入%1：它不是普通文件。").arg(path));
-        // Through a symbolic link the file it points to is replaced, not the link.
-        if (char *real = ::realpath(target.constData(), nullptr)) {
-            target = real;
-            std::free(real);
-        }
-        const int fd = ::open(target.constData(), O_WRONLY | O_NOCTTY | O_NONBLOCK | O_CLOEXEC);
-        if (fd < 0) {
-            const int e = errno;
-            return failed(isAccessDenied(e) ? R::AccessDenied : R::Failed,
-                          QStringLiteral("无法写入%1（%2）。").arg(path, systemError(e)));
-        }
-        ::close(fd);
-    } else if (errno != ENOENT) {
-        const int e = errno;
-        return failed(isAccessDenied(e) ? R::AccessDenied : R::Failed,
-                      QStringLiteral("无法写入%1（%2）。").arg(path, systemError(e)));
-    }
-
-    const QByteArray dir = QFile::encodeName(QFileInfo(QFile::decodeName(target)).absolutePath());
-    QByteArray temp = dir + "/.jiyin-save-XXXXXX";
-    const int fd = ::mkostemp(temp.data(), O_CLOEXEC);
-    if (fd < 0) {
-        const int e = errno;
-        return failed(isAccessDenied(e) ? R::AccessDenied : R::Failed,
-                      QStringLiteral("无法写入%1（%2）。").arg(path, systemError(e)));
-    }
-    // mkostemp makes the file private; give it the old file's mode, or the
-    // mode a newly created file would get.
-    mode_t mode;
-    if (exists) {
-        mode = st.st_mode & 07777;
-    } else {
-        const mode_t mask = ::umask(0);
-        ::umask(mask);
-        mode = 0666 & ~mask;
-    }
-    ::fchmod(fd, mode);
-
-    auto abandon = [&](int e) {
-        ::close(fd);
-        ::unlink(temp.constData());
-        return failed(isAccessDenied(e) ? R::AccessDenied : R::Failed,
-                      QStringLiteral("无法写入%1（%2）。").arg(path, systemError(e)));
-    };
-    if (const int e = write(fd, temp)) return abandon(e);
-    if (::fsync(fd) != 0) return abandon(errno);
-    if (::close(fd) != 0) {
-        const int e = errno;
-        ::unlink(temp.constData());
-        return failed(R::Failed, QStringLiteral("无法写入%1（%2）。").arg(path, systemError(e)));
-    }
-    if (::rename(temp.constData(), target.constData()) != 0) {
-        const int e = errno;
-        ::unlink(temp.constData());
-        return failed(isAccessDenied(e) ? R::AccessDenied : R::Failed,
-                      QStringLiteral("无法写入%1（%2）。").arg(path, systemError(e)));
-    }
-    return R::Saved;
+WorkbookWriter::SaveResult WorkbookWriter::saved(const SaveFile::Outcome &outcome) {
+    if (!outcome.saved()) m_error = outcome.message;
+    return outcome.result;
 }
-

@@ -1,10 +1,11 @@
 #pragma once
 
+#include "model/SaveFile.h"
+
 #include <QByteArray>
 #include <QString>
 #include <QStringList>
 
-#include <functional>
 #include <memory>
 
 // A workbook being written, of whichever format: sheets of text cells, saved
@@ -16,11 +17,7 @@
 // gives false (or -1) and errorString() says why.
 class WorkbookWriter {
 public:
-    enum class SaveResult {
-        Saved,
-        AccessDenied, // the file or its directory may not be written (EACCES/EPERM)
-        Failed,       // anything else: no such directory, a directory in the way, disk full...
-    };
+    using SaveResult = SaveFile::Result;
 
     virtual ~WorkbookWriter() = default;
 
@@ -42,7 +39,7 @@ public:
     // then unchanged.
     virtual bool writeText(int sheet, int row, int column, const QString &text) = 0;
 
-    // Writes the workbook to path, replacing any file there.
+    // Writes the workbook to path, replacing any file there as SaveFile does.
     virtual SaveResult save(const QString &path) = 0;
 
     // Why the last failing call failed.
@@ -58,11 +55,8 @@ public:
     static QString checkSheetName(const QString &name, const QStringList &existing);
 
 protected:
-    // Writes a new file next to path with `write`, which is given the open
-    // descriptor and the name of that file and returns 0 or the system's
-    // error number, and renames it over path once written and synced.
-    SaveResult replaceFile(const QString &path,
-                           const std::function<int(int fd, const QByteArray &name)> &write);
+    // The result of a replacement, its message kept for errorString().
+    SaveResult saved(const SaveFile::Outcome &outcome);
     // The common refusals of writeText; false with the reason set.
     bool checkCell(int sheets, int sheet, int row, int column, const QString &text);
 

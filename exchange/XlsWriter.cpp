@@ -613,17 +613,7 @@ QByteArray XlsWriter::toBytes() {
 }
 
 XlsWriter::SaveResult XlsWriter::save(const QString &path) {
-    if (m_sheets.empty()) {
-        m_error = QStringLiteral("工作簿里至少要有一个工作表。");
-        return SaveResult::Failed;
-    }
-    settleCells();
-    settleTexts();
-    return replaceFile(path, [this](int fd, const QByteArray &) {
-        compound::StreamWriter to(QStringLiteral("Workbook"), fd);
-        Output out(to);
-        const bool written = writeStream(out);
-        if (to.finish() && written) return 0;
-        return to.systemError() ? to.systemError() : EIO;
-    });
+    const QByteArray bytes = toBytes();
+    if (bytes.isEmpty()) return SaveResult::Failed;
+    return saved(SaveFile::replace(path, bytes));
 }

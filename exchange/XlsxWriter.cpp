@@ -42,9 +42,9 @@ XlsxWriter::SaveResult XlsxWriter::save(const QString &path) {
         s.cells = std::move(settled);
     }
     QString failure;
-    const SaveResult result = replaceFile(path, [&](int, const QByteArray &name) {
-        // libxlsxwriter writes to a path of its own choosing: the temporary
-        // file next to the target, which replaceFile renames once synced.
+    SaveFile::Outcome outcome = SaveFile::replaceByName(path, [&](const QByteArray &name) {
+        // libxlsxwriter opens the file itself, by name: the temporary file
+        // next to the target, which is renamed once synced.
         // Its own scratch files go there too rather than to /tmp.
         QByteArray dir = QFileInfo(QString::fromLocal8Bit(name)).absolutePath().toLocal8Bit();
         lxw_workbook_options options{};
@@ -79,7 +79,7 @@ XlsxWriter::SaveResult XlsxWriter::save(const QString &path) {
         if (!system) failure = QStringLiteral("生成.xlsx文件时出错：") + QString::fromUtf8(lxw_strerror(error));
         return system ? system : EIO;
     });
-    if (result != SaveResult::Saved && !failure.isEmpty())
-        m_error = QStringLiteral("无法写入%1（%2）。").arg(path, failure);
-    return result;
+    if (!outcome.saved() && !failure.isEmpty())
+        outcome.message = QStringLiteral("无法写入%1（%2）。").arg(path, failure);
+    return saved(outcome);
 }

@@ -2,6 +2,7 @@
 
 #include "model/Morpheme.h"
 #include "model/Num.h"
+#include "model/SaveFile.h"
 #include "model/Syllable.h"
 #include "model/Text.h"
 #include "model/Word.h"
@@ -10,11 +11,8 @@
 
 #include <QFile>
 #include <QDateTime>
-#include <QDir>
 #include <QFileInfo>
-#include <QRegularExpression>
 #include <QHash>
-#include <QSaveFile>
 #include <QSet>
 #include <array>
 #include <cctype>
@@ -648,65 +646,17 @@ void ProjectFile::write(const Wordlist &wl, const Sink &sink) {
     stream(Graph(wl), wl, sink);
 }
 
-namespace {
-
-// A save killed between writing its temporary file and the rename leaves
-// that file (QSaveFile's name: the project's, a dot and six letters or
-// digits) beside the project. The next save that succeeds removes those
-// older than itself; a save still being written elsewhere is newer.
-void removeLeftovers(const QString &path, const QDateTime &before) {
-    const QFileInfo project(path);
-    const QDir dir = project.absoluteDir();
-    const QRegularExpression temporary(
-        QStringLiteral("^%1\\.[A-Za-z0-9]{6}$").arg(QRegularExpression::escape(project.fileName())));
-    const QStringList candidates =
-        dir.entryList({project.fileName() + QStringLiteral(".??????")}, QDir::Files | QDir::Hidden | QDir::System);
-    for (const QString &name : candidates) {
-        if (!temporary.match(name).hasMatch()) continue;
-        const QFileInfo leftover(dir.filePath(name));
-        if (leftover.isSymLink() || leftover.lastModified() >= before) continue;
-        QFile::remove(leftover.filePath());
-    }
-}
-
-} // namespace
-
 void ProjectFile::save(const Wordlist &wl, const QString &path) {
     // Whatever the project itself gets wrong is found before the file is touched.
     const Graph g(wl);
     const QDateTime started = QDateTime::currentDateTimeUtc();
     replace(path, [&](const Sink &sink) { stream(g, wl, sink); });
-    removeLeftovers(path, started);
+    SaveFile::removeLeftovers(path, started);
 }
 
 void ProjectFile::replace(const QString &path, const std::function<void(const Sink &)> &produce) {
-    QSaveFile file(path);
-    // Never fall back to writing the file in place: a failure half-way would
-    // leave neither the old nor the new project.
-    file.setDirectWriteFallback(false);
-    // Unbuffered, so that a short write (the disk filling up) is seen here:
-    // through the write buffer Qt drops the rest of the data on a partial
-    // write and would still commit the truncated file.
-    if (!file.open(QIODevice::WriteOnly | QIODevice::Unbuffered))
-        throw SaveError(path, file.errorString());
-    try {
-        produce([&](const char *data, qint64 size) {
-            qint64 done = 0;
-            while (done < size) {
-                const qint64 n = file.write(data + done, size - done);
-                if (n <= 0) {
-                    // The retry after a short write is what reports the cause.
-                    throw SaveError(path, file.errorString());
-                }
-                done += n;
-            }
-        });
-    } catch (...) {
-        // The temporary file goes; the previous project stays as it was.
-        file.cancelWriting();
-        throw;
-    }
-    if (!file.commit()) throw SaveError(path, file.errorString());
+    const SaveFile::Outcome saved = SaveFile::replace(path, produce);
+    if (!saved.saved()) throw SaveError(path, saved.reason.isEmpty() ? saved.message : saved.reason);
 }
 
 std::unique_ptr<Wordlist> ProjectFile::parse(const QByteArray &data, LoadInfo *info, const QString &path) {

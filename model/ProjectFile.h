@@ -53,9 +53,9 @@ public:
     // Writes atomically: on any failure the previous file stays as it was and
     // SaveError (model/Wordlist.h) carries the system's reason.
     static void save(const Wordlist &wl, const QString &path);
-    // The file at `path` replaced atomically by what `produce` hands to its
-    // sink; on any failure (SaveError, or whatever `produce` throws) the
-    // previous file stays as it was.
+    // The file at `path` replaced as SaveFile (model/SaveFile.h) does by what
+    // `produce` hands to its sink; on any failure (SaveError, or whatever
+    // `produce` throws) the previous file stays as it was.
     static void replace(const QString &path, const std::function<void(const Sink &)> &produce);
 
     // Reads and validates a whole project; throws ProjectFileError and builds

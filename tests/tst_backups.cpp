@@ -178,6 +178,9 @@ private slots:
             QVERIFY(QDir().mkpath(folder));
             chmodPath(folder, 0555);
             chmodPath(p.dir.path(), 0777);
+            // The project itself stays writable for the ordinary user: a
+            // file that may not be written is never replaced.
+            chmodPath(p.wl->path, 0666);
         }
         p.wl->backups.on = true;
         p.wl->backups.last = t0.addSecs(-Backups::interval);

@@ -517,22 +517,9 @@ private slots:
         QCOMPARE(::stat(QFile::encodeName(file).constData(), &st), 0);
         QCOMPARE(st.st_mode & 07777, mode_t(0640)); // the old file's permissions carry over
         // No temporary file is left beside it.
-        const QStringList hidden = QDir(m_dir.path()).entryList(QStringList{QStringLiteral(".jiyin-save-*")},
-                                                                 QDir::Files | QDir::Hidden);
-        QVERIFY2(hidden.isEmpty(), qPrintable(hidden.join(QLatin1Char(' '))));
-    }
-
-    void compoundWriteFailureGivesTheSystemError() {
-        // A disk that fills up while the workbook goes out.
-        const int fd = ::open("/dev/full", O_WRONLY | O_CLOEXEC);
-        if (fd < 0) QSKIP("no /dev/full here");
-        compound::StreamWriter writer(QStringLiteral("Workbook"), fd);
-        const QByteArray piece(1 << 16, 'x');
-        bool written = true;
-        for (int i = 0; i < 4 && written; ++i) written = writer.write(piece.constData(), piece.size());
-        QVERIFY(!(written && writer.finish()));
-        QCOMPARE(writer.systemError(), ENOSPC);
-        ::close(fd);
+        const QStringList left = QDir(m_dir.path()).entryList(QStringList{QStringLiteral("replaced.xls.*")},
+                                                               QDir::Files | QDir::Hidden);
+        QVERIFY2(left.isEmpty(), qPrintable(left.join(QLatin1Char(' '))));
     }
 
     void saveDenied_data() {

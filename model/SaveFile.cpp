@@ -1,0 +1,168 @@
+#include "model/SaveFile.h"
+
+#include "model/Failure.h"
+
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QRegularExpression>
+
+#include <cerrno>
+#include <cstdlib>
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+namespace {
+
+// Thrown by the sink out of the producer, caught by replace().
+struct WriteFailed {
+    int error;
+};
+
+SaveFile::Outcome refused(const QString &path, SaveFile::Result result, const QString &reason) {
+    return {result, reason, QStringLiteral("无法写入%1（%2）。").arg(path, reason)};
+}
+
+// The temporary file beside the target, removed unless it was renamed.
+class Temporary {
+public:
+    explicit Temporary(const QString &path) : m_path(path) {}
+    ~Temporary() {
+        if (m_fd >= 0) ::close(m_fd);
+        if (!m_name.isEmpty()) ::unlink(m_name.constData());
+    }
+    Temporary(const Temporary &) = delete;
+    Temporary &operator=(const Temporary &) = delete;
+
+    // Checks the target and makes the temporary file.
+    SaveFile::Outcome open() {
+        if (m_path.isEmpty()) return {SaveFile::Result::Failed, QString(), QStringLiteral("没有给出文件名。")};
+        m_target = QFile::encodeName(m_path);
+        struct stat st;
+        const bool exists = ::stat(m_target.constData(), &st) == 0;
+        if (exists) {
+            if (S_ISDIR(st.st_mode)) return SaveFile::failure(m_path, EISDIR);
+            if (!S_ISREG(st.st_mode))
+                return refused(m_path, SaveFile::Result::Failed, QStringLiteral("不是普通文件"));
+            if (char *real = ::realpath(m_target.constData(), nullptr)) {
+                m_target = real;
+                std::free(real);
+            }
+            // Asked first because the rename would happily replace a file
+            // that may not be written.
+            const int fd = ::open(m_target.constData(), O_WRONLY | O_NOCTTY | O_NONBLOCK | O_CLOEXEC);
+            if (fd < 0) return SaveFile::failure(m_path, errno);
+            ::close(fd);
+        } else if (errno != ENOENT) {
+            return SaveFile::failure(m_path, errno);
+        }
+        QByteArray name = m_target + ".XXXXXX";
+        m_fd = ::mkostemp(name.data(), O_CLOEXEC);
+        if (m_fd < 0) return SaveFile::failure(m_path, errno);
+        m_name = name;
+        // mkostemp makes the file private: give it the old file's mode, or
+        // the mode a newly created file would get.
+        mode_t mode;
+        if (exists) {
+            mode = st.st_mode & 07777;
+        } else {
+            const mode_t mask = ::umask(0);
+            ::umask(mask);
+            mode = 0666 & ~mask;
+        }
+        ::fchmod(m_fd, mode);
+        return {};
+    }
+
+    const QByteArray &name() const { return m_name; }
+
+    void write(const char *data, qint64 size) {
+        while (size > 0) {
+            const ssize_t n = ::write(m_fd, data, size_t(size));
+            if (n < 0 && errno == EINTR) continue;
+            // The retry after a short write is what reports the cause.
+            if (n < 0) throw WriteFailed{errno};
+            if (n == 0) throw WriteFailed{EIO};
+            data += n;
+            size -= n;
+        }
+    }
+
+    // After a producer that wrote by name: the file is open again for the
+    // sync, in case the producer made it anew rather than writing into it.
+    SaveFile::Outcome reopen() {
+        ::close(m_fd);
+        m_fd = ::open(m_name.constData(), O_RDONLY | O_CLOEXEC);
+        if (m_fd < 0) return SaveFile::failure(m_path, errno);
+        return {};
+    }
+
+    // The data reaches the disk before the rename makes it the file.
+    SaveFile::Outcome commit() {
+        if (::fsync(m_fd) != 0) return SaveFile::failure(m_path, errno);
+        const int closed = ::close(m_fd);
+        m_fd = -1;
+        if (closed != 0) return SaveFile::failure(m_path, errno);
+        if (::rename(m_name.constData(), m_target.constData()) != 0) return SaveFile::failure(m_path, errno);
+        m_name.clear();
+        return {};
+    }
+
+private:
+    QString m_path;
+    QByteArray m_target; // the file replaced: the path, or the file a link there points to
+    QByteArray m_name;
+    int m_fd = -1;
+};
+
+} // namespace
+
+SaveFile::Outcome SaveFile::failure(const QString &path, int error) {
+    const Result result = error == EACCES || error == EPERM ? Result::AccessDenied : Result::Failed;
+    return refused(path, result, system_error_text(error));
+}
+
+SaveFile::Outcome SaveFile::replace(const QString &path, const std::function<void(const Sink &)> &produce) {
+    Temporary file(path);
+    Outcome opened = file.open();
+    if (!opened.saved()) return opened;
+    try {
+        produce([&file](const char *data, qint64 size) { file.write(data, size); });
+    } catch (const WriteFailed &e) {
+        return failure(path, e.error);
+    }
+    return file.commit();
+}
+
+SaveFile::Outcome SaveFile::replace(const QString &path, const QByteArray &content) {
+    return replace(path, [&content](const Sink &sink) { sink(content.constData(), content.size()); });
+}
+
+SaveFile::Outcome SaveFile::replaceByName(const QString &path,
+                                          const std::function<int(const QByteArray &name)> &produce) {
+    Temporary file(path);
+    Outcome opened = file.open();
+    if (!opened.saved()) return opened;
+    if (const int error = produce(file.name())) return failure(path, error);
+    Outcome reopened = file.reopen();
+    if (!reopened.saved()) return reopened;
+    return file.commit();
+}
+
+void SaveFile::removeLeftovers(const QString &path, const QDateTime &before) {
+    QFileInfo target(path);
+    if (target.isSymLink()) target = QFileInfo(target.canonicalFilePath());
+    const QDir dir = target.absoluteDir();
+    // mkostemp's names, and the ones QSaveFile gave before: six letters or digits.
+    const QRegularExpression temporary(
+        QStringLiteral("^%1\\.[A-Za-z0-9]{6}$").arg(QRegularExpression::escape(target.fileName())));
+    const QStringList candidates =
+        dir.entryList({target.fileName() + QStringLiteral(".??????")}, QDir::Files | QDir::Hidden | QDir::System);
+    for (const QString &name : candidates) {
+        if (!temporary.match(name).hasMatch()) continue;
+        const QFileInfo leftover(dir.filePath(name));
+        if (leftover.isSymLink() || leftover.lastModified() >= before) continue;
+        QFile::remove(leftover.filePath());
+    }
+}

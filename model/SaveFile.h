@@ -1,0 +1,62 @@
+#pragma once
+
+#include <QByteArray>
+#include <QDateTime>
+#include <QString>
+
+#include <functional>
+
+// How every file the program writes replaces the one before it: the new
+// content goes to a temporary file in the same folder, named after the file
+// ("<name>.XXXXXX"), is synced to the disk and only then renamed over the
+// file. A failure at any point, or the program killed, leaves the previous
+// file as it was; a failure removes the temporary file.
+//
+// Before anything is written the target is checked: a folder or a device in
+// its place is refused, and so is a file that may not be written (renaming
+// would replace a read-only file all the same). Through a symbolic link the
+// file it points to is replaced, not the link, and the new file keeps the
+// old one's permissions.
+class SaveFile {
+public:
+    enum class Result {
+        Saved,
+        AccessDenied, // the file or its folder may not be written (EACCES/EPERM)
+        Failed,       // anything else: no such folder, a folder in the way, disk full...
+    };
+
+    struct Outcome {
+        Result result = Result::Saved;
+        // The system's reason in Chinese (system_error_text), e.g. "磁盘已满".
+        QString reason;
+        // What to tell the user: "无法写入<path>（<reason>）。"
+        QString message;
+        bool saved() const { return result == Result::Saved; }
+    };
+
+    // Where the content goes, piece by piece. A piece that cannot be
+    // written whole ends the replacement: the sink throws, and replace()
+    // returns the system's reason.
+    using Sink = std::function<void(const char *data, qint64 size)>;
+
+    // Replaces the file at `path` with what `produce` hands to its sink.
+    // Whatever `produce` throws is passed on, the temporary file removed.
+    static Outcome replace(const QString &path, const std::function<void(const Sink &)> &produce);
+
+    // The same with the whole content at hand.
+    static Outcome replace(const QString &path, const QByteArray &content);
+
+    // The same for a producer that opens the file itself (a library that
+    // writes by file name): it is given the temporary file's name and
+    // returns 0, or the system's error number when it failed.
+    static Outcome replaceByName(const QString &path, const std::function<int(const QByteArray &name)> &produce);
+
+    // The outcome of a failure with the system's error number `error`.
+    static Outcome failure(const QString &path, int error);
+
+    // A replacement killed between writing its temporary file and the
+    // rename leaves that file beside the target. Removes those of `path`
+    // older than `before` (a replacement still being written elsewhere is
+    // newer); call it after a replacement that succeeded.
+    static void removeLeftovers(const QString &path, const QDateTime &before);
+};
