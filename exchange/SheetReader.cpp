@@ -1,6 +1,6 @@
 #include "exchange/SheetReader.h"
 
-#include "exchange/XlsReader.h"
+#include "exchange/xls/XlsReader.h"
 #include "exchange/XlsxReader.h"
 #include "model/Failure.h"
 

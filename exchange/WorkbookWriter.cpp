@@ -1,6 +1,6 @@
 #include "exchange/WorkbookWriter.h"
 
-#include "exchange/XlsWriter.h"
+#include "exchange/xls/XlsWriter.h"
 #include "exchange/XlsxWriter.h"
 #include "model/Text.h"
 
@@ -26,6 +26,17 @@ QString WorkbookWriter::checkSheetName(const QString &name, const QStringList &e
         if (other.toCaseFolded() == folded)
             return QStringLiteral("已经有名为“%1”的工作表（表格程序不分大小写）。").arg(other);
     return QString();
+}
+
+int WorkbookWriter::addSheet(const QString &name) {
+    const QString why = checkSheetName(name, m_sheetNames);
+    if (!why.isEmpty()) {
+        m_error = why;
+        return -1;
+    }
+    appendSheet(name);
+    m_sheetNames << name;
+    return m_sheetNames.size() - 1;
 }
 
 bool WorkbookWriter::checkCell(int sheets, int sheet, int row, int column, const QString &text) {

@@ -31,7 +31,9 @@ public:
 
     // Adds a sheet after the existing ones and returns its index, or -1 when
     // the name is refused (see checkSheetName).
-    virtual int addSheet(const QString &name) = 0;
+    int addSheet(const QString &name);
+    int sheetCount() const { return m_sheetNames.size(); }
+    QString sheetName(int sheet) const { return m_sheetNames.value(sheet); }
 
     // Writes a text cell; a later write to the same cell replaces the earlier
     // one. An empty text leaves a blank cell. False for an unknown sheet, a
@@ -57,8 +59,13 @@ public:
 protected:
     // The result of a replacement, its message kept for errorString().
     SaveResult saved(const SaveFile::Outcome &outcome);
+    // Makes room for the sheet that addSheet has accepted, at the end.
+    virtual void appendSheet(const QString &name) = 0;
     // The common refusals of writeText; false with the reason set.
     bool checkCell(int sheets, int sheet, int row, int column, const QString &text);
 
     QString m_error;
+
+private:
+    QStringList m_sheetNames;
 };

@@ -7,17 +7,7 @@
 #include <algorithm>
 #include <cerrno>
 
-int XlsxWriter::addSheet(const QString &name) {
-    QStringList names;
-    for (const Sheet &s : m_sheets) names << s.name;
-    const QString why = checkSheetName(name, names);
-    if (!why.isEmpty()) {
-        m_error = why;
-        return -1;
-    }
-    m_sheets.push_back(Sheet{name, {}});
-    return int(m_sheets.size()) - 1;
-}
+void XlsxWriter::appendSheet(const QString &name) { m_sheets.push_back(Sheet{name, {}}); }
 
 bool XlsxWriter::writeText(int sheet, int row, int column, const QString &text) {
     if (!checkCell(int(m_sheets.size()), sheet, row, column, text)) return false;

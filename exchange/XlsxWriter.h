@@ -14,11 +14,12 @@ public:
 
     int rowLimit() const override { return maxRows; }
     int columnLimit() const override { return maxColumns; }
-    int addSheet(const QString &name) override;
     bool writeText(int sheet, int row, int column, const QString &text) override;
     SaveResult save(const QString &path) override;
 
 private:
+    void appendSheet(const QString &name) override;
+
     struct Cell {
         quint64 key; // row * maxColumns + column
         QString text;

@@ -8,8 +8,8 @@
 //
 // The seeds are committed; run this again only when the formats change.
 
-#include "exchange/CompoundFile.h"
-#include "exchange/XlsWriter.h"
+#include "exchange/xls/CompoundFile.h"
+#include "exchange/xls/XlsWriter.h"
 #include "model/Morpheme.h"
 #include "model/Num.h"
 #include "model/ProjectFile.h"

@@ -4,7 +4,7 @@
 #include "analysis/MinimalPairs.h"
 #include "analysis/Search.h"
 #include "analysis/Tongyinzibiao.h"
-#include "exchange/CompoundFile.h"
+#include "exchange/xls/CompoundFile.h"
 #include "exchange/SheetReader.h"
 #include "model/Chars.h"
 #include "model/Morpheme.h"

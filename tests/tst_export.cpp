@@ -6,7 +6,7 @@
 #include "exchange/Import.h"
 #include "exchange/SyllabaryExport.h"
 #include "exchange/WordlistExport.h"
-#include "exchange/XlsWriter.h"
+#include "exchange/xls/XlsWriter.h"
 #include "exchange/XlsxWriter.h"
 #include "model/Morpheme.h"
 #include "model/Syllable.h"

@@ -3,7 +3,7 @@
 // corpus (fuzz/corpus/<target>/), so that the normal suite keeps what the
 // fuzzers found fixed.
 
-#include "exchange/CompoundFile.h"
+#include "exchange/xls/CompoundFile.h"
 #include "exchange/SheetReader.h"
 #include "fuzz/targets.h"
 #include "model/ProjectFile.h"

@@ -1,7 +1,7 @@
-#include "exchange/Biff.h"
-#include "exchange/CompoundFile.h"
+#include "exchange/xls/Biff.h"
+#include "exchange/xls/CompoundFile.h"
 #include "exchange/SheetReader.h"
-#include "exchange/XlsWriter.h"
+#include "exchange/xls/XlsWriter.h"
 #include "support/Perl.h"
 #include "support/Unprivileged.h"
 

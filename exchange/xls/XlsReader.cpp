@@ -1,7 +1,7 @@
-#include "exchange/XlsReader.h"
+#include "exchange/xls/XlsReader.h"
 
-#include "exchange/Biff.h"
-#include "exchange/CompoundFile.h"
+#include "exchange/xls/Biff.h"
+#include "exchange/xls/CompoundFile.h"
 #include "model/Failure.h"
 
 #include <QDate>
@@ -153,17 +153,16 @@ QString readSharedStrings(const QVector<Piece> &pieces, QVector<QString> *string
         if (atEnd()) break;
         char header[4];
         if (!raw(3, header)) return cut();
-        const int characters = quint8(header[0]) | (quint8(header[1]) << 8);
+        const int characters = get16(header);
         const quint8 flags = quint8(header[2]);
         qint64 extra = 0;
         if (flags & 0x08) { // formatting runs, four bytes each
             if (!raw(2, header)) return cut();
-            extra += 4 * qint64(quint8(header[0]) | (quint8(header[1]) << 8));
+            extra += 4 * qint64(get16(header));
         }
         if (flags & 0x04) { // phonetic data
             if (!raw(4, header)) return cut();
-            extra += qint64(quint8(header[0])) | (qint64(quint8(header[1])) << 8) |
-                     (qint64(quint8(header[2])) << 16) | (qint64(quint8(header[3])) << 24);
+            extra += qint64(get32(header));
         }
         bool wide = flags & 0x01;
         QString text(characters, Qt::Uninitialized);
@@ -285,7 +284,7 @@ SheetValues sheetValues(const QByteArray &stream, int offset, const QVector<QStr
             if (column >= maxColumns) continue;
             XlsValue v;
             if (get16(r.body, 12) != 0xFFFF) {
-                const quint64 bits = get32(r.body, 6) | (quint64(get32(r.body, 10)) << 32);
+                const quint64 bits = get64(r.body.constData() + 6);
                 double number;
                 std::memcpy(&number, &bits, sizeof number);
                 v.kind = XlsValue::Number;
@@ -449,7 +448,9 @@ public:
     explicit ChildOutput(int fd) : m_fd(fd) {}
     void byte(quint8 v) { m_buffer.push_back(char(v)); }
     void u32(quint32 v) {
-        for (int i = 0; i < 4; ++i) byte(quint8(v >> (8 * i)));
+        char p[4];
+        set32(p, v);
+        m_buffer.append(p, 4);
     }
     void bytes(const char *data, size_t size) {
         u32(quint32(size));

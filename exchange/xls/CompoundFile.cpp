@@ -10,7 +10,7 @@
 #include <gsf/gsf-output.h>
 #include <gsf/gsf-utils.h>
 
-#include "exchange/CompoundFile.h"
+#include "exchange/xls/CompoundFile.h"
 
 
 namespace compound {

@@ -1,7 +1,7 @@
-#include "exchange/XlsWriter.h"
+#include "exchange/xls/XlsWriter.h"
 
-#include "exchange/Biff.h"
-#include "exchange/CompoundFile.h"
+#include "exchange/xls/Biff.h"
+#include "exchange/xls/CompoundFile.h"
 
 #include "model/Text.h"
 
@@ -124,15 +124,6 @@ constexpr int sheetFrameBytes = (4 + 16) + (4 + 14) + (4 + 18) + 4;
 constexpr int blankBytes = 4 + 6;
 constexpr int labelBytes = 4 + 10;
 
-void le16(char *p, quint16 v) {
-    p[0] = char(v & 0xFF);
-    p[1] = char(v >> 8);
-}
-void le32(char *p, quint32 v) {
-    le16(p, quint16(v & 0xFFFF));
-    le16(p + 2, quint16(v >> 16));
-}
-
 // Mixes the bits of a string hash so that texts of similar hashes spread
 // evenly over the groups and the slots that settleTexts files them in.
 uint mix(uint h) {
@@ -144,18 +135,10 @@ uint mix(uint h) {
 
 } // namespace
 
-int XlsWriter::addSheet(const QString &name) {
-    QStringList names;
-    for (const Sheet &s : m_sheets) names << s.name;
-    const QString why = checkSheetName(name, names);
-    if (!why.isEmpty()) {
-        m_error = why;
-        return -1;
-    }
+void XlsWriter::appendSheet(const QString &name) {
     Sheet sheet;
     sheet.name = name;
     m_sheets.push_back(sheet);
-    return sheetCount() - 1;
 }
 
 bool XlsWriter::writeText(int sheet, int row, int column, const QString &text) {
@@ -315,18 +298,18 @@ public:
         take(1);
     }
     void u16(quint16 v) {
-        le16(room(2), v);
+        set16(room(2), v);
         take(2);
     }
     void u32(quint32 v) {
-        le32(room(4), v);
+        set32(room(4), v);
         take(4);
     }
     void record(quint16 type, const QByteArray &body) {
         Q_ASSERT(body.size() <= biff::maxRecordBody);
         char *p = room(4);
-        le16(p, type);
-        le16(p + 2, quint16(body.size()));
+        set16(p, type);
+        set16(p + 2, quint16(body.size()));
         take(4);
         put(body);
     }
@@ -341,7 +324,7 @@ public:
             if (compressed) {
                 for (int i = 0; i < part; ++i) p[i] = char(u[i]);
             } else {
-                for (int i = 0; i < part; ++i) le16(p + 2 * i, u[i]);
+                for (int i = 0; i < part; ++i) set16(p + 2 * i, u[i]);
             }
             m_used += part * w;
             u += part;
@@ -579,12 +562,12 @@ bool XlsWriter::writeStream(Output &out) {
         for (const Cell &c : sheet.cells) {
             const bool blank = c.sst < 0;
             char *p = out.room(labelBytes);
-            le16(p, blank ? rtBlank : rtLabelSst);
-            le16(p + 2, blank ? 6 : 10);
-            le16(p + 4, quint16(c.key / maxColumns));
-            le16(p + 6, quint16(c.key % maxColumns));
-            le16(p + 8, c.wrap ? xfWrapped : xfDefault);
-            if (!blank) le32(p + 10, quint32(m_sstOf[size_t(c.sst)]));
+            set16(p, blank ? rtBlank : rtLabelSst);
+            set16(p + 2, blank ? 6 : 10);
+            set16(p + 4, quint16(c.key / maxColumns));
+            set16(p + 6, quint16(c.key % maxColumns));
+            set16(p + 8, c.wrap ? xfWrapped : xfDefault);
+            if (!blank) set32(p + 10, quint32(m_sstOf[size_t(c.sst)]));
             out.take(blank ? blankBytes : labelBytes);
         }
         out.record(rtWindow2, window2(i == 0));

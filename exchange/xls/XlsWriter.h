@@ -1,6 +1,6 @@
 #pragma once
 
-#include "exchange/Biff.h"
+#include "exchange/xls/Biff.h"
 #include "exchange/WorkbookWriter.h"
 
 #include <QString>
@@ -22,14 +22,8 @@ public:
 
     XlsWriter() = default;
 
-    int addSheet(const QString &name) override;
     bool writeText(int sheet, int row, int column, const QString &text) override;
     SaveResult save(const QString &path) override;
-
-    int sheetCount() const { return int(m_sheets.size()); }
-    QString sheetName(int sheet) const {
-        return sheet >= 0 && sheet < sheetCount() ? m_sheets[size_t(sheet)].name : QString();
-    }
 
     // The whole file as it would be saved (empty and errorString() set when
     // the workbook cannot be written, such as one without sheets).
@@ -56,6 +50,7 @@ private:
     };
     class Output;
 
+    void appendSheet(const QString &name) override;
     int addText(const QString &text);
     void settleCells();
     void settleTexts();
