@@ -9,6 +9,7 @@
 #include "model/SearchTexts.h"
 #include "model/SyllableTable.h"
 #include "model/Word.h"
+#include "model/WordMap.h"
 
 #include <QHash>
 #include <QSet>
@@ -24,43 +25,6 @@
 #include <vector>
 
 class Prompter;
-
-// The entries in insertion order, keyed by their number objects (identity,
-// not text), with a lookup by number text.
-class WordMap {
-public:
-    using Item = std::pair<Num *, Word *>;
-
-    int size() const { return int(items_.size()); }
-    bool isEmpty() const { return items_.empty(); }
-    Word *value(const Num *num) const;
-    bool contains(const Num *num) const { return index_.contains(num); }
-    // Appends, or replaces the entry in place when the key is already filed.
-    void insert(Num *num, Word *word);
-    void remove(const Num *num);
-    // The first entry (insertion order) whose number text is `text`, and
-    // its number object.
-    Word *byText(const QString &text) const;
-    Num *keyByText(const QString &text) const;
-    // Whether two filed entries have number objects with equal texts.
-    bool hasEqualTexts() const { return equalTexts_ > 0; }
-    int indexOf(const Num *num) const { return index_.value(num, -1); }
-
-    std::vector<Item>::const_iterator begin() const { return items_.begin(); }
-    std::vector<Item>::const_iterator end() const { return items_.end(); }
-    const Item &at(int k) const { return items_[size_t(k)]; }
-    void clear();
-    // Goes up with every insertion and removal.
-    quint64 revision() const { return revision_; }
-
-private:
-    void reindex();
-    std::vector<Item> items_;
-    QHash<const Num *, int> index_;
-    QHash<QString, int> byText_; // first position of each number text
-    int equalTexts_ = 0;         // entries whose number text an earlier one has
-    quint64 revision_ = 0;
-};
 
 // The variant mapping: representative segment -> merged segments, in order.
 using VariantMap = QVector<QPair<QString, QStringList>>;
@@ -181,7 +145,7 @@ public:
     bool isTone(uint cp) const { return tones.contains(cp); }
     void change_as_vowels(const QString &text);
 
-    // Parsing.
+    // Parsing a transcription cell (WordlistCells.cpp).
     ParseResult cut_sep(const QString &text, const ImportContext *ctx = nullptr);
     ParseResult cut_sep(const QString &text, const ImportContext *ctx, const QString &sep,
                         const QString &mode);
@@ -195,6 +159,7 @@ public:
     QString intern(const QString &text) const;
     void refresh_all_syl();
     void change_yw_vowels(const QString &text);
+    // The variant mapping (WordlistVariants.cpp).
     bool check_variants();
     static bool check_variants(VariantMap &map);
     static QString variants_text(const VariantMap &map);
