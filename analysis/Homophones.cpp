@@ -50,7 +50,7 @@ const ResultSet &HomophoneIndex::syllable(const QString &sm, const QString &ym, 
     return ym_main ? cell(ym, sm, sd) : cell(sm, ym, sd);
 }
 
-HomophoneIndex tyzb(const Wordlist &wl, bool ym_main) {
+HomophoneIndex homophones::tyzb(const Wordlist &wl, bool ym_main) {
     analysis::SyllableGrid grid(wl, ym_main);
     HomophoneIndex x;
     x.ym_main = ym_main;
@@ -76,7 +76,7 @@ HomophoneIndex tyzb(const Wordlist &wl, bool ym_main) {
     return x;
 }
 
-Same same(const Word &word, int i, int j) {
+Same homophones::same(const Word &word, int i, int j) {
     const Syllable *focus = word.get_syl(i, j);
     if (!focus) throw std::logic_error("same: the entry has no such syllable");
     const Wordlist &wl = *word.wordlist;

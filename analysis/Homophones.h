@@ -7,8 +7,13 @@
 #include <QStringList>
 #include <QVector>
 
+class HomophoneIndex;
 class Word;
 class Wordlist;
+
+namespace homophones {
+HomophoneIndex tyzb(const Wordlist &wl, bool ym_main);
+}
 
 // The homophone index (同音字表 data): every syllable of the word list filed
 // under its final, initial and tone (by final, `ym_main`) or its initial,
@@ -38,7 +43,7 @@ public:
     const ResultSet &syllable(const QString &sm, const QString &ym, const QString &sd) const;
 
 private:
-    friend HomophoneIndex tyzb(const Wordlist &wl, bool ym_main);
+    friend HomophoneIndex homophones::tyzb(const Wordlist &wl, bool ym_main);
     int at(int o, int m, int t) const { return (o * middle_.size() + m) * tones_.size() + t; }
 
     segments::SegmentIndex outer_, middle_, tones_;
@@ -56,10 +61,6 @@ private:
     mutable QVector<bool> made_;
 };
 
-// Builds the index from the entries and morphemes as they are now; the keys
-// come from the inventories computed at the last save.
-HomophoneIndex tyzb(const Wordlist &wl, bool ym_main = true);
-
 // The homophones of one syllable occurrence (`same` of an entry).
 struct Same {
     // Values 1 and 2: morphemes pronounced exactly like the focus (the one
@@ -69,6 +70,14 @@ struct Same {
     ResultSet same_sy;
 };
 
+namespace homophones {
+
+// Builds the index from the entries and morphemes as they are now; the keys
+// come from the inventories computed at the last save.
+HomophoneIndex tyzb(const Wordlist &wl, bool ym_main = true);
+
 // Focus: syllable j of variant i of `word` (it must exist). No syllable of
 // `word` itself is listed among the entries, in any variant.
 Same same(const Word &word, int i, int j);
+
+} // namespace homophones

@@ -33,7 +33,7 @@ const ContrastTable &MinimalPairs::table(Contrast kind) const {
     return yw;
 }
 
-MinimalPairs minimal_pairs(const Wordlist &wl, const Syllable &focus) {
+MinimalPairs contrasts::minimal_pairs(const Wordlist &wl, const Syllable &focus) {
     MinimalPairs r;
     const std::shared_ptr<const SyllableTable> table = wl.syllable_table();
     // A segment that no syllable of the word list has is equal to none.
@@ -72,13 +72,13 @@ MinimalPairs minimal_pairs(const Wordlist &wl, const Syllable &focus) {
     return r;
 }
 
-MinimalPairs dif_sm_yf_yw(const Word &word, int i, int j) {
+MinimalPairs contrasts::dif_sm_yf_yw(const Word &word, int i, int j) {
     const Syllable *focus = word.get_syl(i, j);
     if (!focus) throw std::logic_error("dif_sm_yf_yw: the entry has no such syllable");
     return minimal_pairs(*word.wordlist, *focus);
 }
 
-QString mp_title(const Syllable &focus, Contrast kind, const QString &key) {
+QString contrasts::mp_title(const Syllable &focus, Contrast kind, const QString &key) {
     QString t;
     switch (kind) {
     case Contrast::Initial: t = key + focus.yf + focus.yw; break;

@@ -43,6 +43,8 @@ struct MinimalPairs {
     const ContrastTable &table(Contrast kind) const;
 };
 
+namespace contrasts {
+
 // Every syllable of the word list takes part, also morpheme members (which
 // then show both in their entry and through their morpheme) and the other
 // syllables of the focus's own entry.
@@ -53,3 +55,5 @@ MinimalPairs dif_sm_yf_yw(const Word &word, int i, int j);
 // The title of a contrast tab: the contrasting syllable without tone, every
 // "0" removed (focus pan, nucleus key o: "pon"; coda key 0: "pa").
 QString mp_title(const Syllable &focus, Contrast kind, const QString &key);
+
+} // namespace contrasts

@@ -12,7 +12,7 @@ constexpr int kExamples = 3;
 
 } // namespace
 
-ProjectInfo project_info(const Wordlist &wl) {
+ProjectInfo inventory::project_info(const Wordlist &wl) {
     ProjectInfo info;
     info.entries = wl.words.size();
     info.morphemes = wl.morphemes.size();

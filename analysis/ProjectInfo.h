@@ -24,8 +24,12 @@ struct ProjectInfo {
     QVector<SegmentInfo> initials, finals, tones; // in inventory order
 };
 
+namespace inventory {
+
 // From the entries as they are and the inventories of the last count.
 // Examples are the glosses of entries in number order, one-syllable
 // transcriptions first (a single character shows a sound best), each gloss
 // once.
 ProjectInfo project_info(const Wordlist &wl);
+
+} // namespace inventory

@@ -8,7 +8,7 @@
 
 #include <QSet>
 
-SearchResult search(const Wordlist &wl, const QString &typed) {
+SearchResult wordlist_search::search(const Wordlist &wl, const QString &typed) {
     const QString text = typed.trimmed();
     const std::shared_ptr<const SearchTexts> texts = wl.search_texts();
     SearchResult r;

@@ -374,7 +374,7 @@ void MainWindow::load_file() {
     try {
         const std::optional<Columns> columns = editors->columns(true, true);
         if (!columns) return;
-        ::load(*wordlist, path, *columns);
+        wordlist_import::load(*wordlist, path, *columns);
     } catch (const SaveError &) {
         // The import is complete in memory and its summary shown; a save that
         // did not reach the file has its own report.
@@ -390,9 +390,9 @@ void MainWindow::save_excel() {
         return;
     }
     export_workbook(QStringLiteral("导出成功！"), QStringLiteral("MainWindow.save_excel"), [this](const QString &path) {
-        const std::optional<Columns> columns = editors->columns(numbers_may_be_rows(*wordlist), false);
+        const std::optional<Columns> columns = editors->columns(wordlist_export::numbers_may_be_rows(*wordlist), false);
         if (!columns) return false;
-        ::save_excel(*wordlist, path, *columns);
+        wordlist_export::save_excel(*wordlist, path, *columns);
         return true;
     });
 }
@@ -408,7 +408,7 @@ void MainWindow::save_cldf() {
                                             QStringLiteral("."));
     if (dir.isEmpty()) return;
     try {
-        ::save_cldf(*wordlist, dir);
+        cldf::save_cldf(*wordlist, dir);
         prompter->warn(QStringLiteral("导出成功！"), Prompter::Parent::MainWindow);
     } catch (const ExportAccessDenied &e) {
         prompter->warn(QStringLiteral("无法写入%1，请检查文件夹的权限。").arg(e.path), Prompter::Parent::MainWindow);
@@ -427,7 +427,7 @@ void MainWindow::save_tyzb() {
     export_workbook(QStringLiteral("保存成功！"), QStringLiteral("MainWindow.save_tyzb"), [this](const QString &path) {
         const std::unique_ptr<Tongyinzibiao> t = editors->tyzb_options(wordlist.get(), true);
         if (!t) return false;
-        ::save_excel(*t, path);
+        syllabary_export::save_excel(*t, path);
         return true;
     });
 }

@@ -67,7 +67,7 @@ void bench_analysis(const Wordlist &wl, const Options &o) {
     for (int i = 0; i < w->ipalist.size(); ++i)
         for (int j = 0; j < w->ipalist[i].syllables.size(); ++j) {
             ++syllables;
-            const Same r = ::same(*w, i, j);
+            const Same r = homophones::same(*w, i, j);
             const int n = r.homophones.occurrences() + r.homophones.morphemes.size();
             listed += n + r.same_sy.occurrences() + r.same_sy.morphemes.size();
             mostListed = qMax(mostListed, n);
@@ -83,20 +83,20 @@ void bench_analysis(const Wordlist &wl, const Options &o) {
     const Timing sameTime = measure(o.fastRuns, [&] {
         for (int i = 0; i < w->ipalist.size(); ++i)
             for (int j = 0; j < w->ipalist[i].syllables.size(); ++j)
-                sink = sink + ::same(*w, i, j).homophones.entries.size();
+                sink = sink + homophones::same(*w, i, j).homophones.entries.size();
     });
     report("same.entry", sameTime);
     figure("same.syllable.cpu", sameTime.cpu / syllables, "ms");
     const Timing contrastTime = measure(o.fastRuns, [&] {
         for (int i = 0; i < w->ipalist.size(); ++i)
             for (int j = 0; j < w->ipalist[i].syllables.size(); ++j)
-                sink = sink + dif_sm_yf_yw(*w, i, j).sm.keys.size();
+                sink = sink + contrasts::dif_sm_yf_yw(*w, i, j).sm.keys.size();
     });
     report("contrasts.entry", contrastTime);
     figure("contrasts.syllable.cpu", contrastTime.cpu / syllables, "ms");
 
-    report("tyzb.by_final", measure(o.fastRuns, [&] { sink = sink + int(tyzb(wl, true).isEmpty()); }));
-    report("tyzb.by_initial", measure(o.fastRuns, [&] { sink = sink + int(tyzb(wl, false).isEmpty()); }));
+    report("tyzb.by_final", measure(o.fastRuns, [&] { sink = sink + int(homophones::tyzb(wl, true).isEmpty()); }));
+    report("tyzb.by_initial", measure(o.fastRuns, [&] { sink = sink + int(homophones::tyzb(wl, false).isEmpty()); }));
 
     Tongyinzibiao byFinal(const_cast<Wordlist *>(&wl));
     byFinal.set_options(true, true, false, std::nullopt);
@@ -106,9 +106,9 @@ void bench_analysis(const Wordlist &wl, const Options &o) {
            }));
 
     const QString text = common_character(wl);
-    const SearchResult found = search(wl, text);
+    const SearchResult found = wordlist_search::search(wl, text);
     count("search.results", found.entries.size() + found.morphemes.size(), "items");
-    report("search", measure(o.fastRuns, [&] { sink = sink + search(wl, text).entries.size(); }));
+    report("search", measure(o.fastRuns, [&] { sink = sink + wordlist_search::search(wl, text).entries.size(); }));
 }
 
 } // namespace bench

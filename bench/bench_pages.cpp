@@ -70,7 +70,7 @@ void bench_pages(Wordlist &wl, const Options &o) {
     // The syllable page of the largest cell of the homophone index.
     Syllable *busiestSyllable = nullptr;
     {
-        const HomophoneIndex index = tyzb(wl, true);
+        const HomophoneIndex index = homophones::tyzb(wl, true);
         int most = -1;
         for (const auto &item : wl.words)
             for (const Variant &v : item.second->ipalist)
@@ -92,7 +92,7 @@ void bench_pages(Wordlist &wl, const Options &o) {
         int most = -1;
         for (Morpheme *m : wl.morphemes) {
             const SyllableRef &first = m->syllables.first();
-            const Same s = same(*wl.words.value(first.num), first.i, first.j);
+            const Same s = homophones::same(*wl.words.value(first.num), first.i, first.j);
             const int n = s.homophones.morphemes.size() + s.homophones.entries.size();
             if (n > most) {
                 most = n;

@@ -103,7 +103,7 @@ int run_benchmark(const Options &o) {
                 wl.reset();
                 wl = Wordlist::create(dir + QStringLiteral("/import%1.cb").arg(run++), &prompter);
             },
-            [&] { load(*wl, xls); });
+            [&] { wordlist_import::load(*wl, xls); });
         report("import", t);
         imported = counts(*wl);
 
@@ -120,7 +120,7 @@ int run_benchmark(const Options &o) {
                                       wl.reset();
                                       wl = Wordlist::create(dir + QStringLiteral("/import%1.cb").arg(run++), &prompter);
                                   },
-                                  [&] { load(*wl, xlsx); }));
+                                  [&] { wordlist_import::load(*wl, xlsx); }));
         const Counts fromXlsx = counts(*wl);
         if (fromXlsx.entries != imported.entries || fromXlsx.syllables != imported.syllables)
             std::fprintf(stderr, "the .xlsx import gave %d entries and %d syllables, the .xls one %d and %d\n",
@@ -185,23 +185,23 @@ int run_benchmark(const Options &o) {
     }
 
     const QString words = dir + QStringLiteral("/export-words.xls");
-    report("export.wordlist", measure(o.runs, [&] { save_excel(*wl, words); }));
+    report("export.wordlist", measure(o.runs, [&] { wordlist_export::save_excel(*wl, words); }));
     count("export.wordlist.size", QFileInfo(words).size() / 1024.0, "KiB");
     const QString syllabary = dir + QStringLiteral("/export-syllabary.xls");
     report("export.syllabary", measure(o.runs, [&] {
                Tongyinzibiao t(wl.get(), true);
                t.set_options(true, true, true, std::nullopt);
-               save_excel(t, syllabary);
+               syllabary_export::save_excel(t, syllabary);
            }));
     count("export.syllabary.size", QFileInfo(syllabary).size() / 1024.0, "KiB");
     const QString wordsXlsx = dir + QStringLiteral("/export-words.xlsx");
-    report("export.wordlist.xlsx", measure(o.runs, [&] { save_excel(*wl, wordsXlsx); }));
+    report("export.wordlist.xlsx", measure(o.runs, [&] { wordlist_export::save_excel(*wl, wordsXlsx); }));
     count("export.wordlist.xlsx.size", QFileInfo(wordsXlsx).size() / 1024.0, "KiB");
     const QString syllabaryXlsx = dir + QStringLiteral("/export-syllabary.xlsx");
     report("export.syllabary.xlsx", measure(o.runs, [&] {
                Tongyinzibiao t(wl.get(), true);
                t.set_options(true, true, true, std::nullopt);
-               save_excel(t, syllabaryXlsx);
+               syllabary_export::save_excel(t, syllabaryXlsx);
            }));
     count("export.syllabary.xlsx.size", QFileInfo(syllabaryXlsx).size() / 1024.0, "KiB");
 

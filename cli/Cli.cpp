@@ -295,7 +295,7 @@ int runImport(const Command &command, Run &run) {
         Progress progress(run.err);
         ImportProgress shown;
         if (isatty(fileno(run.err))) shown = std::ref(progress);
-        summary = load(*wl, list, columns, shown);
+        summary = wordlist_import::load(*wl, list, columns, shown);
         // The closing log entry (the failed numbers) reaches the file too.
         if (summary) wl->dump();
     } catch (const ImportError &e) {
@@ -377,15 +377,15 @@ int runExport(const Command &command, Run &run) {
     const std::unique_ptr<Wordlist> wl = run.open(run.args.positionals[0]);
     if (!wl) return Refused;
     if (wl->words.isEmpty()) return run.refuse(QStringLiteral("没有可以导出的记音。"));
-    if (rowNumbers && !numbers_may_be_rows(*wl))
+    if (rowNumbers && !wordlist_export::numbers_may_be_rows(*wl))
         return run.refuse(QStringLiteral("有带后缀的编号，不能以编号为行号。未导出。"));
     QJsonArray files;
     try {
         if (format == QLatin1String("cldf")) {
-            save_cldf(*wl, out);
-            for (const QString &f : cldf_files()) files.append(QFileInfo(out + QLatin1Char('/') + f).filePath());
+            cldf::save_cldf(*wl, out);
+            for (const QString &f : cldf::cldf_files()) files.append(QFileInfo(out + QLatin1Char('/') + f).filePath());
         } else {
-            save_excel(*wl, out, rowNumbers ? Columns{-1, 0, 1, 2} : defaultColumns);
+            wordlist_export::save_excel(*wl, out, rowNumbers ? Columns{-1, 0, 1, 2} : defaultColumns);
             files.append(out);
         }
     } catch (...) {
@@ -427,7 +427,7 @@ int runSyllabary(const Command &command, Run &run) {
     tyzb.set_options(!run.args.has(QStringLiteral("--complete")), byFinal, run.args.has(QStringLiteral("--ipa")),
                      chosen);
     try {
-        save_excel(tyzb, out);
+        syllabary_export::save_excel(tyzb, out);
     } catch (...) {
         return exportFailure(run);
     }
@@ -442,7 +442,7 @@ int runSyllabary(const Command &command, Run &run) {
 int runInfo(const Command &, Run &run) {
     const std::unique_ptr<Wordlist> wl = run.open(run.args.positionals[0]);
     if (!wl) return Refused;
-    const ProjectInfo info = project_info(*wl);
+    const ProjectInfo info = inventory::project_info(*wl);
     QJsonObject json{{QStringLiteral("name"), wl->name},
                      {QStringLiteral("entries"), info.entries},
                      {QStringLiteral("variants"), info.variants},
@@ -496,7 +496,7 @@ int runCheck(const Command &, Run &run) {
 int runSearch(const Command &, Run &run) {
     const std::unique_ptr<Wordlist> wl = run.open(run.args.positionals[0]);
     if (!wl) return Refused;
-    const SearchResult found = search(*wl, run.args.positionals[1]);
+    const SearchResult found = wordlist_search::search(*wl, run.args.positionals[1]);
     QJsonArray morphemes, entries;
     QString plain;
     for (int k : found.morphemes) {

@@ -166,7 +166,7 @@ void writeFile(const QString &path, const QByteArray &bytes) {
 
 } // namespace
 
-QString cldf_id(const QString &text) {
+QString cldf::cldf_id(const QString &text) {
     QString out;
     for (uint cp : text::codePoints(text)) {
         if (idCharacter(cp)) out += QChar(ushort(cp));
@@ -175,7 +175,7 @@ QString cldf_id(const QString &text) {
     return out;
 }
 
-QStringList cldf_segments(const Syllable &s) {
+QStringList cldf::cldf_segments(const Syllable &s) {
     const text::CodePoints cps = text::codePoints(s.syllable);
     QStringList out;
     auto piece = [&](int from, int to) {
@@ -198,9 +198,9 @@ QStringList cldf_segments(const Syllable &s) {
     return out;
 }
 
-QStringList cldf_files() { return {kMetadata, kLanguages, kParameters, kForms, kCognatesets, kCognates}; }
+QStringList cldf::cldf_files() { return {kMetadata, kLanguages, kParameters, kForms, kCognatesets, kCognates}; }
 
-void save_cldf(const Wordlist &wl, const QString &dir) {
+void cldf::save_cldf(const Wordlist &wl, const QString &dir) {
     const QFileInfo info(dir);
     if (info.exists() && !info.isDir()) throw ExportError(QStringLiteral("%1不是文件夹。").arg(dir));
     if (!QDir().mkpath(dir)) throw ExportError(QStringLiteral("无法建立文件夹%1。").arg(dir));
@@ -218,7 +218,7 @@ void save_cldf(const Wordlist &wl, const QString &dir) {
     Ids parameterIds;
     // The form id of every recorded variant, for the cognate rows.
     QHash<const Word *, QString> formBase;
-    for (const auto &item : number_order(wl)) {
+    for (const auto &item : workbook::number_order(wl)) {
         const Word &w = *item.second;
         const QString parameter = parameterIds.take(cldf_id(item.first->num));
         parameters.row({parameter, w.gloss, item.first->num});

@@ -8,6 +8,8 @@
 class Syllable;
 class Wordlist;
 
+namespace cldf {
+
 // Writes the word list as a CLDF 1.0 Wordlist into the folder `dir` (made
 // when missing), replacing our files there one by one and leaving any other
 // file alone:
@@ -31,3 +33,5 @@ QStringList cldf_segments(const Syllable &s);
 // An identifier made of the characters CLDF allows ([A-Za-z0-9_-]): those
 // kept, any other written as "_" and its code point in hexadecimal.
 QString cldf_id(const QString &text);
+
+} // namespace cldf

@@ -16,7 +16,7 @@
 #include <fcntl.h>
 #include <unistd.h>
 
-QString sheet_name(const QString &text) {
+QString workbook::sheet_name(const QString &text) {
     static const QString forbidden = QStringLiteral("[]:*?/\\");
     text::CodePoints cps = text::codePoints(text);
     for (uint &cp : cps)
@@ -29,7 +29,7 @@ QString sheet_name(const QString &text) {
     return text::fromCodePoints(cps);
 }
 
-QStringList unique_sheet_names(const QStringList &texts) {
+QStringList workbook::unique_sheet_names(const QStringList &texts) {
     QStringList out;
     QSet<QString> taken;
     for (const QString &text : texts) {
@@ -57,17 +57,17 @@ QString ExportAccessDenied::advice() const {
     return QStringLiteral("无法在文件夹%1中写入文件，请检查文件夹的权限，或另选位置。").arg(file.absolutePath());
 }
 
-int add_sheet(WorkbookWriter &writer, const QString &name) {
+int workbook::add_sheet(WorkbookWriter &writer, const QString &name) {
     const int sheet = writer.addSheet(name);
     if (sheet < 0) throw ExportError(writer.errorString());
     return sheet;
 }
 
-void write_text(WorkbookWriter &writer, int sheet, int row, int column, const QString &text) {
+void workbook::write_text(WorkbookWriter &writer, int sheet, int row, int column, const QString &text) {
     if (!writer.writeText(sheet, row, column, text)) throw ExportError(writer.errorString());
 }
 
-void save_workbook(WorkbookWriter &writer, const QString &path) {
+void workbook::save_workbook(WorkbookWriter &writer, const QString &path) {
     switch (writer.save(path)) {
     case WorkbookWriter::SaveResult::Saved: return;
     case WorkbookWriter::SaveResult::AccessDenied: throw ExportAccessDenied(path, writer.errorString());
@@ -100,7 +100,7 @@ bool asciiDigits(const QString &d) {
 
 } // namespace
 
-QVector<WordMap::Item> number_order(const Wordlist &wl) {
+QVector<WordMap::Item> workbook::number_order(const Wordlist &wl) {
     struct Keyed {
         quint64 key;
         WordMap::Item item;

@@ -31,6 +31,8 @@ public:
     QString advice() const;
 };
 
+namespace workbook {
+
 // A sheet name made of a text: the characters a sheet name may not hold
 // become "_", and the name is cut to what a sheet name may hold ("词表" for
 // an empty one).
@@ -49,3 +51,5 @@ void save_workbook(WorkbookWriter &writer, const QString &path);
 // were added: what Wordlist::sort gives, with most comparisons made on a key
 // held beside each entry instead of on number objects all over the heap.
 QVector<std::pair<Num *, Word *>> number_order(const Wordlist &wl);
+
+} // namespace workbook

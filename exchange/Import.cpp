@@ -27,7 +27,7 @@ bool isBlank(const XlsValue &v) {
 
 QString cellText(const XlsValue &v) {
     if (v.isText()) return v.text;
-    if (v.isNumeric()) return numeric_cell_text(v.number);
+    if (v.isNumeric()) return wordlist_import::numeric_cell_text(v.number);
     return QString();
 }
 
@@ -132,13 +132,13 @@ void Import::row(int r, const XlsValue &numValue, const XlsValue &glossValue,
 
 } // namespace
 
-QString numeric_cell_text(double value) {
+QString wordlist_import::numeric_cell_text(double value) {
     if (std::isfinite(value) && value == std::trunc(value) && std::fabs(value) < 1e16)
         return QString::number(value, 'f', 0) + QStringLiteral(".0");
     return QString::number(value, 'g', QLocale::FloatingPointShortest);
 }
 
-std::optional<ImportSummary> load(Wordlist &wl, const QString &path, const Columns &columns,
+std::optional<ImportSummary> wordlist_import::load(Wordlist &wl, const QString &path, const Columns &columns,
                                   const ImportProgress &progress) {
     // The remembered overwrite answer holds for one import only: neither an
     // earlier import nor this one may answer for the entry page later.

@@ -26,6 +26,11 @@ struct ImportSummary {
     int succeeded() const { return counted - failures.size(); }
 };
 
+// The rows done so far, and the rows of the sheet.
+using ImportProgress = std::function<void(int done, int rows)>;
+
+namespace wordlist_import {
+
 // Reads the first sheet of the workbook at `path` into the word list, one
 // entry per row, through add_word with its duplicate question. Every problem
 // of a row is logged and makes that row a failure; the import goes on with
@@ -36,7 +41,6 @@ struct ImportSummary {
 // cannot be read. A failing save is passed on, after the closing message.
 // `progress`, when given, hears of the rows done before each row and once
 // more when all are.
-using ImportProgress = std::function<void(int done, int rows)>;
 std::optional<ImportSummary> load(Wordlist &wl, const QString &path,
                                   const Columns &columns = defaultColumns,
                                   const ImportProgress &progress = {});
@@ -44,3 +48,5 @@ std::optional<ImportSummary> load(Wordlist &wl, const QString &path,
 // The text a numeric cell gives as a gloss or memo: the shortest decimal
 // form of the value, whole numbers with ".0" (12 gives "12.0").
 QString numeric_cell_text(double value);
+
+} // namespace wordlist_import

@@ -25,7 +25,7 @@ std::vector<QString> syllabary_cells(const Wordlist &wl, const std::vector<const
     // The index lists entries in the order they were added, and the sheet
     // lists them in number order: the order of the word list's own sort, which
     // keeps entries of equal numbers in the order they were added.
-    const QVector<WordMap::Item> sorted = number_order(wl);
+    const QVector<WordMap::Item> sorted = workbook::number_order(wl);
     AddressMap<int> ranks; // where each entry stands in number order, by its number object
     ranks.reserve(size_t(sorted.size()));
     for (int r = 0; r < sorted.size(); ++r) {
@@ -109,16 +109,16 @@ std::vector<QString> syllabary_cells(const Wordlist &wl, const std::vector<const
 
 } // namespace
 
-QString syllabary_cell(const Wordlist &wl, const ResultSet &cell, bool show_ipa) {
+QString syllabary_export::syllabary_cell(const Wordlist &wl, const ResultSet &cell, bool show_ipa) {
     return syllabary_cells(wl, {&cell}, show_ipa).front();
 }
 
-void save_excel(Tongyinzibiao &t, const QString &path) {
+void syllabary_export::save_excel(Tongyinzibiao &t, const QString &path) {
     const Wordlist &wl = *t.wordlist;
     if (t.show_part().isEmpty()) throw ExportError(QStringLiteral("The syllabary has no table to write."));
     const QStringList rows = t.row_items();
     const QStringList &tones = wl.sd;
-    const HomophoneIndex index = tyzb(wl, t.ym);
+    const HomophoneIndex index = homophones::tyzb(wl, t.ym);
 
     // The rows of every sheet first, then the texts of all their cells at
     // once. A dense table leaves out the rows without any item in any tone,
@@ -144,18 +144,18 @@ void save_excel(Tongyinzibiao &t, const QString &path) {
     const std::unique_ptr<WorkbookWriter> workbook = WorkbookWriter::forPath(path);
     WorkbookWriter &writer = *workbook;
     size_t cell = 0;
-    const QStringList names = unique_sheet_names(t.show_part());
+    const QStringList names = workbook::unique_sheet_names(t.show_part());
     for (int k = 0; k < t.show_part().size(); ++k) {
         const QString &y = t.show_part()[k];
-        const int sheet = add_sheet(writer, names[k]);
-        write_text(writer, sheet, 0, 0, y);
-        for (int c = 0; c < tones.size(); ++c) write_text(writer, sheet, 0, c + 1, tones[c]);
+        const int sheet = workbook::add_sheet(writer, names[k]);
+        workbook::write_text(writer, sheet, 0, 0, y);
+        for (int c = 0; c < tones.size(); ++c) workbook::write_text(writer, sheet, 0, c + 1, tones[c]);
         int row = 1;
         for (const QString *s : sheetRows[size_t(k)]) {
-            write_text(writer, sheet, row, 0, *s);
-            for (int c = 0; c < tones.size(); ++c) write_text(writer, sheet, row, c + 1, texts[cell++]);
+            workbook::write_text(writer, sheet, row, 0, *s);
+            for (int c = 0; c < tones.size(); ++c) workbook::write_text(writer, sheet, row, c + 1, texts[cell++]);
             ++row;
         }
     }
-    save_workbook(writer, path);
+    workbook::save_workbook(writer, path);
 }

@@ -8,6 +8,8 @@ class Tongyinzibiao;
 class Wordlist;
 struct ResultSet;
 
+namespace syllabary_export {
+
 // Writes the syllabary with its options to an Excel workbook at `path`
 // (.xlsx when the name ends so, the legacy .xls otherwise), replacing the
 // file: one sheet per shown final (or initial), a row per
@@ -23,3 +25,5 @@ void save_excel(Tongyinzibiao &tyzb, const QString &path);
 // "[name]" per morpheme and per syllable occurrence, the latter followed by
 // the syllable's place when its variant has more than one.
 QString syllabary_cell(const Wordlist &wl, const ResultSet &cell, bool show_ipa);
+
+} // namespace syllabary_export

@@ -23,13 +23,13 @@ std::optional<int> ownRow(const Num &num, int rows) {
 
 } // namespace
 
-QString memo_cell(const Word &word) {
+QString wordlist_export::memo_cell(const Word &word) {
     QString out;
     append_memo_cell(word, out);
     return out;
 }
 
-void append_memo_cell(const Word &word, QString &out) {
+void wordlist_export::append_memo_cell(const Word &word, QString &out) {
     const int start = out.size();
     out += word.memo;
     // The links, then the morphemes' memos: each kind on a line of its own
@@ -55,14 +55,14 @@ void append_memo_cell(const Word &word, QString &out) {
     }
 }
 
-bool numbers_may_be_rows(const Wordlist &wl) {
+bool wordlist_export::numbers_may_be_rows(const Wordlist &wl) {
     for (const auto &item : wl.words)
         if (!item.first->m.isEmpty()) return false;
     return true;
 }
 
-QStringList unplaceable_numbers(const Wordlist &wl, int rows) {
-    const QVector<WordMap::Item> sorted = number_order(wl);
+QStringList wordlist_export::unplaceable_numbers(const Wordlist &wl, int rows) {
+    const QVector<WordMap::Item> sorted = workbook::number_order(wl);
     QHash<int, int> onRow; // row -> entries that name it
     for (const auto &item : sorted)
         if (const std::optional<int> row = ownRow(*item.first, rows)) ++onRow[*row];
@@ -74,7 +74,7 @@ QStringList unplaceable_numbers(const Wordlist &wl, int rows) {
     return out;
 }
 
-void save_excel(const Wordlist &wl, const QString &path, const Columns &columns) {
+void wordlist_export::save_excel(const Wordlist &wl, const QString &path, const Columns &columns) {
     const bool numbersAreRows = columns[NumColumn] == -1;
     const std::unique_ptr<WorkbookWriter> workbook = WorkbookWriter::forPath(path);
     WorkbookWriter &writer = *workbook;
@@ -84,22 +84,22 @@ void save_excel(const Wordlist &wl, const QString &path, const Columns &columns)
         const QStringList bad = unplaceable_numbers(wl, writer.rowLimit());
         if (!bad.isEmpty()) throw RowNumbersError(bad);
     }
-    const int sheet = add_sheet(writer, sheet_name(wl.name));
+    const int sheet = workbook::add_sheet(writer, workbook::sheet_name(wl.name));
     int next = 0;
-    const QVector<WordMap::Item> entries = number_order(wl);
+    const QVector<WordMap::Item> entries = workbook::number_order(wl);
     QString cell;
     for (int k = 0; k < entries.size(); ++k) {
         const WordMap::Item &item = entries[k];
         const Word &w = *item.second;
         const int row = numbersAreRows ? *ownRow(*item.first, writer.rowLimit()) : next++;
-        if (!numbersAreRows) write_text(writer, sheet, row, columns[NumColumn], item.first->num);
-        write_text(writer, sheet, row, columns[GlossColumn], w.gloss);
+        if (!numbersAreRows) workbook::write_text(writer, sheet, row, columns[NumColumn], item.first->num);
+        workbook::write_text(writer, sheet, row, columns[GlossColumn], w.gloss);
         cell.resize(0); // keeps its room for the next entry
         w.append_one_line(cell);
-        write_text(writer, sheet, row, columns[IpaColumn], cell);
+        workbook::write_text(writer, sheet, row, columns[IpaColumn], cell);
         cell.resize(0);
         append_memo_cell(w, cell);
-        write_text(writer, sheet, row, columns[MemoColumn], cell);
+        workbook::write_text(writer, sheet, row, columns[MemoColumn], cell);
     }
-    save_workbook(writer, path);
+    workbook::save_workbook(writer, path);
 }

@@ -19,6 +19,8 @@ public:
     QStringList nums;
 };
 
+namespace wordlist_export {
+
 // Writes the whole word list to an Excel workbook at `path` (.xlsx when the
 // name ends so, the legacy .xls otherwise), replacing the file: one sheet named after the word list, one row per entry in number
 // order, every cell text. A number column of -1 writes no numbers and puts
@@ -43,3 +45,5 @@ bool numbers_may_be_rows(const Wordlist &wl);
 // another entry (7 and 07), with a suffix, without numeric prefix, 0, or
 // beyond `rows`, the rows of the format.
 QStringList unplaceable_numbers(const Wordlist &wl, int rows);
+
+} // namespace wordlist_export

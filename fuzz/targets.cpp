@@ -190,8 +190,8 @@ void projectFile(const uint8_t *data, size_t size) {
     wl->new_version_init(info.hadNotIpa, info.beforeToneNotations());
     wl->compute_inventories();
     checkWordlist(*wl, false);
-    (void)tyzb(*wl, true);
-    (void)tyzb(*wl, false);
+    (void)homophones::tyzb(*wl, true);
+    (void)homophones::tyzb(*wl, false);
     int focus = 0;
     for (const auto &item : wl->words) {
         const Word *w = item.second;
@@ -199,11 +199,11 @@ void projectFile(const uint8_t *data, size_t size) {
         for (int i = 0; i < w->ipalist.size(); ++i) {
             (void)w->name(i, Word::NameMode::Tiangan, false);
             for (int j = 0; j < w->ipalist[i].syllables.size() && focus < 16; ++j, ++focus) {
-                (void)same(*w, i, j);
-                (void)dif_sm_yf_yw(*w, i, j);
+                (void)homophones::same(*w, i, j);
+                (void)contrasts::dif_sm_yf_yw(*w, i, j);
             }
         }
-        (void)search(*wl, w->gloss);
+        (void)wordlist_search::search(*wl, w->gloss);
     }
     for (bool byFinal : {true, false}) {
         Tongyinzibiao table(wl.get());
@@ -409,7 +409,7 @@ void readAndImport(const QByteArray &file, const QString &name) {
     QFile::remove(wl.path);
     std::optional<ImportSummary> summary;
     try {
-        summary = load(wl, path, defaultColumns);
+        summary = wordlist_import::load(wl, path, defaultColumns);
     } catch (const ImportError &e) {
         throw Broken(QStringLiteral("the import refuses a workbook the reader opens: ") + QString::fromUtf8(e.what()));
     }

@@ -76,7 +76,7 @@ private slots:
     void followsTheRules() {
         Fixture f;
         const QString dir = f.dir.filePath(QStringLiteral("cldf"));
-        save_cldf(*f.wl, dir);
+        cldf::save_cldf(*f.wl, dir);
         const Dataset d = check(dir);
         QVERIFY2(d.ok, qPrintable(d.problems));
         QStringList files = QDir(dir).entryList(QDir::Files);
@@ -88,7 +88,7 @@ private slots:
     void tablesMatchTheProject() {
         Fixture f;
         const QString dir = f.dir.filePath(QStringLiteral("cldf"));
-        save_cldf(*f.wl, dir);
+        cldf::save_cldf(*f.wl, dir);
         const Dataset d = check(dir);
         QVERIFY2(d.ok, qPrintable(d.problems));
 
@@ -114,7 +114,7 @@ private slots:
     void metadataNamesTheModule() {
         Fixture f;
         const QString dir = f.dir.filePath(QStringLiteral("cldf"));
-        save_cldf(*f.wl, dir);
+        cldf::save_cldf(*f.wl, dir);
         QFile file(dir + QStringLiteral("/Wordlist-metadata.json"));
         QVERIFY(file.open(QIODevice::ReadOnly));
         const QJsonObject meta = QJsonDocument::fromJson(file.readAll()).object();
@@ -142,7 +142,7 @@ private slots:
     void idsAreWellFormed() {
         QFETCH(QString, text);
         QFETCH(QString, id);
-        QCOMPARE(cldf_id(text), id);
+        QCOMPARE(cldf::cldf_id(text), id);
     }
 
     void otherFilesInTheFolderStay() {
@@ -157,7 +157,7 @@ private slots:
         QVERIFY(old.open(QIODevice::WriteOnly));
         old.write("old");
         old.close();
-        save_cldf(*f.wl, dir);
+        cldf::save_cldf(*f.wl, dir);
         QVERIFY(mine.open(QIODevice::ReadOnly));
         QCOMPARE(mine.readAll(), QByteArray("notes"));
         QVERIFY(check(dir).ok);
@@ -170,7 +170,7 @@ private slots:
         QFile file(path);
         QVERIFY(file.open(QIODevice::WriteOnly));
         file.close();
-        QVERIFY_EXCEPTION_THROWN(save_cldf(*f.wl, path), ExportError);
+        QVERIFY_EXCEPTION_THROWN(cldf::save_cldf(*f.wl, path), ExportError);
     }
 
     void aFolderThatMayNotBeWrittenIsDenied() {
@@ -181,7 +181,7 @@ private slots:
         QCOMPARE(::chmod(QFile::encodeName(f.dir.path()).constData(), 0755), 0);
         Unprivileged user;
         if (!user.ok()) QSKIP("no unprivileged user to test permissions with");
-        QVERIFY_EXCEPTION_THROWN(save_cldf(*f.wl, dir), ExportAccessDenied);
+        QVERIFY_EXCEPTION_THROWN(cldf::save_cldf(*f.wl, dir), ExportAccessDenied);
     }
 };
 

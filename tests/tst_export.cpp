@@ -101,9 +101,9 @@ private slots:
         QFETCH(QString, suffix);
         TestProject p;
         p.prompter.answers << QStringLiteral("否") << QStringLiteral("不是");
-        QVERIFY(load(*p.wl, fixture(QStringLiteral("words.xls"))));
+        QVERIFY(wordlist_import::load(*p.wl, fixture(QStringLiteral("words.xls"))));
         const QString file = out(QStringLiteral("roundtrip") + suffix);
-        save_excel(*p.wl, file);
+        wordlist_export::save_excel(*p.wl, file);
 
         const QStringList expected{
             "sheet test",
@@ -123,17 +123,17 @@ private slots:
         QCOMPARE(readBack(file), expected);
 
         TestProject again;
-        QVERIFY(load(*again.wl, file));
+        QVERIFY(wordlist_import::load(*again.wl, file));
         QCOMPARE(entries(*again.wl), entries(*p.wl));
         QCOMPARE(p.wl->words.size(), 8);
     }
 
     void roundTripWithRowNumbers() {
         TestProject p;
-        QVERIFY(load(*p.wl, fixture(QStringLiteral("rows.xls")), Columns{-1, 0, 1, 2}));
-        QVERIFY(numbers_may_be_rows(*p.wl));
+        QVERIFY(wordlist_import::load(*p.wl, fixture(QStringLiteral("rows.xls")), Columns{-1, 0, 1, 2}));
+        QVERIFY(wordlist_export::numbers_may_be_rows(*p.wl));
         const QString file = out(QStringLiteral("rows-out.xls"));
-        save_excel(*p.wl, file, Columns{-1, 0, 1, 2});
+        wordlist_export::save_excel(*p.wl, file, Columns{-1, 0, 1, 2});
         QCOMPARE(readBack(file), (QStringList{"sheet test", "test:0:0=汉语", "test:0:2=备注", "test:1:0=水",
                                               "test:1:1=ʂuei214", "test:1:2=口语", "test:2:0=火",
                                               "test:2:1=xuo214", "test:4:0=风", "test:4:1=fəŋ55"}));
@@ -149,12 +149,12 @@ private slots:
         p.add("10", "十", "ʂʅ35");
         p.add("9b", "九乙", "tɕiou214");
         p.add("9", "九", "tɕiou214");
-        QCOMPARE(memo_cell(*w), QStringLiteral("口语\nʂuei214：水\n水ʂuei214：常用"));
+        QCOMPARE(wordlist_export::memo_cell(*w), QStringLiteral("口语\nʂuei214：水\n水ʂuei214：常用"));
         // Noted once per occurrence.
-        QCOMPARE(memo_cell(*two), QStringLiteral("ʂuei214：水，ʂuei214：水\n水ʂuei214：常用，水ʂuei214：常用"));
+        QCOMPARE(wordlist_export::memo_cell(*two), QStringLiteral("ʂuei214：水，ʂuei214：水\n水ʂuei214：常用，水ʂuei214：常用"));
 
         const QString file = out(QStringLiteral("cells.xls"));
-        save_excel(*p.wl, file, Columns{3, 0, 1, 5}); // columns in any order, with gaps
+        wordlist_export::save_excel(*p.wl, file, Columns{3, 0, 1, 5}); // columns in any order, with gaps
         QCOMPARE(readBack(file),
                  (QStringList{"sheet test",
                               "test:0:0=水", "test:0:1=ʂuei214", "test:0:3=5",
@@ -165,7 +165,7 @@ private slots:
                               "test:3:0=九乙", "test:3:1=tɕiou214", "test:3:3=9b",
                               "test:4:0=十", "test:4:1=ʂʅ35", "test:4:3=10",
                               "test:5:0=水", "test:5:1=ʂuei214；ʂui214（文）", "test:5:3=12"}));
-        QVERIFY(!numbers_may_be_rows(*p.wl));
+        QVERIFY(!wordlist_export::numbers_may_be_rows(*p.wl));
     }
 
     void rowsBeyondTheLegacyFormat() {
@@ -174,13 +174,13 @@ private slots:
         p.add("65537", "远", "ʂuei214");
         p.add("1048576", "最远");
         p.add("2", "二");
-        QCOMPARE(unplaceable_numbers(*p.wl, XlsWriter::maxRows), (QStringList{"65537", "1048576"}));
-        QCOMPARE(unplaceable_numbers(*p.wl, XlsxWriter::maxRows), QStringList{});
+        QCOMPARE(wordlist_export::unplaceable_numbers(*p.wl, XlsWriter::maxRows), (QStringList{"65537", "1048576"}));
+        QCOMPARE(wordlist_export::unplaceable_numbers(*p.wl, XlsxWriter::maxRows), QStringList{});
         const QString file = out(QStringLiteral("far.xlsx"));
-        save_excel(*p.wl, file, Columns{-1, 0, 1, 2});
+        wordlist_export::save_excel(*p.wl, file, Columns{-1, 0, 1, 2});
         QCOMPARE(readBack(file), (QStringList{"sheet test", "test:1:0=二", "test:65536:0=远", "test:65536:1=ʂuei214",
                                               "test:1048575:0=最远"}));
-        QVERIFY_EXCEPTION_THROWN(save_excel(*p.wl, out(QStringLiteral("far.xls")), Columns{-1, 0, 1, 2}),
+        QVERIFY_EXCEPTION_THROWN(wordlist_export::save_excel(*p.wl, out(QStringLiteral("far.xls")), Columns{-1, 0, 1, 2}),
                                  RowNumbersError);
     }
 
@@ -189,7 +189,7 @@ private slots:
         p.add("1", "水", "ʂuei214", "口语\n常用");
         p.add("2", "天", "tʰian55");
         const QString file = out(QStringLiteral("wrap.xlsx"));
-        save_excel(*p.wl, file);
+        wordlist_export::save_excel(*p.wl, file);
         QString error;
         const auto sheets = perl::readWorkbook(file, &error);
         QVERIFY2(sheets, qPrintable(error));
@@ -202,7 +202,7 @@ private slots:
         p.add("1", "一", "i55");
         p.add("2", "二");
         const QString file = out(QStringLiteral("numrows.xls"));
-        save_excel(*p.wl, file, Columns{-1, 0, 1, 2});
+        wordlist_export::save_excel(*p.wl, file, Columns{-1, 0, 1, 2});
         QCOMPARE(readBack(file),
                  (QStringList{"sheet test", "test:0:0=一", "test:0:1=i55", "test:1:0=二", "test:4:0=五", "test:4:1=u214"}));
     }
@@ -225,10 +225,10 @@ private slots:
         QFETCH(QStringList, refused);
         TestProject p;
         for (const QString &n : numbers) p.add(n, QStringLiteral("词") + n);
-        QCOMPARE(unplaceable_numbers(*p.wl, XlsWriter::maxRows), refused);
+        QCOMPARE(wordlist_export::unplaceable_numbers(*p.wl, XlsWriter::maxRows), refused);
         const QString file = out(QStringLiteral("refused-%1.xls").arg(QTest::currentDataTag()));
         if (refused.isEmpty()) {
-            save_excel(*p.wl, file, Columns{-1, 0, 1, 2});
+            wordlist_export::save_excel(*p.wl, file, Columns{-1, 0, 1, 2});
             QVERIFY(readBack(file).contains(QStringLiteral("test:65535:0=词65536")));
             return;
         }
@@ -238,14 +238,14 @@ private slots:
             previous.write("previous");
         }
         try {
-            save_excel(*p.wl, file, Columns{-1, 0, 1, 2});
+            wordlist_export::save_excel(*p.wl, file, Columns{-1, 0, 1, 2});
             QFAIL("exported");
         } catch (const RowNumbersError &e) {
             QCOMPARE(e.nums, refused);
         }
         QCOMPARE(fileBytes(file), QByteArray("previous"));
         // With a number column the same entries export.
-        save_excel(*p.wl, file);
+        wordlist_export::save_excel(*p.wl, file);
         QCOMPARE(readBack(file).size(), 1 + 2 * numbers.size());
     }
 
@@ -263,19 +263,19 @@ private slots:
     void sheetName() {
         QFETCH(QString, name);
         QFETCH(QString, sheet);
-        QCOMPARE(sheet_name(name), sheet);
+        QCOMPARE(workbook::sheet_name(name), sheet);
         TestProject p;
         p.wl->name = name;
         p.add("1", "水", "ʂuei214");
         const QString file = out(QStringLiteral("named-%1.xls").arg(QTest::currentDataTag()));
-        save_excel(*p.wl, file);
+        wordlist_export::save_excel(*p.wl, file);
         QCOMPARE(readBack(file).value(0), QStringLiteral("sheet ") + sheet);
     }
 
     void refusedCell() {
         TestProject p;
         p.add("1", "水", "ʂuei214");
-        QVERIFY_EXCEPTION_THROWN(save_excel(*p.wl, out(QStringLiteral("wide.xls")), Columns{0, 1, 2, 300}),
+        QVERIFY_EXCEPTION_THROWN(wordlist_export::save_excel(*p.wl, out(QStringLiteral("wide.xls")), Columns{0, 1, 2, 300}),
                                  ExportError);
         QVERIFY(!QFile::exists(out(QStringLiteral("wide.xls"))));
     }
@@ -309,8 +309,8 @@ private slots:
                 QSKIP("running as root without the right to become an ordinary user");
             }
             try {
-                if (syllabary) save_excel(t, file);
-                else save_excel(*p.wl, file);
+                if (syllabary) syllabary_export::save_excel(t, file);
+                else wordlist_export::save_excel(*p.wl, file);
             } catch (const ExportAccessDenied &e) {
                 denied = e.path == file;
             } catch (const ExportError &) {
@@ -341,7 +341,7 @@ private slots:
                                QStringLiteral("3\uFF41")};
         for (int k = 0; k < nums.size(); ++k) p.add(nums[k], QStringLiteral("w%1").arg(k));
         const auto expected = p.wl->sort();
-        const auto ordered = number_order(*p.wl);
+        const auto ordered = workbook::number_order(*p.wl);
         QCOMPARE(ordered.size(), expected.size());
         for (int k = 0; k < expected.size(); ++k)
             QVERIFY2(ordered[k] == expected[k],
@@ -383,10 +383,10 @@ private slots:
         p.wl->compute_inventories();
         const Syllable *s = p.wl->get_word(num)->get_syl(variant, syllable);
         for (bool ymMain : {true, false}) {
-            const HomophoneIndex index = tyzb(*p.wl, ymMain);
+            const HomophoneIndex index = homophones::tyzb(*p.wl, ymMain);
             const ResultSet &cell = index.syllable(s->sm, s->ym, s->sd);
-            QCOMPARE(syllabary_cell(*p.wl, cell, true), withIpa);
-            QCOMPARE(syllabary_cell(*p.wl, cell, false), withoutIpa);
+            QCOMPARE(syllabary_export::syllabary_cell(*p.wl, cell, true), withIpa);
+            QCOMPARE(syllabary_export::syllabary_cell(*p.wl, cell, false), withoutIpa);
         }
     }
 
@@ -437,7 +437,7 @@ private slots:
         Tongyinzibiao t(p.wl.get(), true);
         t.set_options(dense, ym, showIpa, chosen.isEmpty() ? std::nullopt : std::optional<QStringList>(chosen));
         const QString file = out(QStringLiteral("tyzb-%1").arg(QTest::currentDataTag()) + suffix);
-        save_excel(t, file);
+        syllabary_export::save_excel(t, file);
         QCOMPARE(readBack(file), cells);
     }
 
@@ -458,7 +458,7 @@ private slots:
     void uniqueSheetNames() {
         QFETCH(QStringList, texts);
         QFETCH(QStringList, names);
-        QCOMPARE(unique_sheet_names(texts), names);
+        QCOMPARE(workbook::unique_sheet_names(texts), names);
     }
 
     // The syllabary by final with a capital U beside u, and a final the
@@ -475,7 +475,7 @@ private slots:
         t.set_options(true, true, false, std::nullopt);
         QCOMPARE(t.show_part(), (QStringList{"U", "a:", "u"}));
         const QString file = out(QStringLiteral("clash.xls"));
-        save_excel(t, file);
+        syllabary_export::save_excel(t, file);
         const QStringList cells = readBack(file);
         QCOMPARE(cells.filter(QRegularExpression("^sheet ")), (QStringList{"sheet U", "sheet a_", "sheet u(2)"}));
         QVERIFY(cells.contains(QStringLiteral("u(2):0:0=u")));
@@ -489,7 +489,7 @@ private slots:
         p.wl->compute_inventories();
         Tongyinzibiao t(p.wl.get(), true);
         t.set_options(true, true, false, std::nullopt);
-        QVERIFY_EXCEPTION_THROWN(save_excel(t, out(QStringLiteral("none.xls"))), ExportError);
+        QVERIFY_EXCEPTION_THROWN(syllabary_export::save_excel(t, out(QStringLiteral("none.xls"))), ExportError);
     }
 };
 

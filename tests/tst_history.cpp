@@ -135,7 +135,7 @@ private slots:
         p.prompter.answers << QStringLiteral("全部选是");
         {
             History::Command command(p.wl->history, QStringLiteral("从Excel文件导入"));
-            QVERIFY(load(*p.wl, fixture(QStringLiteral("conflicts.xls"))));
+            QVERIFY(wordlist_import::load(*p.wl, fixture(QStringLiteral("conflicts.xls"))));
         }
         QCOMPARE(p.wl->get_word(QStringLiteral("3"))->gloss, QStringLiteral("z"));
         QCOMPARE(p.wl->history.undo().name, QStringLiteral("从Excel文件导入"));

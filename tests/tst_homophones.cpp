@@ -30,7 +30,7 @@ private slots:
         morpheme(p, "他", {p.ref(w10, 0, 0), p.ref(w2, 0, 0)});
         p.wl->compute_inventories();
 
-        const HomophoneIndex x = tyzb(*p.wl);
+        const HomophoneIndex x = homophones::tyzb(*p.wl);
         QVERIFY(x.ym_main);
         QCOMPARE(resultText(x.cell("a", "t", "55")), QString("M[0] 3(0.0) 4(1.0)"));
         QCOMPARE(resultText(x.cell("a", "t", "33")), QString("M[] 4(0.0)"));
@@ -46,7 +46,7 @@ private slots:
         p.add("2", "刀", "tau33");
         p.wl->compute_inventories();
 
-        const HomophoneIndex x = tyzb(*p.wl);
+        const HomophoneIndex x = homophones::tyzb(*p.wl);
         QCOMPARE(x.outerKeys(), (QStringList{"a", "au"}));
         QCOMPARE(x.middleKeys(), (QStringList{"p", "t"}));
         QCOMPARE(x.tones(), (QStringList{"33", "55"}));
@@ -63,11 +63,11 @@ private slots:
         TestProject p;
         p.add("1", "空");
         p.wl->compute_inventories();
-        const HomophoneIndex x = tyzb(*p.wl);
+        const HomophoneIndex x = homophones::tyzb(*p.wl);
         QVERIFY(x.isEmpty());
         QVERIFY(x.outerKeys().isEmpty());
         QVERIFY(x.cell("a", "p", "55").isEmpty());
-        QVERIFY(tyzb(*p.wl, false).isEmpty());
+        QVERIFY(homophones::tyzb(*p.wl, false).isEmpty());
     }
 
     // Both orientations hold the same contents, reached with the keys in
@@ -80,8 +80,8 @@ private slots:
         morpheme(p, "八", {p.ref(w1, 0, 0), p.ref(w2, 0, 0)});
         p.wl->compute_inventories();
 
-        const HomophoneIndex byFinal = tyzb(*p.wl, true);
-        const HomophoneIndex byInitial = tyzb(*p.wl, false);
+        const HomophoneIndex byFinal = homophones::tyzb(*p.wl, true);
+        const HomophoneIndex byInitial = homophones::tyzb(*p.wl, false);
         QVERIFY(!byInitial.ym_main);
         QCOMPARE(byInitial.outerKeys(), byFinal.middleKeys());
         QCOMPARE(byInitial.middleKeys(), byFinal.outerKeys());
@@ -103,7 +103,7 @@ private slots:
         p.add("1", "八", "pa55");
         p.wl->compute_inventories();
         p.add("2", "刀", "tau33");
-        const HomophoneIndex x = tyzb(*p.wl);
+        const HomophoneIndex x = homophones::tyzb(*p.wl);
         QCOMPARE(resultText(x.cell("au", "t", "33")), QString("M[] 2(0.0)"));
         QCOMPARE(resultText(x.cell("a", "p", "55")), QString("M[] 1(0.0)"));
     }
@@ -119,7 +119,7 @@ private slots:
                 p.add(QString::number(++n), "字", "p" + v + c + "55");
             }
         p.wl->compute_inventories();
-        const HomophoneIndex x = tyzb(*p.wl);
+        const HomophoneIndex x = homophones::tyzb(*p.wl);
         QCOMPARE(x.outerKeys().size(), finals.size());
         for (int k = 0; k < finals.size(); ++k)
             QCOMPARE(resultText(x.cell(finals[k], "p", "55")), QStringLiteral("M[] %1(0.0)").arg(k + 1));
@@ -171,7 +171,7 @@ private slots:
         morpheme(p, "塔", {p.ref(w2, 0, 1), p.ref(w6, 0, 0)});
         morpheme(p, "大", {p.ref(w3, 0, 0)});
 
-        const Same r = ::same(*p.wl->get_word(num), i, j);
+        const Same r = homophones::same(*p.wl->get_word(num), i, j);
         QCOMPARE(resultText(r.homophones), homophones);
         QCOMPARE(resultText(r.same_sy), same_sy);
     }
@@ -185,7 +185,7 @@ private slots:
         Word *f = p.add("3", "把", "ta21；pa33");
         morpheme(p, "八", {p.ref(a, 0, 0)});
         morpheme(p, "爸", {p.ref(b, 0, 0)});
-        const Same r = ::same(*f, 1, 0);
+        const Same r = homophones::same(*f, 1, 0);
         QCOMPARE(r.homophones.morphemes, QVector<int>{1});
         QCOMPARE(r.same_sy.morphemes, QVector<int>{0});
         QVERIFY(!r.homophones.hasEntries());
@@ -201,7 +201,7 @@ private slots:
         Word *f = p.add("5", "歌", "ko55；ko55 ko33");
         p.add("3", "锅", "ko55 ko55");
         for (int i = 0; i < 2; ++i) {
-            const Same r = ::same(*f, i, 0);
+            const Same r = homophones::same(*f, i, 0);
             QCOMPARE(resultText(r.homophones), QString("M[] 20(0.0) 3(0.0,0.1)"));
             QCOMPARE(resultText(r.same_sy), QString("M[]"));
         }
@@ -212,7 +212,7 @@ private slots:
         TestProject p;
         Word *f = p.add("1", "哈", "xa55");
         p.add("2", "虾", "ha55");
-        QCOMPARE(resultText(::same(*f, 0, 0).homophones), QString("M[] 2(0.0)"));
+        QCOMPARE(resultText(homophones::same(*f, 0, 0).homophones), QString("M[] 2(0.0)"));
     }
 };
 

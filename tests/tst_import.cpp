@@ -91,7 +91,7 @@ private slots:
         TestProject p;
         p.prompter.answers << QStringLiteral("否")    // 3 地 is not overwritten by 3 弟
                            << QStringLiteral("不是"); // the bell character in row 16
-        const auto summary = load(*p.wl, fixture(QStringLiteral("words.xls")));
+        const auto summary = wordlist_import::load(*p.wl, fixture(QStringLiteral("words.xls")));
         QVERIFY(summary);
 
         QCOMPARE(questions(p.prompter).size(), 2);
@@ -146,7 +146,7 @@ private slots:
     void superscriptNumberFailsItsRowOnly() {
         TestProject p;
         p.prompter.answers << QStringLiteral("是") << QStringLiteral("不是");
-        const auto summary = load(*p.wl, fixture(QStringLiteral("words.xls")));
+        const auto summary = wordlist_import::load(*p.wl, fixture(QStringLiteral("words.xls")));
         QVERIFY(summary);
         QVERIFY(summary->failures.contains(QStringLiteral("¹2")));
         QVERIFY(logLines(*p.wl).contains(QStringLiteral("请检查第11行，编号无效。")));
@@ -160,7 +160,7 @@ private slots:
     // character, and their tones come out whole.
     void toneNotations() {
         TestProject p;
-        const auto summary = load(*p.wl, fixture(QStringLiteral("tones.xls")));
+        const auto summary = wordlist_import::load(*p.wl, fixture(QStringLiteral("tones.xls")));
         QVERIFY(summary);
         QCOMPARE(questions(p.prompter), QStringList());
         QCOMPARE(infos(p.prompter), QStringList{QStringLiteral("共成功导入6个，失败1个。具体错误信息见日志。")});
@@ -187,7 +187,7 @@ private slots:
         QFETCH(QString, summary);
         TestProject p;
         for (const QString &a : answers) p.prompter.answers << a;
-        QVERIFY(load(*p.wl, fixture(QStringLiteral("conflicts.xls"))));
+        QVERIFY(wordlist_import::load(*p.wl, fixture(QStringLiteral("conflicts.xls"))));
         QCOMPARE(questions(p.prompter).size(), answers.size());
         QStringList got;
         for (const QString &n : {"1", "2", "3"}) got << p.wl->get_word(n)->gloss;
@@ -197,7 +197,7 @@ private slots:
         QVERIFY(!p.wl->ask);
         p.prompter.clear();
         p.prompter.answers << QStringLiteral("全部选否");
-        QVERIFY(load(*p.wl, fixture(QStringLiteral("conflicts.xls"))));
+        QVERIFY(wordlist_import::load(*p.wl, fixture(QStringLiteral("conflicts.xls"))));
         QCOMPARE(questions(p.prompter).size(), 1);
         QVERIFY(!p.wl->ask);
     }
@@ -208,7 +208,7 @@ private slots:
         TestProject p;
         p.wl->ask = false;
         p.prompter.answers << QStringLiteral("是") << QStringLiteral("是") << QStringLiteral("是");
-        QVERIFY(load(*p.wl, fixture(QStringLiteral("conflicts.xls"))));
+        QVERIFY(wordlist_import::load(*p.wl, fixture(QStringLiteral("conflicts.xls"))));
         QCOMPARE(questions(p.prompter).size(), 3);
         QCOMPARE(p.wl->get_word("1")->gloss, QStringLiteral("x"));
     }
@@ -224,7 +224,7 @@ private slots:
         QFETCH(QString, answer);
         TestProject p;
         p.prompter.answers << answer;
-        QVERIFY(load(*p.wl, fixture(QStringLiteral("conflicts.xls"))));
+        QVERIFY(wordlist_import::load(*p.wl, fixture(QStringLiteral("conflicts.xls"))));
         ScriptedPrompter again;
         const auto reopened = Wordlist::open(p.wl->path, &again);
         QVERIFY(!reopened->ask);
@@ -235,7 +235,7 @@ private slots:
 
     void rowNumbersAsEntryNumbers() {
         TestProject p;
-        const auto summary = load(*p.wl, fixture(QStringLiteral("rows.xls")), Columns{-1, 0, 1, 2});
+        const auto summary = wordlist_import::load(*p.wl, fixture(QStringLiteral("rows.xls")), Columns{-1, 0, 1, 2});
         QVERIFY(summary);
         QCOMPARE(p.wl->words.size(), 5);
         // The header row is entry 1; its "transcription" has none.
@@ -263,7 +263,7 @@ private slots:
         QFETCH(QString, message);
         TestProject p;
         p.prompter.answers << QStringLiteral("全部选否");
-        const auto summary = load(*p.wl, fixture(file), Columns{columns[0], columns[1], columns[2], columns[3]});
+        const auto summary = wordlist_import::load(*p.wl, fixture(file), Columns{columns[0], columns[1], columns[2], columns[3]});
         if (message.isEmpty()) {
             QVERIFY(summary);
             QCOMPARE(p.wl->words.size(), 3);
@@ -310,7 +310,7 @@ private slots:
         }
         p.wl->ask = true;
         try {
-            load(*p.wl, path);
+            wordlist_import::load(*p.wl, path);
             // A damaged workbook may still decode; then it must have been
             // imported row by row without a crash and summed up.
             QVERIFY2(kind == "damaged", "an unreadable file was read");
@@ -329,7 +329,7 @@ private slots:
         std::optional<ImportSummary> summary;
         {
             CapturedStdout capture;
-            summary = load(*p.wl, fixture(QStringLiteral("big.xls")));
+            summary = wordlist_import::load(*p.wl, fixture(QStringLiteral("big.xls")));
             printed = capture.text();
         }
         QVERIFY(summary);
@@ -353,7 +353,7 @@ private slots:
         std::optional<ImportSummary> summary;
         {
             CapturedStdout capture;
-            summary = load(*p.wl, QStringLiteral(JIYIN_TEST_DATA "/xls/resaved-3000.xls"));
+            summary = wordlist_import::load(*p.wl, QStringLiteral(JIYIN_TEST_DATA "/xls/resaved-3000.xls"));
         }
         QVERIFY(summary);
         QCOMPARE(p.wl->words.size(), 3000);
@@ -367,7 +367,7 @@ private slots:
     void unexpectedFailureFailsItsRow() {
         TestProject p;
         p.prompter.answers << QStringLiteral("否"); // no answer for the bell character
-        const auto summary = load(*p.wl, fixture(QStringLiteral("words.xls")));
+        const auto summary = wordlist_import::load(*p.wl, fixture(QStringLiteral("words.xls")));
         QVERIFY(summary);
         QCOMPARE(summary->unexpected, 1);
         QVERIFY(summary->failures.contains(QStringLiteral("9")));
@@ -383,7 +383,7 @@ private slots:
         TestProject p;
         p.wl->path = p.dir.filePath(QStringLiteral("no/such/dir/test.cb"));
         p.prompter.answers << QStringLiteral("全部选否");
-        QVERIFY_EXCEPTION_THROWN(load(*p.wl, fixture(QStringLiteral("conflicts.xls"))), SaveError);
+        QVERIFY_EXCEPTION_THROWN(wordlist_import::load(*p.wl, fixture(QStringLiteral("conflicts.xls"))), SaveError);
         QCOMPARE(infos(p.prompter), QStringList{QStringLiteral("共成功导入3个，失败0个。")});
         QCOMPARE(p.wl->words.size(), 3);
         QVERIFY(!p.wl->ask);
@@ -403,7 +403,7 @@ private slots:
     void numericCellText() {
         QFETCH(double, value);
         QFETCH(QString, text);
-        QCOMPARE(numeric_cell_text(value), text);
+        QCOMPARE(wordlist_import::numeric_cell_text(value), text);
     }
 };
 

@@ -38,10 +38,10 @@ struct Scene {
     // What a word page, the syllabary and the search pane read, so that
     // the tables are made and kept before the change.
     void look() {
-        same(*w3, 0, 1);
-        dif_sm_yf_yw(*w4, 0, 0);
-        tyzb(*p.wl);
-        search(*p.wl, QStringLiteral("八"));
+        homophones::same(*w3, 0, 1);
+        contrasts::dif_sm_yf_yw(*w4, 0, 0);
+        homophones::tyzb(*p.wl);
+        wordlist_search::search(*p.wl, QStringLiteral("八"));
     }
 };
 
@@ -101,20 +101,20 @@ private slots:
     // its new homophones at once.
     void homophonesFollowAnEdit() {
         Scene s;
-        QCOMPARE(resultText(same(*s.w1, 0, 0).homophones), QString("M[0] 3(0.1)"));
+        QCOMPARE(resultText(homophones::same(*s.w1, 0, 0).homophones), QString("M[0] 3(0.1)"));
         s.w3->replace_variants(s.p.wl->cut_sep(QStringLiteral("tau33 pa33")).variants);
-        QCOMPARE(resultText(same(*s.w1, 0, 0).homophones), QString("M[0]"));
-        QCOMPARE(resultText(same(*s.w1, 0, 0).same_sy), QString("M[] 2(1.0) 3(0.1)"));
+        QCOMPARE(resultText(homophones::same(*s.w1, 0, 0).homophones), QString("M[0]"));
+        QCOMPARE(resultText(homophones::same(*s.w1, 0, 0).same_sy), QString("M[] 2(1.0) 3(0.1)"));
     }
 
     // The search pane after an edit: the new gloss is found, the old one
     // no longer.
     void searchFollowsAnEdit() {
         Scene s;
-        QCOMPARE(search(*s.p.wl, QStringLiteral("他")).entries, QVector<Num *>{s.w4->num});
+        QCOMPARE(wordlist_search::search(*s.p.wl, QStringLiteral("他")).entries, QVector<Num *>{s.w4->num});
         s.w4->change_gloss(QStringLiteral("她们"));
-        QVERIFY(search(*s.p.wl, QStringLiteral("他")).isEmpty());
-        QCOMPARE(search(*s.p.wl, QStringLiteral("她")).entries, QVector<Num *>{s.w4->num});
+        QVERIFY(wordlist_search::search(*s.p.wl, QStringLiteral("他")).isEmpty());
+        QCOMPARE(wordlist_search::search(*s.p.wl, QStringLiteral("她")).entries, QVector<Num *>{s.w4->num});
     }
 
     // A syllable whose segments no syllable of the word list has (its entry
@@ -124,8 +124,8 @@ private slots:
         Scene s;
         Word *gone = s.p.add("9", "走", "tsou214");
         s.p.wl->words.remove(gone->num);
-        QVERIFY(same(*gone, 0, 0).homophones.isEmpty());
-        const MinimalPairs mp = dif_sm_yf_yw(*gone, 0, 0);
+        QVERIFY(homophones::same(*gone, 0, 0).homophones.isEmpty());
+        const MinimalPairs mp = contrasts::dif_sm_yf_yw(*gone, 0, 0);
         QVERIFY(mp.sm.keys.isEmpty() && mp.yf.keys.isEmpty() && mp.yw.keys.isEmpty());
     }
 };

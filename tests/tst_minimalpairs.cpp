@@ -19,21 +19,21 @@ private slots:
                  {"2", "pon33"}, {"3", "pon55"}, {"4", "pa33"}, {"5", "an33"}, {"6", "pan55"}, {"7", "pɔŋ33"}})
             p.add(num, "字" + num, ipa);
 
-        const MinimalPairs mp = dif_sm_yf_yw(*f, 0, 0);
+        const MinimalPairs mp = contrasts::dif_sm_yf_yw(*f, 0, 0);
         const Syllable &focus = *f->get_syl(0, 0);
 
         QCOMPARE(mp.yf.keys, QStringList{"o"});
-        QCOMPARE(mp_title(focus, Contrast::Nucleus, "o"), QString("pon"));
+        QCOMPARE(contrasts::mp_title(focus, Contrast::Nucleus, "o"), QString("pon"));
         QCOMPARE(resultText(mp.yf.group("o")->same_tone), QString("M[] 2(0.0)"));
         QCOMPARE(resultText(mp.yf.group("o")->other_tone), QString("M[] 3(0.0)"));
 
         QCOMPARE(mp.yw.keys, QStringList{"0"});
-        QCOMPARE(mp_title(focus, Contrast::Coda, "0"), QString("pa"));
+        QCOMPARE(contrasts::mp_title(focus, Contrast::Coda, "0"), QString("pa"));
         QCOMPARE(resultText(mp.yw.group("0")->same_tone), QString("M[] 4(0.0)"));
         QVERIFY(mp.yw.group("0")->other_tone.isEmpty());
 
         QCOMPARE(mp.sm.keys, QStringList{"0"});
-        QCOMPARE(mp_title(focus, Contrast::Initial, "0"), QString("an"));
+        QCOMPARE(contrasts::mp_title(focus, Contrast::Initial, "0"), QString("an"));
         QCOMPARE(resultText(mp.sm.group("0")->same_tone), QString("M[] 5(0.0)"));
         QCOMPARE(&mp.table(Contrast::Initial), &mp.sm);
         QVERIFY(!mp.sm.group("p"));
@@ -53,7 +53,7 @@ private slots:
         QVERIFY(m->init);
         QVERIFY(Morpheme::create(p.wl.get(), QString("刊"), {p.ref(k2, 0, 0)})->init);
 
-        const MinimalPairs mp = dif_sm_yf_yw(*f, 0, 0);
+        const MinimalPairs mp = contrasts::dif_sm_yf_yw(*f, 0, 0);
         QCOMPARE(mp.sm.keys, (QStringList{"m", "t", "k"}));
         QCOMPARE(resultText(mp.sm.group("m")->other_tone), QString("M[] 1(0.1)"));
         QCOMPARE(resultText(mp.sm.group("k")->same_tone), QString("M[0] 3(0.0)"));
@@ -80,7 +80,7 @@ private slots:
         QFETCH(QString, title);
         TestProject p;
         Word *w = p.add("1", "字", focus);
-        QCOMPARE(mp_title(*w->get_syl(0, 0), Contrast(kind), key), title);
+        QCOMPARE(contrasts::mp_title(*w->get_syl(0, 0), Contrast(kind), key), title);
     }
 
     // Tone-only differences and identical syllables are no contrast; a
@@ -89,7 +89,7 @@ private slots:
         TestProject p;
         Word *f = p.add("1", "刀", "tau33");
         p.add("2", "到", "tau55 tau33 kai33");
-        const MinimalPairs mp = dif_sm_yf_yw(*f, 0, 0);
+        const MinimalPairs mp = contrasts::dif_sm_yf_yw(*f, 0, 0);
         QVERIFY(mp.sm.isEmpty());
         QVERIFY(mp.yf.isEmpty());
         QVERIFY(mp.yw.isEmpty());

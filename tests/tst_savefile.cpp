@@ -60,8 +60,8 @@ struct Written {
 Written write(const QString &writer, Wordlist &wl, const QString &target) {
     try {
         if (writer == QLatin1String("project")) ProjectFile::save(wl, target);
-        else if (writer == QLatin1String("cldf")) save_cldf(wl, QFileInfo(target).absolutePath());
-        else save_excel(wl, target);
+        else if (writer == QLatin1String("cldf")) cldf::save_cldf(wl, QFileInfo(target).absolutePath());
+        else wordlist_export::save_excel(wl, target);
     } catch (const SaveError &e) {
         return {QStringLiteral("failed"), e.reason};
     } catch (const ExportAccessDenied &e) {

@@ -62,7 +62,7 @@ private slots:
         QVERIFY(Morpheme::create(wl, QString("冰水"), {p.ref(w4, 0, 1)})->init);
         QVERIFY(Morpheme::create(wl, QString("水"), {p.ref(w5, 0, 0)})->init);
 
-        QCOMPARE(resultText(*wl, ::search(*wl, text)), expected);
+        QCOMPARE(resultText(*wl, wordlist_search::search(*wl, text)), expected);
     }
 
     // Entries 水, 冷水 and, added last, 水: the last 水 first, then the first
@@ -72,7 +72,7 @@ private slots:
         p.add("9", "水");
         p.add("10", "冷水");
         p.add("2", "水");
-        QCOMPARE(resultText(*p.wl, ::search(*p.wl, "水")), QString("M: E:2,9,10"));
+        QCOMPARE(resultText(*p.wl, wordlist_search::search(*p.wl, "水")), QString("M: E:2,9,10"));
     }
 
     // Blanks only list every entry, also those without any transcription
@@ -82,13 +82,13 @@ private slots:
         p.add("1", "水", "ʂuei214");
         p.add("2", "火");
         p.add("3", "山");
-        QCOMPARE(resultText(*p.wl, ::search(*p.wl, " ")), QString("M: E:1,2,3"));
-        QCOMPARE(resultText(*p.wl, ::search(*p.wl, "山")), QString("M: E:3"));
+        QCOMPARE(resultText(*p.wl, wordlist_search::search(*p.wl, " ")), QString("M: E:1,2,3"));
+        QCOMPARE(resultText(*p.wl, wordlist_search::search(*p.wl, "山")), QString("M: E:3"));
     }
 
     void emptyWordlist() {
         TestProject p;
-        QVERIFY(::search(*p.wl, "水").isEmpty());
+        QVERIFY(wordlist_search::search(*p.wl, "水").isEmpty());
     }
 };
 

@@ -185,7 +185,7 @@ private slots:
         prompter.fileAnswers.enqueue(dir);
         cldf->trigger();
         QCOMPARE(prompter.texts(QStringLiteral("tell")), QStringList{QStringLiteral("导出成功！")});
-        for (const QString &f : cldf_files()) QVERIFY2(QFileInfo::exists(dir + '/' + f), qPrintable(f));
+        for (const QString &f : cldf::cldf_files()) QVERIFY2(QFileInfo::exists(dir + '/' + f), qPrintable(f));
         QFile forms(dir + QStringLiteral("/forms.csv"));
         QVERIFY(forms.open(QIODevice::ReadOnly));
         QVERIFY(QString::fromUtf8(forms.readAll()).contains(QStringLiteral("1-1,_65B9_8A00,1,ʂuei214,ʂuei214,ʂ uei 214")));

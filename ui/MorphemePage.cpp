@@ -53,7 +53,7 @@ QWidget *homophones(Master &master, Morpheme *m) {
     Word *w = m->syllables.isEmpty() ? nullptr : wl->words.value(m->syllables.first().num);
     if (w && w->get_syl(m->syllables.first().i, m->syllables.first().j)) {
         focus = m->syllables.first();
-        Same same = ::same(*w, focus->i, focus->j);
+        Same same = homophones::same(*w, focus->i, focus->j);
         // Left out by identity, not by dropping the first result: the first
         // is this morpheme only while its members all sound alike.
         for (int k : same.homophones.morphemes)

@@ -318,7 +318,7 @@ QWidget *show(Master &master, Morpheme *m, const MorphemeRow &o) {
 }
 
 ResultList *show_same(Master &master, Word *word, int i, int j, int ht) {
-    const Same s = same(*word, i, j);
+    const Same s = homophones::same(*word, i, j);
     return show_list(master, word, s.homophones,
                      QStringLiteral("<font color = #000000>———以下结果仅声韵相同———</font>"), s.same_sy, i, j,
                      true, ht);

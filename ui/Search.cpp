@@ -46,7 +46,7 @@ void Search::search() {
 
 ResultList *display_search(Master &master, const QString &text) {
     Wordlist *wl = master.wordlist;
-    const SearchResult found = ::search(*wl, text);
+    const SearchResult found = wordlist_search::search(*wl, text);
     auto *list = new ResultList;
     rows::MorphemeRow mo;
     mo.search = text;

@@ -54,7 +54,7 @@ QWidget *segmentation(Syllable *s) {
 } // namespace
 
 QWidget *show_left_syl(Master &master, Syllable *s) {
-    const HomophoneIndex index = tyzb(*master.wordlist, true);
+    const HomophoneIndex index = homophones::tyzb(*master.wordlist, true);
     auto *page = new QWidget;
     auto *lyt = new QHBoxLayout(page);
     lyt->addWidget(show_same_syl(master, s, index), 0, Qt::AlignTop);

@@ -214,7 +214,7 @@ QWidget *contrastKind(Master &master, Word *word, int i, int j, int ht, Contrast
             return rows::show_list(master, word, g.same_tone, QStringLiteral("———以下是近似最小对立———"),
                                    g.other_tone, i, j, false, ht);
         };
-        tabs->addTab(new LazyWidget(make), tab_title(mp_title(*focus, kind, table.keys[k])));
+        tabs->addTab(new LazyWidget(make), tab_title(contrasts::mp_title(*focus, kind, table.keys[k])));
     }
     return tabs;
 }
@@ -308,7 +308,7 @@ void edit_transcription(Master &master, Word *word) {
 }
 
 std::array<QWidget *, 3> show_dif_sm_yf_yw(Master &master, Word *word, int i, int j, int ht) {
-    const auto pairs = std::make_shared<const MinimalPairs>(dif_sm_yf_yw(*word, i, j));
+    const auto pairs = std::make_shared<const MinimalPairs>(contrasts::dif_sm_yf_yw(*word, i, j));
     return {contrastKind(master, word, i, j, ht, Contrast::Initial, pairs),
             contrastKind(master, word, i, j, ht, Contrast::Nucleus, pairs),
             contrastKind(master, word, i, j, ht, Contrast::Coda, pairs)};
