@@ -33,7 +33,7 @@ void History::begin(const QString &name) {
     before_.clear();
     try {
         place_ = place ? place() : QStringList();
-        before_ = ProjectFile::serialize(wl_);
+        before_ = wl_.saved_state.isEmpty() ? ProjectFile::serialize(wl_) : wl_.saved_state;
     } catch (const std::exception &e) {
         // The command goes on; it only cannot be undone.
         std::fprintf(stderr, "cannot keep the state before %s: %s\n", name.toUtf8().constData(), e.what());
@@ -44,6 +44,8 @@ void History::end() {
     if (--depth_ > 0) return;
     QByteArray before;
     before.swap(before_);
+    // Whatever a command changed without saving is in memory only.
+    if (wl_.saves == saves_) wl_.saved_state.clear();
     if (wl_.saves == saves_ || before.isEmpty()) return;
     try {
         redo_.clear();
@@ -72,7 +74,7 @@ History::Step History::move(std::deque<Step> &from, std::deque<Step> &to) {
     if (depth_ > 0) throw std::logic_error("undo or redo inside a command");
     const Step &step = from.back();
     const QByteArray state = step.compressed ? qUncompress(step.state) : step.state;
-    Step other{step.name, step.place, ProjectFile::serialize(wl_)};
+    Step other{step.name, step.place, wl_.saved_state.isEmpty() ? ProjectFile::serialize(wl_) : wl_.saved_state};
     wl_.restore(state);
     Step taken{step.name, step.place, QByteArray()};
     from.pop_back();

@@ -20,12 +20,13 @@ void ProjectFile::write(const Wordlist &wl, const Sink &sink) {
     projectfile::write(projectfile::Graph(wl), wl, sink);
 }
 
-void ProjectFile::save(const Wordlist &wl, const QString &path) {
+QByteArray ProjectFile::save(const Wordlist &wl, const QString &path) {
     // Whatever the project itself gets wrong is found before the file is touched.
-    const projectfile::Graph g(wl);
+    const QByteArray bytes = serialize(wl);
     const QDateTime started = QDateTime::currentDateTimeUtc();
-    replace(path, [&](const Sink &sink) { projectfile::write(g, wl, sink); });
+    replace(path, [&](const Sink &sink) { sink(bytes.constData(), bytes.size()); });
     SaveFile::removeLeftovers(path, started);
+    return bytes;
 }
 
 void ProjectFile::replace(const QString &path, const std::function<void(const Sink &)> &produce) {

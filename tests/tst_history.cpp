@@ -154,6 +154,33 @@ private slots:
         QVERIFY(!p.wl->history.canUndo());
     }
 
+    // A change a failing command made without saving is part of the state
+    // the next command's undo goes back to, and of the one its redo leaves.
+    void unsavedChangeIsKept() {
+        TestProject p;
+        fill(p);
+        try {
+            History::Command command(p.wl->history, QStringLiteral("坏"));
+            entry(p, "1")->change_gloss(QStringLiteral("河"));
+            throw std::runtime_error("half-way");
+        } catch (const std::runtime_error &) {
+        }
+        {
+            History::Command command(p.wl->history, QStringLiteral("改"));
+            entry(p, "2")->change_gloss(QStringLiteral("日"));
+            p.wl->dump();
+        }
+        const QByteArray after = savedContent(p.wl->path);
+        p.wl->history.undo();
+        QCOMPARE(entry(p, "1")->gloss, QStringLiteral("河"));
+        QCOMPARE(entry(p, "2")->gloss, QStringLiteral("天"));
+        QCOMPARE(p.reopen()->get_word(QStringLiteral("1"))->gloss, QStringLiteral("河"));
+        p.wl->history.redo();
+        QCOMPARE(savedContent(p.wl->path), after);
+        QCOMPARE(entry(p, "1")->gloss, QStringLiteral("河"));
+        QCOMPARE(entry(p, "2")->gloss, QStringLiteral("日"));
+    }
+
     // A command started inside another is part of it.
     void nestedCommandsAreOneStep() {
         TestProject p;
