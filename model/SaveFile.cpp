@@ -57,7 +57,7 @@ public:
         } else if (errno != ENOENT) {
             return SaveFile::failure(m_path, errno);
         }
-        QByteArray name = m_target + ".XXXXXX";
+        QByteArray name = m_target + ".saving-XXXXXX";
         m_fd = ::mkostemp(name.data(), O_CLOEXEC);
         if (m_fd < 0) return SaveFile::failure(m_path, errno);
         m_name = name;
@@ -154,11 +154,12 @@ void SaveFile::removeLeftovers(const QString &path, const QDateTime &before) {
     QFileInfo target(path);
     if (target.isSymLink()) target = QFileInfo(target.canonicalFilePath());
     const QDir dir = target.absoluteDir();
-    // mkostemp's names, and the ones QSaveFile gave before: six letters or digits.
+    // Only names no user would give a file: "p.cb.backup" may be the user's
+    // own copy of the project.
     const QRegularExpression temporary(
-        QStringLiteral("^%1\\.[A-Za-z0-9]{6}$").arg(QRegularExpression::escape(target.fileName())));
-    const QStringList candidates =
-        dir.entryList({target.fileName() + QStringLiteral(".??????")}, QDir::Files | QDir::Hidden | QDir::System);
+        QStringLiteral("^%1\\.saving-[A-Za-z0-9]{6}$").arg(QRegularExpression::escape(target.fileName())));
+    const QStringList candidates = dir.entryList({target.fileName() + QStringLiteral(".saving-??????")},
+                                                 QDir::Files | QDir::Hidden | QDir::System);
     for (const QString &name : candidates) {
         if (!temporary.match(name).hasMatch()) continue;
         const QFileInfo leftover(dir.filePath(name));

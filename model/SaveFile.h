@@ -8,7 +8,7 @@
 
 // How every file the program writes replaces the one before it: the new
 // content goes to a temporary file in the same folder, named after the file
-// ("<name>.XXXXXX"), is synced to the disk and only then renamed over the
+// ("<name>.saving-XXXXXX"), is synced to the disk and only then renamed over the
 // file. A failure at any point, or the program killed, leaves the previous
 // file as it was; a failure removes the temporary file.
 //

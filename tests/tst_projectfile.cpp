@@ -856,10 +856,13 @@ private slots:
         QTest::addColumn<QString>("name");
         QTest::addColumn<int>("ageSeconds"); // negative: newer than the save
         QTest::addColumn<bool>("removed");
-        QTest::newRow("temporary file of a killed save") << "left.cb.ylQXqo" << 3600 << true;
-        QTest::newRow("one a second old") << "left.cb.A1b2C3" << 1 << true;
-        QTest::newRow("a save still being written") << "left.cb.ylQXqo" << -3600 << false;
-        QTest::newRow("another project's") << "other.cb.ylQXqo" << 3600 << false;
+        QTest::newRow("temporary file of a killed save") << "left.cb.saving-ylQXqo" << 3600 << true;
+        QTest::newRow("one a second old") << "left.cb.saving-A1b2C3" << 1 << true;
+        QTest::newRow("a save still being written") << "left.cb.saving-ylQXqo" << -3600 << false;
+        QTest::newRow("another project's") << "other.cb.saving-ylQXqo" << 3600 << false;
+        // Six letters after the dot may well be the user's own copy.
+        QTest::newRow("the user's backup") << "left.cb.backup" << 3600 << false;
+        QTest::newRow("the user's copy 01") << "left.cb.Copy01" << 3600 << false;
         QTest::newRow("a longer suffix") << "left.cb.backup1" << 3600 << false;
         QTest::newRow("a suffix with a dot") << "left.cb.ab.def" << 3600 << false;
         QTest::newRow("a shorter suffix") << "left.cb.old" << 3600 << false;

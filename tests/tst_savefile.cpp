@@ -37,7 +37,7 @@ QStringList entries(const QString &dir) {
 
 // Temporary files of the replacement of `name` still in `dir`.
 QStringList leftovers(const QString &dir, const QString &name) {
-    const QRegularExpression temporary(QStringLiteral("^%1\\.[A-Za-z0-9]{6}$").arg(QRegularExpression::escape(name)));
+    const QRegularExpression temporary(QStringLiteral("^%1\\.saving-[A-Za-z0-9]{6}$").arg(QRegularExpression::escape(name)));
     QStringList out;
     for (const QString &e : entries(dir))
         if (temporary.match(e).hasMatch()) out << e;
@@ -213,8 +213,8 @@ private slots:
         QCOMPARE(o.message, QStringLiteral("没有给出文件名。"));
     }
 
-    // The temporary file is the target's name with six letters or digits
-    // after a dot, in its folder; a save killed before the rename leaves
+    // The temporary file is the target's name with ".saving-" and six
+    // letters or digits, in its folder; a save killed before the rename leaves
     // it there for the project's next save to remove.
     void temporaryFileIsNamedAfterTheTarget() {
         QTemporaryDir dir;
@@ -226,7 +226,7 @@ private slots:
         });
         QVERIFY(o.saved());
         QCOMPARE(during.size(), 1);
-        QVERIFY2(QRegularExpression(QStringLiteral("^名单\\.cb\\.[A-Za-z0-9]{6}$")).match(during[0]).hasMatch(),
+        QVERIFY2(QRegularExpression(QStringLiteral("^名单\\.cb\\.saving-[A-Za-z0-9]{6}$")).match(during[0]).hasMatch(),
                  qPrintable(during[0]));
         QCOMPARE(entries(dir.path()), QStringList{QStringLiteral("名单.cb")});
         QCOMPARE(readAll(target), QByteArray("new"));
