@@ -6,6 +6,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QMessageBox>
+#include <QPointer>
 #include <QTemporaryDir>
 #include <QtTest>
 
@@ -309,6 +310,69 @@ private slots:
         QVERIFY(driver.finished());
         QVERIFY(saving);
         QVERIFY(chosen.isEmpty());
+    }
+
+    // A name typed without ending gets the chosen filter's, and a file that
+    // already has the whole name is replaced only when the user says so.
+    void saveFileNameEnding_data() {
+        QTest::addColumn<QString>("filters");
+        QTest::addColumn<int>("filter");   // which one the user picks
+        QTest::addColumn<QString>("typed");
+        QTest::addColumn<QString>("existing"); // a file already there, or none
+        QTest::addColumn<int>("answer");   // to the question whether to replace it; 0: none asked
+        QTest::addColumn<QString>("chosen"); // empty: nothing chosen
+        const QString project = QStringLiteral("词表文件 (*.cb)");
+        const QString workbooks = QStringLiteral("Excel文件 (*.xlsx);;Excel 97-2003 文件 (*.xls)");
+        QTest::newRow("ending added") << project << 0 << "新词表" << "" << 0 << "新词表.cb";
+        QTest::newRow("second filter's ending") << workbooks << 1 << "导出" << "" << 0 << "导出.xls";
+        QTest::newRow("ending typed") << workbooks << 0 << "导出.xls" << "" << 0 << "导出.xls";
+        QTest::newRow("a project of that name, replaced when asked")
+            << project << 0 << "词表" << "词表.cb" << int(QMessageBox::Yes) << "词表.cb";
+        QTest::newRow("a project of that name, kept")
+            << project << 0 << "词表" << "词表.cb" << int(QMessageBox::No) << "";
+    }
+    void saveFileNameEnding() {
+        QFETCH(QString, filters);
+        QFETCH(int, filter);
+        QFETCH(QString, typed);
+        QFETCH(QString, existing);
+        QFETCH(int, answer);
+        QFETCH(QString, chosen);
+        QTemporaryDir dir;
+        if (!existing.isEmpty()) {
+            QFile file(dir.filePath(existing));
+            QVERIFY(file.open(QIODevice::WriteOnly));
+            file.write("{}");
+        }
+        QtPrompter prompter;
+        ModalDriver driver;
+        QPointer<QFileDialog> dialog;
+        driver.on<QFileDialog>([&](QFileDialog *d) {
+            dialog = d;
+            d->selectNameFilter(d->nameFilters().value(filter));
+            emit d->filterSelected(d->nameFilters().value(filter));
+            ModalDriver::chooseFile(d, dir.filePath(typed));
+        });
+        bool asked = false;
+        if (answer != 0) {
+            driver.on<QMessageBox>([&](QMessageBox *box) {
+                asked = box->text().contains(existing);
+                box->button(QMessageBox::StandardButton(answer))->click();
+                // Told no, the dialog stays for another name; the user gives up.
+                if (answer == QMessageBox::No)
+                    QTimer::singleShot(100, dialog, [&] { dialog->reject(); });
+            });
+        }
+        const QString result = prompter.saveFileName(Prompter::Parent::None, QStringLiteral("导出位置"),
+                                                     dir.path(), filters);
+        QVERIFY2(driver.failures.isEmpty(), qPrintable(driver.failures.join('\n')));
+        QCOMPARE(asked, answer != 0);
+        QCOMPARE(result, chosen.isEmpty() ? QString() : dir.filePath(chosen));
+        if (!existing.isEmpty()) {
+            QFile file(dir.filePath(existing));
+            QVERIFY(file.open(QIODevice::ReadOnly));
+            QCOMPARE(file.readAll(), QByteArray("{}")); // asking changes nothing
+        }
     }
 
     void askWithoutButtonsIsAnError() {

@@ -167,16 +167,24 @@ QString QtPrompter::openFileName(Parent parent, const QString &caption, const QS
 
 QString QtPrompter::saveFileName(Parent parent, const QString &caption, const QString &dir,
                                  const QString &filter) {
-    QString chosen;
-    QString path =
-        QFileDialog::getSaveFileName(parentWidget(parent), caption, last_folder::start(dir), filter, &chosen);
-    // A name typed without ending gets the one of the filter chosen.
-    const int star = chosen.indexOf(QLatin1String("*."));
-    if (!path.isEmpty() && QFileInfo(path).suffix().isEmpty() && star >= 0) {
+    QFileDialog dialog(parentWidget(parent), caption, last_folder::start(dir), filter);
+    dialog.setAcceptMode(QFileDialog::AcceptSave);
+    dialog.setFileMode(QFileDialog::AnyFile);
+    // A name typed without ending gets the one of the filter chosen. The
+    // dialog adds it itself, so that it asks before replacing a file that
+    // has the whole name ("x" typed where x.cb is a project).
+    const auto endingOf = [](const QString &nameFilter) {
+        const int star = nameFilter.indexOf(QLatin1String("*."));
+        if (star < 0) return QString();
         int end = star + 2;
-        while (end < chosen.size() && chosen.at(end).isLetterOrNumber()) ++end;
-        path += chosen.mid(star + 1, end - star - 1);
-    }
+        while (end < nameFilter.size() && nameFilter.at(end).isLetterOrNumber()) ++end;
+        return nameFilter.mid(star + 2, end - star - 2);
+    };
+    dialog.setDefaultSuffix(endingOf(dialog.selectedNameFilter()));
+    QObject::connect(&dialog, &QFileDialog::filterSelected, &dialog,
+                     [&](const QString &nameFilter) { dialog.setDefaultSuffix(endingOf(nameFilter)); });
+    if (dialog.exec() != QDialog::Accepted) return QString();
+    const QString path = dialog.selectedFiles().value(0);
     last_folder::remember(path);
     return path;
 }

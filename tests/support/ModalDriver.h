@@ -63,17 +63,20 @@ public:
     // has the focus, and the dialog would then stay open.
     // While the dialog is still reading its folder it may put a name of its
     // own back into the field and refuse the first try; it is tried again
-    // until the dialog closes.
+    // until the dialog closes, unless it kept the name and is waiting for
+    // an answer (whether to replace a file) or was told no.
     static void chooseFile(QFileDialog *dialog, const QString &path) {
-        const auto tryOnce = [dialog, path] {
-            if (auto *name = dialog->findChild<QLineEdit *>(QStringLiteral("fileNameEdit"))) name->setText(path);
+        auto *name = dialog->findChild<QLineEdit *>(QStringLiteral("fileNameEdit"));
+        const auto tryOnce = [dialog, name, path] {
+            if (name) name->setText(path);
             else dialog->selectFile(path);
             static_cast<QDialog *>(dialog)->accept();
         };
         auto *retry = new QTimer(dialog);
         retry->setInterval(250);
-        QObject::connect(retry, &QTimer::timeout, dialog, [dialog, tryOnce] {
-            if (dialog->isVisible()) tryOnce();
+        QObject::connect(retry, &QTimer::timeout, dialog, [dialog, name, path, tryOnce] {
+            if (dialog->isVisible() && QApplication::activeModalWidget() == dialog && name && name->text() != path)
+                tryOnce();
         });
         QObject::connect(dialog, &QDialog::finished, retry, &QObject::deleteLater);
         retry->start();
