@@ -21,8 +21,8 @@ namespace bench {
 extern FILE *figures;
 
 inline void figure(const char *name, double value, const char *unit) {
-    // Six decimals: the growth is computed from these lines, and a figure of a
-    // few microseconds would lose its precision at three.
+    // Six decimals: a figure of a few microseconds would lose its precision
+    // at three.
     std::fprintf(figures, "%-32s %15.6f %s\n", name, value, unit);
     std::fflush(figures);
 }

@@ -25,7 +25,9 @@ struct Row {
 // memos on about a fifth of the entries, a few numbers with a suffix.
 // Syllables come from about 25 initials, 40 finals and 6 tones, and their
 // frequencies fall off like those of a real language, so that the common
-// syllables have hundreds of homophones.
+// syllables have hundreds of homophones. A list of more than 20,000 entries
+// is a survey of several dialects, 10,000 entries each, each dialect with
+// initials, finals and tones of its own.
 QVector<Row> generate_rows(int n, unsigned seed = 20241215u);
 
 // The entries, added to the word list as the import adds them.

@@ -57,18 +57,52 @@ int weighted(Rng &rng, const QVector<double> &cumulative) {
 
 QString pick(Rng &rng, const QStringList &list) { return list[below(rng, list.size())]; }
 
-} // namespace
+// A list of more than this many entries is a survey of several dialects.
+constexpr int kOneDialect = 20000;
+// The entries of each dialect of a survey, numbered on from the dialect before.
+constexpr int kDialectEntries = 10000;
 
-QVector<Row> generate_rows(int n, unsigned seed) {
-    Rng rng(seed);
+const QStringList kMoreInitials{"b", "d", "g", "ɓ", "ɗ", "ʔ", "ȵ", "ɦ", "β", "ɲ", "ʑ", "ɣ"};
+const QStringList kMoreFinals{"ɛ",  "ɔ",  "ø",  "œ",  "iɛ", "uɛ", "yø", "ap", "at",
+                              "ak", "ɐm", "ɐn", "ɐŋ", "ɔk", "ɛʔ", "ɪ",  "ʊ",  "æ"};
+const QStringList kMoreTones{"55", "35", "214", "51", "33", "21", "13", "31", "44",
+                             "24", "53", "22",  "45", "5",  "3",  "2",  "12", "42"};
 
+struct Phonology {
+    QStringList initials, finals, tones;
+};
+
+// Dialect 0 has the sound system above; every other one drops a few of its
+// initials and finals, has some of its own, and tones of its own.
+Phonology dialect(int d) {
+    if (d == 0) return {kInitials, kFinals, kTones};
+    Rng rng(7919u * unsigned(d));
+    const auto vary = [&](QStringList list, int drop, const QStringList &more, int add) {
+        for (int k = 0; k < drop; ++k) list.removeAt(1 + below(rng, list.size() - 1));
+        for (int k = 0; k < add; ++k) {
+            const QString extra = pick(rng, more);
+            if (!list.contains(extra)) list << extra;
+        }
+        return list;
+    };
+    Phonology p;
+    p.initials = vary(kInitials, 3, kMoreInitials, 3);
+    p.finals = vary(kFinals, 5, kMoreFinals, 4);
+    QStringList tones = kMoreTones;
+    std::shuffle(tones.begin(), tones.end(), rng);
+    p.tones = tones.mid(0, 5 + below(rng, 4));
+    return p;
+}
+
+// Rows numbered from `first` on, in the dialect's sound system.
+void add_dialect(QVector<Row> &rows, int first, int count, const Phonology &phonology, Rng &rng) {
     // Every combination of initial, final and tone is a possible syllable; in
     // a shuffled order, the k-th is used with a weight falling off as
     // 1 / (k + 10), as word frequencies do (Zipf–Mandelbrot).
     QVector<QString> syllables;
-    for (const QString &i : kInitials)
-        for (const QString &f : kFinals)
-            for (const QString &t : kTones) syllables << i + f + t;
+    for (const QString &i : phonology.initials)
+        for (const QString &f : phonology.finals)
+            for (const QString &t : phonology.tones) syllables << i + f + t;
     std::shuffle(syllables.begin(), syllables.end(), rng);
     QVector<double> cumulative;
     double sum = 0;
@@ -78,9 +112,7 @@ QVector<Row> generate_rows(int n, unsigned seed) {
     const QVector<double> syllableCount{35, 75, 92, 100}; // 1 to 4 syllables
     const text::CodePoints hanzi = text::codePoints(kCommon);
 
-    QVector<Row> rows;
-    rows.reserve(n);
-    for (int k = 1; k <= n; ++k) {
+    for (int k = first; k < first + count; ++k) {
         Row row;
         row.num = QString::number(k);
         if (k % 47 == 0) row.num += QLatin1Char('a');
@@ -105,6 +137,17 @@ QVector<Row> generate_rows(int n, unsigned seed) {
         if (below(rng, 5) == 0) row.memo = pick(rng, kMemos);
         rows << row;
     }
+}
+
+} // namespace
+
+QVector<Row> generate_rows(int n, unsigned seed) {
+    Rng rng(seed);
+    const int perDialect = n > kOneDialect ? kDialectEntries : n;
+    QVector<Row> rows;
+    rows.reserve(n);
+    for (int d = 0, first = 1; first <= n; ++d, first += perDialect)
+        add_dialect(rows, first, qMin(perDialect, n - first + 1), dialect(d), rng);
     return rows;
 }
 

@@ -14,8 +14,7 @@
 // jiyin_bench [--entries N[,N...]] [--rounds R] [--runs R] [--fast-runs R] [--only GROUPS] [--dir DIR] [--keep] [--verbose]
 //
 // Several sizes run in turn, each in a process of its own so that each has
-// its own peak memory; the growth of every figure from the second-largest
-// to the largest size follows.
+// its own peak memory.
 
 namespace bench {
 FILE *figures = stdout;
@@ -78,23 +77,15 @@ int run_sizes(const QList<int> &sizes, const QStringList &rest, int rounds) {
             }
             if (child.exitStatus() != QProcess::NormalExit || child.exitCode() != 0) return 1;
         }
-    QMap<int, QMap<QString, double>> values;
+    if (rounds == 1) return 0;
     for (int n : sizes)
         for (const QString &name : order[n]) {
             const Figure &fig = figures[n][name];
             const double v = *std::min_element(fig.values.cbegin(), fig.values.cend());
-            values[n][name] = v;
-            if (rounds == 1) continue;
             const QByteArray key = name.toUtf8();
             if (fig.whole) bench::count(key.constData(), v, fig.unit.constData());
             else bench::figure(key.constData(), v, fig.unit.constData());
         }
-    if (sizes.size() < 2) return 0;
-    const QMap<QString, double> &small = values[sizes[sizes.size() - 2]];
-    const QMap<QString, double> &large = values[sizes.last()];
-    for (auto it = large.cbegin(); it != large.cend(); ++it)
-        if (small.value(it.key()) > 0)
-            bench::figure(QStringLiteral("growth.") + it.key(), it.value() / small.value(it.key()), "x");
     return 0;
 }
 
