@@ -3,7 +3,6 @@
 #include "analysis/SyllableGrid.h"
 #include "model/Morpheme.h"
 #include "model/Num.h"
-#include "model/SegmentText.h"
 #include "model/Syllable.h"
 #include "model/SyllableTable.h"
 #include "model/Word.h"
@@ -14,10 +13,8 @@
 
 namespace {
 
-using segments::sameText;
-
 // Two number objects stand for the same entry when their texts are equal.
-bool sameNum(const Num *a, const Num *b) { return a == b || sameText(a->num, b->num); }
+bool sameNum(const Num *a, const Num *b) { return a == b || a->num == b->num; }
 
 } // namespace
 

@@ -1,6 +1,5 @@
 #include "analysis/MinimalPairs.h"
 
-#include "model/SegmentText.h"
 #include "model/Morpheme.h"
 #include "model/Syllable.h"
 #include "model/SyllableTable.h"
@@ -15,10 +14,8 @@ const ContrastGroup *ContrastTable::group(const QString &key) const {
 }
 
 ContrastGroup &ContrastTable::groupFor(const QString &key) {
-    // Few keys per table (one per initial, nucleus or coda of the inventory):
-    // a scan beats hashing here.
-    for (int k = 0; k < keys.size(); ++k)
-        if (segments::sameText(keys[k], key)) return groups[k];
+    const int k = keys.indexOf(key);
+    if (k >= 0) return groups[k];
     keys.append(key);
     groups.append(ContrastGroup());
     return groups.last();

@@ -4,12 +4,13 @@
 #include "analysis/ResultSet.h"
 #include "analysis/Tongyinzibiao.h"
 #include "exchange/WorkbookWriter.h"
-#include "model/AddressMap.h"
 #include "model/Morpheme.h"
 #include "model/Num.h"
 #include "model/Syllable.h"
 #include "model/Word.h"
 #include "model/Wordlist.h"
+
+#include <QHash>
 
 #include <vector>
 
@@ -26,12 +27,9 @@ std::vector<QString> syllabary_cells(const Wordlist &wl, const std::vector<const
     // lists them in number order: the order of the word list's own sort, which
     // keeps entries of equal numbers in the order they were added.
     const QVector<WordMap::Item> sorted = workbook::number_order(wl);
-    AddressMap<int> ranks; // where each entry stands in number order, by its number object
-    ranks.reserve(size_t(sorted.size()));
-    for (int r = 0; r < sorted.size(); ++r) {
-        bool added;
-        ranks.findOrAdd(quintptr(sorted[r].first), r, &added);
-    }
+    QHash<const Num *, int> ranks; // where each entry stands in number order, by its number object
+    ranks.reserve(sorted.size());
+    for (int r = 0; r < sorted.size(); ++r) ranks.insert(sorted[r].first, r);
     struct Visit {
         int rank;
         int cell;
@@ -47,9 +45,9 @@ std::vector<QString> syllabary_cells(const Wordlist &wl, const std::vector<const
     std::vector<int> start(size_t(sorted.size()) + 1, 0);
     for (const ResultSet *cell : cells)
         for (const EntryPositions &e : cell->entries) {
-            const int *rank = ranks.find(quintptr(e.num));
-            rankOf.push_back(rank ? *rank : -1);
-            if (rank) ++start[size_t(*rank) + 1];
+            const int rank = ranks.value(e.num, -1);
+            rankOf.push_back(rank);
+            if (rank >= 0) ++start[size_t(rank) + 1];
         }
     for (size_t r = 1; r < start.size(); ++r) start[r] += start[r - 1];
     std::vector<Visit> visits(size_t(start.back()));

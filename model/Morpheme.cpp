@@ -76,13 +76,11 @@ Morpheme *Morpheme::gather(Wordlist *wl, const QString &phoneme, const QVector<T
 }
 
 void Morpheme::rename(const QString &text) {
-    wordlist->changed();
     name = text;
     wordlist->dump();
 }
 
 void Morpheme::construct(const QVector<SyllableRef> &refs) {
-    wordlist->changed();
     init = true;
     deleted = false;
     memo.clear();
@@ -127,13 +125,11 @@ bool Morpheme::ask_name(const QStringList &candidates, const QString &given) {
     const std::optional<QString> answer =
         wordlist->prompter ? wordlist->prompter->line(prompt, def, QStringLiteral("N/A")) : std::nullopt;
     if (!answer) return false;
-    wordlist->changed();
     name = answer->isEmpty() ? QStringLiteral("N/A") : *answer;
     return true;
 }
 
 void Morpheme::merge(Morpheme *other, const NewName &newName) {
-    wordlist->changed();
     if (!other || other == this || other->wordlist != wordlist)
         throw std::logic_error("invalid morpheme merge");
     if (!ipa) ipa = other->ipa;
@@ -176,7 +172,6 @@ bool Morpheme::add(Word *word, int i, int j) {
                                          .arg(j + 1));
         return false;
     }
-    wordlist->changed();
     syllables << SyllableRef{word->num, i, j};
     s->morpheme = this;
     sort_syllables();
@@ -184,7 +179,6 @@ bool Morpheme::add(Word *word, int i, int j) {
 }
 
 void Morpheme::break_(int main, const QVector<int> &discard) {
-    wordlist->changed();
     if (main >= 0 && main < syllables.size()) {
         const SyllableRef &m = syllables[main];
         point = Point::to(wordlist->words.value(m.num), m.i);
@@ -200,7 +194,6 @@ void Morpheme::break_(int main, const QVector<int> &discard) {
 }
 
 void Morpheme::delete_(int position, bool discard) {
-    wordlist->changed();
     if (syllables.size() == 1) break_(0);
     if (position < 0 || position >= syllables.size())
         throw std::logic_error("morpheme delete: no such member");
@@ -246,7 +239,6 @@ QVector<QPair<Num *, QVector<Pos>>> Morpheme::syl_dic() const {
 }
 
 std::optional<int> Morpheme::refresh() {
-    wordlist->changed();
     if (!ipa) return std::nullopt;
     if (syllables.isEmpty()) return 1;
     ipa = wordlist->get_syl(syllables.first());

@@ -10,8 +10,7 @@ class Wordlist;
 // search is then a few scans of three long texts instead of a walk through
 // every entry, its variants and their names spread over the heap.
 //
-// The word list keeps one and makes it again after any change
-// (Wordlist::search_texts).
+// The word list keeps one from one save to the next (Wordlist::search_texts).
 struct SearchTexts {
     // Every text ends with the separator; the texts of one item (the
     // variant names of one entry) follow each other. Item k's texts are

@@ -1,15 +1,13 @@
 #pragma once
 
-#include "model/SegmentText.h"
-
+#include <QHash>
+#include <QString>
 #include <QStringList>
-#include <QVector>
 
 namespace segments {
 
-// The positions of a few dozen segment texts (initials, finals or tones),
-// in the order they were inserted. Looked up for every syllable of the word
-// list, so it hashes and compares inline and never allocates on a lookup.
+// The positions of segment texts (initials, finals or tones), in the order
+// they were inserted.
 class SegmentIndex {
 public:
     SegmentIndex() = default;
@@ -23,44 +21,21 @@ public:
     const QString &at(int k) const { return keys_[k]; }
 
     // -1 when absent.
-    int indexOf(const QString &key) const {
-        if (slots_.isEmpty()) return -1;
-        const uint h = segmentHash(key);
-        const int mask = slots_.size() - 1;
-        for (int p = int(h) & mask;; p = (p + 1) & mask) {
-            const int k = slots_[p];
-            if (k < 0) return -1;
-            if (hashes_[k] == h && sameText(keys_[k], key)) return k;
-        }
-    }
-    bool contains(const QString &key) const { return indexOf(key) >= 0; }
+    int indexOf(const QString &key) const { return positions_.value(key, -1); }
+    bool contains(const QString &key) const { return positions_.contains(key); }
 
     // The key's position, appending the key when it is new.
     int insert(const QString &key) {
-        const int found = indexOf(key);
-        if (found >= 0) return found;
-        if ((keys_.size() + 1) * 2 > slots_.size()) grow();
+        const auto it = positions_.constFind(key);
+        if (it != positions_.constEnd()) return *it;
         keys_.append(key);
-        hashes_.append(segmentHash(key));
-        place(keys_.size() - 1);
+        positions_.insert(key, keys_.size() - 1);
         return keys_.size() - 1;
     }
 
 private:
-    void place(int k) {
-        const int mask = slots_.size() - 1;
-        int p = int(hashes_[k]) & mask;
-        while (slots_[p] >= 0) p = (p + 1) & mask;
-        slots_[p] = k;
-    }
-    void grow() {
-        slots_.fill(-1, qMax(16, slots_.size() * 2));
-        for (int k = 0; k < keys_.size(); ++k) place(k);
-    }
-
     QStringList keys_;
-    QVector<uint> hashes_;
-    QVector<int> slots_; // open addressing, at most half full; -1 free
+    QHash<QString, int> positions_;
 };
 
 } // namespace segments

@@ -29,7 +29,6 @@ void Syllable::refresh_by_cut() {
 }
 
 void Syllable::derive() {
-    wordlist->changed();
     QString t = sm + ym;
     t.remove(QLatin1Char('0'));
     smym = wordlist->intern(t);

@@ -1,33 +1,9 @@
 #include "model/SyllableTable.h"
 
-#include "model/AddressMap.h"
 #include "model/Morpheme.h"
 #include "model/Syllable.h"
 #include "model/Word.h"
 #include "model/Wordlist.h"
-
-namespace {
-
-// Segment positions by the address of the text. The word list keeps one
-// copy of each segment text (Wordlist::intern), so nearly every lookup is
-// answered by the address alone, without hashing or reading the text.
-class ByAddress {
-public:
-    explicit ByAddress(segments::SegmentIndex &texts) : texts_(texts) { ids_.reserve(512); }
-
-    int operator()(const QString &text) {
-        bool added;
-        int &id = ids_.findOrAdd(quintptr(text.constData()), -1, &added);
-        if (added) id = texts_.insert(text);
-        return id;
-    }
-
-private:
-    segments::SegmentIndex &texts_;
-    AddressMap<int> ids_;
-};
-
-} // namespace
 
 SyllableTable::SyllableTable(const Wordlist &wl) {
     // Room for the usual two or three syllables an entry, without a walk
@@ -36,7 +12,7 @@ SyllableTable::SyllableTable(const Wordlist &wl) {
     for (QVector<int> *column : {&sm, &ym, &sd, &yf, &yw}) column->reserve(total);
     places.reserve(total);
 
-    ByAddress id(segments);
+    const auto id = [&](const QString &text) { return segments.insert(text); };
     const auto add = [&](const Syllable &s, Num *num, int i, int j) {
         sm.append(id(s.sm));
         ym.append(id(s.ym));

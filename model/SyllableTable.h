@@ -14,7 +14,7 @@ class Wordlist;
 // word list no longer fits in the cache. Segments are positions in
 // `segments`, so comparing two is comparing two numbers.
 //
-// The word list keeps one table and makes it again after any change
+// The word list keeps one table from one save to the next
 // (Wordlist::syllable_table).
 struct SyllableTable {
     // Where a syllable is.

@@ -119,7 +119,6 @@ QStringList Word::syllable_texts(const QString &transcription) {
 }
 
 void Word::_cut_syllables(const RawVariants &variants) {
-    wordlist->changed();
     ipalist.clear();
     for (int i = 0; i < variants.size(); ++i) {
         Variant v;
@@ -131,7 +130,6 @@ void Word::_cut_syllables(const RawVariants &variants) {
 }
 
 void Word::check_morpheme(const QVector<Variant> &old) {
-    wordlist->changed();
     for (int i = 0; i < old.size(); ++i) {
         for (int j = 0; j < old[i].syllables.size(); ++j) {
             Morpheme *m = old[i].syllables[j]->morpheme;
@@ -159,7 +157,6 @@ void Word::replace_variants(const RawVariants &variants) {
 
 void Word::delete_variant(int k) {
     if (k < 0 || k >= ipalist.size()) throw std::logic_error("no such variant to delete");
-    wordlist->changed();
     const QVector<Syllable *> gone = ipalist[k].syllables;
     for (int j = 0; j < gone.size(); ++j)
         if (Morpheme *m = gone[j]->morpheme) m->delete_(SyllableRef{num, k, j});
@@ -192,7 +189,6 @@ Word::NumChange Word::change_num(const QString &text) {
 
 bool Word::change_gloss(const QString &text) {
     if (gloss == text) return false;
-    wordlist->changed();
     gloss = text;
     return true;
 }

@@ -8,7 +8,6 @@ Word *WordMap::value(const Num *num) const {
 }
 
 void WordMap::insert(Num *num, Word *word) {
-    ++revision_;
     const int k = index_.value(num, -1);
     if (k >= 0) {
         items_[size_t(k)].second = word;
@@ -25,7 +24,6 @@ void WordMap::insert(Num *num, Word *word) {
 void WordMap::remove(const Num *num) {
     const int k = index_.value(num, -1);
     if (k < 0) return;
-    ++revision_;
     items_.erase(items_.begin() + k);
     reindex();
 }
@@ -41,7 +39,6 @@ Num *WordMap::keyByText(const QString &text) const {
 }
 
 void WordMap::clear() {
-    ++revision_;
     items_.clear();
     index_.clear();
     byText_.clear();

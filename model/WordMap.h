@@ -33,8 +33,6 @@ public:
     std::vector<Item>::const_iterator end() const { return items_.end(); }
     const Item &at(int k) const { return items_[size_t(k)]; }
     void clear();
-    // Goes up with every insertion and removal.
-    quint64 revision() const { return revision_; }
 
 private:
     void reindex();
@@ -42,5 +40,4 @@ private:
     QHash<const Num *, int> index_;
     QHash<QString, int> byText_; // first position of each number text
     int equalTexts_ = 0;         // entries whose number text an earlier one has
-    quint64 revision_ = 0;
 };

@@ -148,13 +148,9 @@ Word *Wordlist::new_word() {
 }
 
 Syllable *Wordlist::new_syllable() {
-    if (syllablesInLastBlock_ == syllableBlock) {
-        syllableBlocks_.push_back(std::make_unique<Syllable[]>(syllableBlock));
-        syllablesInLastBlock_ = 0;
-    }
-    Syllable *s = &syllableBlocks_.back()[syllablesInLastBlock_++];
-    s->wordlist = this;
-    return s;
+    syllables_.push_back(std::make_unique<Syllable>());
+    syllables_.back()->wordlist = this;
+    return syllables_.back().get();
 }
 
 Morpheme *Wordlist::new_morpheme() {
@@ -346,7 +342,6 @@ Word *Wordlist::add_word(Num *num, const QString &gloss, const RawVariants &raw,
         if (k >= 0) {
             QString &oldName = existing->ipalist[k].name;
             if (!(oldName.isEmpty() || v.name.isEmpty() || oldName == v.name)) {
-                changed();
                 oldName += QLatin1Char('/') + v.name;
             }
             for (Syllable *s : v.syllables) s->wordij = {};
@@ -354,7 +349,6 @@ Word *Wordlist::add_word(Num *num, const QString &gloss, const RawVariants &raw,
             const int index = existing->ipalist.size();
             for (int j = 0; j < v.syllables.size(); ++j) v.syllables[j]->wordij = {existing, index, j};
             existing->ipalist.push_back(v);
-            changed();
         }
     }
     return existing;
@@ -362,7 +356,6 @@ Word *Wordlist::add_word(Num *num, const QString &gloss, const RawVariants &raw,
 
 void Wordlist::delete_word(Word *w) {
     if (!w || words.value(w->num) != w) throw std::logic_error("deleting an entry that is not filed");
-    changed();
     for (int i = 0; i < w->ipalist.size(); ++i) {
         const QVector<Syllable *> &syls = w->ipalist[i].syllables;
         for (int j = 0; j < syls.size(); ++j) {
@@ -393,7 +386,7 @@ QVector<WordMap::Item> Wordlist::sort() const {
 namespace {
 
 // Set in the test suites: every use of a kept table first checks it against
-// a table made afresh, so that a change that forgets changed() fails there
+// a table made afresh, so that a change read before its save fails there
 // instead of showing stale homophones to a user.
 bool checkTables() {
     static const bool on = qEnvironmentVariableIsSet("JIYIN_CHECK_TABLES");
@@ -403,16 +396,16 @@ bool checkTables() {
 } // namespace
 
 template <typename T>
-std::shared_ptr<const T> Wordlist::kept(Kept<T> &k) const {
-    const quint64 now = revision_ + words.revision();
-    if (k.value && k.revision == now) {
-        if (checkTables() && !(T(*this) == *k.value))
-            throw std::logic_error("a table kept by the word list missed a change");
-        return k.value;
-    }
-    k.value = std::make_shared<const T>(*this);
-    k.revision = now;
-    return k.value;
+std::shared_ptr<const T> Wordlist::kept(std::shared_ptr<const T> &k) const {
+    if (!k) k = std::make_shared<const T>(*this);
+    else if (checkTables() && !(T(*this) == *k))
+        throw std::logic_error("a table kept by the word list missed a change");
+    return k;
+}
+
+void Wordlist::drop_tables() {
+    table_.reset();
+    searchTexts_.reset();
 }
 
 std::shared_ptr<const SyllableTable> Wordlist::syllable_table() const { return kept(table_); }
@@ -480,19 +473,14 @@ void Wordlist::restore(const QByteArray &data) {
     swap(sd, state->sd);
     swap(nums_, state->nums_);
     swap(words_, state->words_);
-    swap(syllableBlocks_, state->syllableBlocks_);
-    swap(syllablesInLastBlock_, state->syllablesInLastBlock_);
+    swap(syllables_, state->syllables_);
     swap(morphemes_, state->morphemes_);
     swap(interned_, state->interned_);
     for (const auto &w : words_) w->wordlist = this;
-    for (const auto &block : syllableBlocks_)
-        for (int k = 0; k < syllableBlock; ++k) block[k].wordlist = this;
+    for (const auto &s : syllables_) s->wordlist = this;
     for (const auto &m : morphemes_) m->wordlist = this;
-    // The tables of the state left must not pass for this one's, whatever
-    // the revisions say.
-    table_ = {};
-    searchTexts_ = {};
-    changed();
+    // The tables hold the objects of the state left.
+    drop_tables();
     ++generation_;
     retired_ = std::move(state);
 }
@@ -503,6 +491,7 @@ QString Wordlist::now() {
 
 void Wordlist::dump() {
     ++saves;
+    drop_tables();
     backups.before_save(*this);
     const QString previous = last_saved_time;
     last_saved_time = now();
@@ -537,23 +526,12 @@ void Wordlist::add_log(const QStringList &lines, const QString &place, bool echo
 
 void Wordlist::compute_inventories() {
     QSet<QString> a, b, c;
-    // Segments are mostly the word list's shared strings (to_phoneme): a
-    // string met before is known by its address, without hashing its text.
-    // Every save runs this over every syllable.
-    // (The same string can be an initial and a final, as "0": one record
-    // of addresses per inventory.)
-    QSet<const void *> seenA, seenB, seenC;
-    auto add = [](QSet<QString> &set, QSet<const void *> &seen, const QString &segment) {
-        if (seen.contains(segment.constData())) return;
-        seen.insert(segment.constData());
-        set.insert(segment);
-    };
     for (const auto &item : words)
         for (const Variant &v : item.second->ipalist)
             for (const Syllable *s : v.syllables) {
-                add(a, seenA, s->sm);
-                add(b, seenB, s->ym);
-                add(c, seenC, s->sd);
+                a.insert(s->sm);
+                b.insert(s->ym);
+                c.insert(s->sd);
             }
     auto sorted = [](const QSet<QString> &set) {
         QStringList l(set.begin(), set.end());

@@ -201,13 +201,11 @@ public:
     // morphemes, telling the user only of splits, and saves.
     void apply_cut(const QVector<Syllable *> &targets, std::optional<std::pair<int, int>> counts);
 
-    // What the analyses and the search scan, as the word list is now. Kept
-    // until the next change: every change to segments, glosses, entries,
-    // variants and their names, morphemes, their names or their members calls
-    // changed() (changes to `words` are seen by themselves).
+    // What the analyses and the search scan, as the word list was at the
+    // last save: every change ends with one, which drops them. Kept between
+    // saves because every page reads them (each page within 100 ms).
     std::shared_ptr<const SyllableTable> syllable_table() const;
     std::shared_ptr<const SearchTexts> search_texts() const;
-    void changed() { ++revision_; }
 
     // Saving and the change log.
     void dump();
@@ -221,31 +219,17 @@ public:
 private:
     std::deque<std::unique_ptr<Num>> nums_;
     std::deque<std::unique_ptr<Word>> words_;
-    // Syllables by the block, in the order they are made: the analyses and
-    // the save walk every syllable of the word list in that order, and
-    // syllables allocated one by one lay scattered between the texts and
-    // lists made along with them.
-    static constexpr int syllableBlock = 512;
-    std::vector<std::unique_ptr<Syllable[]>> syllableBlocks_;
-    int syllablesInLastBlock_ = syllableBlock;
+    std::deque<std::unique_ptr<Syllable>> syllables_;
     std::deque<std::unique_ptr<Morpheme>> morphemes_;
-    // Every syllable text and segment met, once (intern). The analyses
-    // compare the segments of every syllable at every page build, and every
-    // save writes every syllable's texts: shared, equal segments are found
-    // equal by address, and all syllables read the same few thousand
-    // strings instead of eight scattered strings of their own each.
+    // Every syllable text and segment met, once (intern): a few thousand
+    // strings that the syllables share instead of eight of their own each.
     mutable QSet<QString> interned_;
 
     template <typename T>
-    struct Kept {
-        std::shared_ptr<const T> value;
-        quint64 revision = 0;
-    };
-    template <typename T>
-    std::shared_ptr<const T> kept(Kept<T> &k) const;
-    quint64 revision_ = 0;
+    std::shared_ptr<const T> kept(std::shared_ptr<const T> &k) const;
+    void drop_tables();
     quint64 generation_ = 0;
     std::unique_ptr<Wordlist> retired_; // the objects of the state left by the last restore
-    mutable Kept<SyllableTable> table_;
-    mutable Kept<SearchTexts> searchTexts_;
+    mutable std::shared_ptr<const SyllableTable> table_;
+    mutable std::shared_ptr<const SearchTexts> searchTexts_;
 };

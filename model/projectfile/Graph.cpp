@@ -11,70 +11,57 @@
 namespace projectfile {
 
 Graph::Graph(const Wordlist &wl) {
-    numIds.reserve(wl.words.size() + 16);
-    wordIds.reserve(wl.words.size() + 16);
-    syllableIds.reserve(4 * wl.words.size() + 16);
-    morphemeIds.reserve(wl.morphemes.size() + 16);
-    wordSyllablesFrom.reserve(size_t(wl.words.size()) + 16);
-    wordSyllables.reserve(4 * size_t(wl.words.size()) + 16);
-    syllableWord.reserve(4 * size_t(wl.words.size()) + 16);
-    syllableMorpheme.reserve(4 * size_t(wl.words.size()) + 16);
-    filed.reserve(size_t(wl.words.size()));
-    // The number each entry is filed under, by the entry's serial: most
-    // entries name it, and so do their points.
-    std::vector<std::pair<const Num *, int>> filedNum;
-    filedNum.reserve(size_t(wl.words.size()));
     for (const auto &item : wl.words) {
-        if (!item.first || !item.second)
-            throw std::logic_error("the word list files a null entry or number");
-        const int num = add(item.first);
-        const size_t before = words.size();
-        filed.push_back({num, add(item.second)});
-        if (words.size() > before) filedNum.push_back({item.first, num});
+        if (!item.first || !item.second) throw std::logic_error("the word list files a null entry or number");
+        nums.add(item.first);
+        words.add(item.second);
     }
-    listed.reserve(size_t(wl.morphemes.size()));
     for (const Morpheme *m : wl.morphemes) {
         if (!m) throw std::logic_error("the word list holds a null morpheme");
-        listed.push_back(add(m));
+        morphemes.add(m);
     }
-    // Breadth-first over the four tables until nothing new turns up.
+    // Breadth-first over the four kinds until nothing new turns up.
     size_t n = 0, w = 0, s = 0, m = 0;
-    while (n < nums.size() || w < words.size() || s < syllables.size() ||
-           m < morphemes.size()) {
+    while (n < nums.size() || w < words.size() || s < syllables.size() || m < morphemes.size()) {
         for (; w < words.size(); ++w) {
-            const Word *word = words[w];
-            const int serial = int(w) + 1;
-            const Known filedUnder = w < filedNum.size() ? Known{filedNum[w].first, filedNum[w].second}
-                                                          : Known{};
-            const int num = add(word->num, filedUnder);
-            wordNum.push_back(num);
-            wordPoint.push_back(add(word->point, {word, serial}, {word->num, num}, {}));
-            wordSyllablesFrom.push_back(wordSyllables.size());
+            const Word *word = words.at(w);
+            nums.add(word->num);
+            add(word->point);
             for (const Variant &v : word->ipalist)
                 for (const Syllable *syl : v.syllables) {
                     if (!syl) throw std::logic_error("an entry holds a null syllable");
-                    const size_t before = syllables.size();
-                    wordSyllables.push_back(add(syl));
-                    if (syllables.size() > before) syllableFoundIn.push_back(serial);
+                    syllables.add(syl);
                 }
         }
         for (; s < syllables.size(); ++s) {
-            const Syllable *syl = syllables[s];
-            const int in = syllableFoundIn[s];
-            syllableWord.push_back(add(syl->wordij.word, in ? Known{words[size_t(in - 1)], in} : Known{}));
-            syllableMorpheme.push_back(add(syl->morpheme));
+            const Syllable *syl = syllables.at(s);
+            words.add(syl->wordij.word);
+            morphemes.add(syl->morpheme);
         }
         for (; m < morphemes.size(); ++m) {
-            const Morpheme *mo = morphemes[m];
-            const size_t before = syllables.size();
-            morphemeIpa.push_back(add(mo->ipa));
-            if (syllables.size() > before) syllableFoundIn.push_back(0);
-            morphemeMembersFrom.push_back(morphemeMembers.size());
-            for (const SyllableRef &r : mo->syllables) morphemeMembers.push_back(add(r.num));
-            morphemePoint.push_back(add(mo->point, {}, {}, {mo, int(m) + 1}));
+            const Morpheme *mo = morphemes.at(m);
+            syllables.add(mo->ipa);
+            for (const SyllableRef &r : mo->syllables) nums.add(r.num);
+            add(mo->point);
         }
-        for (; n < nums.size(); ++n) numPoint.push_back(add(nums[n]->point, {}, {nums[n], int(n) + 1}, {}));
+        for (; n < nums.size(); ++n) add(nums.at(n)->point);
     }
+}
+
+void Graph::add(const Point &p) {
+    words.add(p.word);
+    nums.add(p.num);
+    morphemes.add(p.morpheme);
+}
+
+int Graph::serial(const Point &p) const {
+    switch (p.kind) {
+    case Point::Kind::Word: return words.serial(p.word);
+    case Point::Kind::Num: return nums.serial(p.num);
+    case Point::Kind::Morpheme: return morphemes.serial(p.morpheme);
+    case Point::Kind::None: break;
+    }
+    return 0;
 }
 
 } // namespace projectfile

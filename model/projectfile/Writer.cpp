@@ -7,6 +7,7 @@
 #include "model/Wordlist.h"
 #include "model/projectfile/Graph.h"
 
+#include <charconv>
 #include <climits>
 #include <cstring>
 #include <stdexcept>
@@ -15,14 +16,10 @@ namespace projectfile {
 
 namespace {
 
-// A compact JSON writer that keeps keys in the order written (QJsonObject
-// sorts them), so that each record reads id first, as documented.
-//
-// Every save writes the whole project, a few megabytes for a large survey,
-// so the bytes go through a plain cursor into a buffer grown by doubling:
-// appending to a QByteArray one character at a time costs a library call
-// and a capacity check per byte, which made the serialisation several times
-// slower than writing the file.
+// A compact JSON writer that keeps keys in the order written, so that each
+// record reads id first, as documented. The bytes go through a cursor into a
+// buffer that is checked for room once per value, not once per byte (save
+// at most twice the write and sync of its bytes).
 class Out {
 public:
     using Sink = ProjectFile::Sink;
@@ -34,8 +31,7 @@ public:
         end_ = p_ + buf_.size();
     }
     // Through a buffer of fixed size, handed to `sink` whenever it fills
-    // and by finish(): a save then never holds the whole file in memory,
-    // and the buffer it writes into stays in the cache.
+    // and by finish(): a save never holds the whole file in memory.
     explicit Out(const Sink &sink) : sink_(sink) {
         buf_.resize(streamBuffer);
         p_ = buf_.data();
@@ -88,25 +84,23 @@ public:
         *p++ = '"';
         p_ = p;
     }
-    void id(Graph::Id id) {
-        if (id.serial <= 0) {
+    // An id as written: the kind's letter and the serial; null for none.
+    void id(char prefix, int serial) {
+        if (serial <= 0) {
             raw("null");
             return;
         }
-        char buf[16];
-        char *end = buf + sizeof buf;
-        *--end = '"';
-        char *p = decimal(end, quint64(id.serial));
-        *--p = id.prefix;
-        *--p = '"';
-        put(p, int(end + 1 - p));
+        room(16);
+        char *p = p_;
+        *p++ = '"';
+        *p++ = prefix;
+        p = std::to_chars(p, p + 12, serial).ptr;
+        *p++ = '"';
+        p_ = p;
     }
     void num(qint64 v) {
-        char buf[24];
-        char *end = buf + sizeof buf;
-        char *p = decimal(end, v < 0 ? quint64(0) - quint64(v) : quint64(v));
-        if (v < 0) *--p = '-';
-        put(p, int(end - p));
+        room(24);
+        p_ = std::to_chars(p_, p_ + 24, v).ptr;
     }
     void boolean(bool b) {
         if (b) raw("true");
@@ -115,8 +109,7 @@ public:
     // The next key or item starts a new line.
     void breakLine() { break_ = true; }
     // (The writing functions work on a local copy of the cursor: stores
-    // through a char pointer may alias the cursor itself, which otherwise
-    // has to be read again after every byte.)
+    // through a char pointer may alias the cursor itself.)
     template <size_t N> Q_ALWAYS_INLINE void key(const char (&k)[N]) {
         room(N + 4);
         char *p = separator(p_);
@@ -210,26 +203,6 @@ private:
         break_ = false;
         return p;
     }
-    // The decimal digits of v, ending just before `end`; where they begin.
-    static char *decimal(char *end, quint64 v) {
-        static const char pairs[] = "00010203040506070809101112131415161718192021222324252627282930313233343536373839"
-                                    "40414243444546474849505152535455565758596061626364656667686970717273747576777879"
-                                    "8081828384858687888990919293949596979899";
-        while (v >= 100) {
-            const unsigned r = unsigned(v % 100);
-            v /= 100;
-            end -= 2;
-            std::memcpy(end, pairs + 2 * r, 2);
-        }
-        if (v >= 10) {
-            end -= 2;
-            std::memcpy(end, pairs + 2 * v, 2);
-        } else {
-            *--end = char('0' + v);
-        }
-        return end;
-    }
-
     void flush() {
         if (!sink_ || p_ == buf_.data()) return;
         sink_(buf_.constData(), qint64(p_ - buf_.data()));
@@ -245,8 +218,8 @@ private:
     bool break_ = false;
 };
 
-// `serial`: that of the point's target (Graph).
-void writePoint(Out &o, const Point &p, int serial) {
+void writePoint(Out &o, const Point &p, const Graph &g) {
+    const int serial = g.serial(p);
     if (p.kind == Point::Kind::None) {
         o.raw("null");
         return;
@@ -257,17 +230,17 @@ void writePoint(Out &o, const Point &p, int serial) {
     case Point::Kind::Word:
         o.raw("\"word\"");
         o.key("to");
-        o.id({'w', serial});
+        o.id('w', serial);
         break;
     case Point::Kind::Num:
         o.raw("\"num\"");
         o.key("to");
-        o.id({'n', serial});
+        o.id('n', serial);
         break;
     case Point::Kind::Morpheme:
         o.raw("\"morpheme\"");
         o.key("to");
-        o.id({'m', serial});
+        o.id('m', serial);
         break;
     case Point::Kind::None: break;
     }
@@ -312,19 +285,19 @@ void writeProject(Out &o, const Graph &g, const Wordlist &wl) {
     o.key("sd"); o.strings(wl.sd);
     o.key("words");
     o.open('[');
-    for (const auto &item : g.filed) {
+    for (const auto &item : wl.words) {
         o.item();
         o.open('[');
-        o.item(); o.id({'n', item.first});
-        o.item(); o.id({'w', item.second});
+        o.item(); o.id('n', g.nums.serial(item.first));
+        o.item(); o.id('w', g.words.serial(item.second));
         o.close(']');
     }
     o.close(']');
     o.key("morphemes");
     o.open('[');
-    for (const int serial : g.listed) {
+    for (const Morpheme *m : wl.morphemes) {
         o.item();
-        o.id({'m', serial});
+        o.id('m', g.morphemes.serial(m));
     }
     o.close(']');
     o.key("log"); o.str(wl.log);
@@ -334,7 +307,8 @@ void writeProject(Out &o, const Graph &g, const Wordlist &wl) {
 // Each record on a line of its own: the file stays compact, yet a text
 // editor or a line-oriented diff shows one object per line.
 template <class T, size_t N, class F>
-void writeTable(Out &o, const char (&name)[N], const std::vector<const T *> &list, F record) {
+void writeTable(Out &o, const char (&name)[N], const Numbering<T> &objects, F record) {
+    const std::vector<const T *> &list = objects.list();
     o.key(name);
     o.open('[');
     for (size_t k = 0; k < list.size(); ++k) {
@@ -357,20 +331,19 @@ void writeFile(Out &o, const Graph &g, const Wordlist &wl) {
     o.breakLine();
     writeTable(o, "nums", g.nums, [&](const Num *n, int serial) {
         o.open('{');
-        o.key("id"); o.id({'n', serial});
+        o.key("id"); o.id('n', serial);
         o.key("num"); o.str(n->num);
-        o.key("point"); writePoint(o, n->point, g.numPoint[size_t(serial - 1)]);
+        o.key("point"); writePoint(o, n->point, g);
         o.close('}');
     });
     writeTable(o, "words", g.words, [&](const Word *w, int serial) {
-        const int *syllableSerial = g.wordSyllables.data() + g.wordSyllablesFrom[size_t(serial - 1)];
         o.open('{');
-        o.key("id"); o.id({'w', serial});
-        o.key("num"); o.id({'n', g.wordNum[size_t(serial - 1)]});
+        o.key("id"); o.id('w', serial);
+        o.key("num"); o.id('n', g.nums.serial(w->num));
         o.key("gloss"); o.str(w->gloss);
         o.key("memo"); o.str(w->memo);
         o.key("page"); o.num(w->page);
-        o.key("point"); writePoint(o, w->point, g.wordPoint[size_t(serial - 1)]);
+        o.key("point"); writePoint(o, w->point, g);
         o.key("ipalist");
         o.open('[');
         for (const Variant &v : w->ipalist) {
@@ -379,9 +352,9 @@ void writeFile(Out &o, const Graph &g, const Wordlist &wl) {
             o.key("name"); o.str(v.name);
             o.key("syllables");
             o.open('[');
-            for (int k = 0; k < v.syllables.size(); ++k) {
+            for (const Syllable *syl : v.syllables) {
                 o.item();
-                o.id({'s', *syllableSerial++});
+                o.id('s', g.syllables.serial(syl));
             }
             o.close(']');
             o.close('}');
@@ -391,7 +364,7 @@ void writeFile(Out &o, const Graph &g, const Wordlist &wl) {
     });
     writeTable(o, "syllables", g.syllables, [&](const Syllable *s, int serial) {
         o.open('{');
-        o.key("id"); o.id({'s', serial});
+        o.key("id"); o.id('s', serial);
         o.key("syllable"); o.str(s->syllable);
         o.key("manual"); o.boolean(s->manual);
         if (s->hasCut) {
@@ -413,37 +386,36 @@ void writeFile(Out &o, const Graph &g, const Wordlist &wl) {
         o.key("wordij");
         if (s->wordij.word) {
             o.open('[');
-            o.item(); o.id({'w', g.syllableWord[size_t(serial - 1)]});
+            o.item(); o.id('w', g.words.serial(s->wordij.word));
             o.item(); o.num(s->wordij.i);
             o.item(); o.num(s->wordij.j);
             o.close(']');
         } else {
             o.raw("null");
         }
-        o.key("morpheme"); o.id({'m', g.syllableMorpheme[size_t(serial - 1)]});
+        o.key("morpheme"); o.id('m', g.morphemes.serial(s->morpheme));
         o.close('}');
     });
     writeTable(o, "morphemes", g.morphemes, [&](const Morpheme *m, int serial) {
         o.open('{');
-        o.key("id"); o.id({'m', serial});
+        o.key("id"); o.id('m', serial);
         o.key("name"); o.str(m->name);
         o.key("init"); o.boolean(m->init);
         o.key("deleted"); o.boolean(m->deleted);
         o.key("memo"); o.str(m->memo);
-        o.key("ipa"); o.id({'s', g.morphemeIpa[size_t(serial - 1)]});
+        o.key("ipa"); o.id('s', g.syllables.serial(m->ipa));
         o.key("syllables");
         o.open('[');
-        const int *memberSerial = g.morphemeMembers.data() + g.morphemeMembersFrom[size_t(serial - 1)];
         for (const SyllableRef &r : m->syllables) {
             o.item();
             o.open('[');
-            o.item(); o.id({'n', *memberSerial++});
+            o.item(); o.id('n', g.nums.serial(r.num));
             o.item(); o.num(r.i);
             o.item(); o.num(r.j);
             o.close(']');
         }
         o.close(']');
-        o.key("point"); writePoint(o, m->point, g.morphemePoint[size_t(serial - 1)]);
+        o.key("point"); writePoint(o, m->point, g);
         o.close('}');
     });
     o.close('}');
