@@ -342,7 +342,8 @@ std::optional<QString> Document::parse(const QByteArray &data) {
     if (parser_.allocate(std::max<size_t>(size, 64), maxDepth))
         return QStringLiteral("文件不是记音词表：内容太多，无法读取。");
     simdjson::dom::element root;
-    const simdjson::error_code error = parser_.parse(p + start, size).get(root);
+    const bool padded = qint64(data.capacity()) - n >= padding;
+    const simdjson::error_code error = parser_.parse(p + start, size, !padded).get(root);
     if (!error) {
         root_ = Value(root);
         return std::nullopt;

@@ -77,6 +77,10 @@ public:
     // Deeper documents are no project file; the project file itself is seven
     // levels deep.
     static constexpr int maxDepth = 64;
+    // Bytes the parser may read past the end of the data. Data whose buffer
+    // has this much room after its end is parsed where it lies; other data
+    // is first copied into a buffer that has.
+    static constexpr int padding = int(simdjson::SIMDJSON_PADDING);
 
     // Parses `data`; on failure returns the reason, in Chinese, naming the
     // byte where the file goes wrong when that can be found.
