@@ -10,8 +10,6 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QSet>
-#include <algorithm>
-#include <vector>
 
 #include <fcntl.h>
 #include <unistd.h>
@@ -76,55 +74,4 @@ void workbook::save_workbook(WorkbookWriter &writer, const QString &path) {
     throw ExportError(writer.errorString());
 }
 
-namespace {
-
-// A key whose order agrees with numLess wherever two keys differ: finite
-// numbers first, by the length of their digits, then by the first 11 digits
-// and, when those are all of them, an empty suffix before any other. Equal
-// keys leave the decision to numLess.
-quint64 numKey(const Num &num) {
-    if (num.infinite) return (quint64(1) << 63) | (num.m.isEmpty() ? 0 : 1);
-    const QString &d = num.digits;
-    quint64 key = quint64(qMin(d.size(), 0x7FFF)) << 48;
-    const int packed = qMin(d.size(), 11);
-    for (int k = 0; k < packed; ++k) key |= quint64(d.at(k).unicode() - '0') << (44 - 4 * k);
-    if (d.size() <= 11 && !num.m.isEmpty()) key |= 1;
-    return key;
-}
-
-bool asciiDigits(const QString &d) {
-    for (QChar c : d)
-        if (c.unicode() < '0' || c.unicode() > '9') return false;
-    return true;
-}
-
-} // namespace
-
-QVector<WordMap::Item> workbook::number_order(const Wordlist &wl) {
-    struct Keyed {
-        quint64 key;
-        WordMap::Item item;
-    };
-    std::vector<Keyed> keyed;
-    keyed.reserve(size_t(wl.words.size()));
-    bool keysHold = true;
-    for (const WordMap::Item &item : wl.words) {
-        keysHold = keysHold && (item.first->infinite || asciiDigits(item.first->digits));
-        keyed.push_back({numKey(*item.first), item});
-    }
-    // Digits are ASCII by construction; should one ever not be, the keys
-    // would not agree with numLess and are not used.
-    if (!keysHold)
-        for (Keyed &k : keyed) k.key = 0;
-    const auto less = [](const Keyed &a, const Keyed &b) {
-        if (a.key != b.key) return a.key < b.key;
-        return numLess(*a.item.first, *b.item.first);
-    };
-    // Entries are mostly added in the order of their numbers: one pass then
-    // finds them in order, where sorting would take log n passes.
-    if (!std::is_sorted(keyed.begin(), keyed.end(), less)) std::stable_sort(keyed.begin(), keyed.end(), less);
-    QVector<WordMap::Item> out;
-    out.reserve(int(keyed.size()));
-    for (const Keyed &k : keyed) out.append(k.item);
-    return out;
-}
+QVector<WordMap::Item> workbook::number_order(const Wordlist &wl) { return wl.sort(); }

@@ -48,8 +48,7 @@ void write_text(WorkbookWriter &writer, int sheet, int row, int column, const QS
 void save_workbook(WorkbookWriter &writer, const QString &path);
 
 // The entries in number order, entries of equal numbers in the order they
-// were added: what Wordlist::sort gives, with most comparisons made on a key
-// held beside each entry instead of on number objects all over the heap.
+// were added: Wordlist::sort, which the navigation uses too.
 QVector<std::pair<Num *, Word *>> number_order(const Wordlist &wl);
 
 } // namespace workbook
