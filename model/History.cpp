@@ -26,6 +26,12 @@ qint64 History::bytes() const {
     return n;
 }
 
+// The bytes the last save wrote are the project as it stands, unless a
+// change since was left unsaved.
+QByteArray History::current() const {
+    return wl_.saved_state.isEmpty() ? ProjectFile::serialize(wl_) : wl_.saved_state;
+}
+
 void History::begin(const QString &name) {
     if (depth_++ > 0) return;
     name_ = name;
@@ -33,7 +39,7 @@ void History::begin(const QString &name) {
     before_.clear();
     try {
         place_ = place ? place() : QStringList();
-        before_ = wl_.saved_state.isEmpty() ? ProjectFile::serialize(wl_) : wl_.saved_state;
+        before_ = current();
     } catch (const std::exception &e) {
         // The command goes on; it only cannot be undone.
         std::fprintf(stderr, "cannot keep the state before %s: %s\n", name.toUtf8().constData(), e.what());
@@ -74,7 +80,7 @@ History::Step History::move(std::deque<Step> &from, std::deque<Step> &to) {
     if (depth_ > 0) throw std::logic_error("undo or redo inside a command");
     const Step &step = from.back();
     const QByteArray state = step.compressed ? qUncompress(step.state) : step.state;
-    Step other{step.name, step.place, wl_.saved_state.isEmpty() ? ProjectFile::serialize(wl_) : wl_.saved_state};
+    Step other{step.name, step.place, current()};
     wl_.restore(state);
     Step taken{step.name, step.place, QByteArray()};
     from.pop_back();
