@@ -36,12 +36,18 @@ void bench_pages(Wordlist &wl, const Options &o) {
     QApplication::processEvents();
 
     Word *busiest = const_cast<Word *>(busiest_entry(wl));
+    // The pages the frame let go of are deleted, as the program's event loop
+    // does once the user's action returns to it. Here no event loop runs, and
+    // processEvents() never deletes what was let go of outside one: every page
+    // of every run would stay in memory, which the program never holds.
+    const auto dropOld = [] { QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete); };
     // Between runs: a save while the frame shows the empty page, so that the
     // timed page is built afresh and nothing else is rebuilt inside the run.
     const auto afterSave = [&] {
         master.set_left(Item());
         wl.dump();
         QApplication::processEvents();
+        dropOld();
     };
     const bool seeMp = wl.see_mp;
     wl.see_mp = false;
@@ -55,7 +61,6 @@ void bench_pages(Wordlist &wl, const Options &o) {
     // bar (and the pane searched again).
     auto *pane = qobject_cast<Search *>(master.right);
     pane->line->setText(common_character(wl));
-    const auto dropOld = [] { QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete); };
     report("pages.search", measure(o.fastRuns, dropOld, [&] {
                pane->search();
                QApplication::processEvents();
