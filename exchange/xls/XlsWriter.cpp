@@ -3,19 +3,9 @@
 #include "exchange/xls/Biff.h"
 #include "exchange/xls/CompoundFile.h"
 
-#include "model/Text.h"
-
-#include <QFile>
-#include <QFileInfo>
-
 #include <algorithm>
-#include <cerrno>
-#include <cstdlib>
 #include <cstring>
-#include <functional>
-#include <fcntl.h>
-#include <sys/stat.h>
-#include <unistd.h>
+#include <memory>
 
 namespace {
 
@@ -124,15 +114,6 @@ constexpr int sheetFrameBytes = (4 + 16) + (4 + 14) + (4 + 18) + 4;
 constexpr int blankBytes = 4 + 6;
 constexpr int labelBytes = 4 + 10;
 
-// Mixes the bits of a string hash so that texts of similar hashes spread
-// evenly over the groups and the slots that settleTexts files them in.
-uint mix(uint h) {
-    h ^= h >> 16;
-    h *= 0x45D9F3Bu;
-    h ^= h >> 16;
-    return h;
-}
-
 } // namespace
 
 void XlsWriter::appendSheet(const QString &name) {
@@ -157,93 +138,15 @@ bool XlsWriter::writeText(int sheet, int row, int column, const QString &text) {
     return true;
 }
 
+// Each distinct text once in the shared string table, in order of first
+// use; every cell of the text refers to that one place.
 int XlsWriter::addText(const QString &text) {
-    const int n = text.size();
-    const ushort *u = text.utf16();
-    // A text never spans two blocks; what is left at the end of one when a
-    // long text does not fit is at most the length of a cell.
-    constexpr int blockUnits = 1 << 16;
-    static_assert(blockUnits >= maxTextLength, "a text fits in a block");
-    if (m_blocks.empty() || m_blockFree < n) {
-        m_blocks.emplace_back(new ushort[blockUnits]);
-        m_blockFree = blockUnits;
-    }
-    ushort *chars = m_blocks.back().get() + (blockUnits - m_blockFree);
-    m_blockFree -= n;
-    ushort widest = 0;
-    for (int i = 0; i < n; ++i) {
-        chars[i] = u[i];
-        widest |= u[i];
-    }
-    m_texts.push_back(Text{chars, n, widest <= 0xFF});
-    m_hashes.push_back(mix(qHash(QStringView(text))));
-    return int(m_texts.size()) - 1;
-}
-
-// Equal texts are found by their hashes: first every text goes to one of 256
-// groups by the top bits of its hash, in one pass that writes 256 lists side
-// by side, then each group, a small part of the whole, is searched with a
-// table that stays in the cache. A table over all texts at once would be
-// read at random, one miss for nearly every text once there are tens of
-// thousands of them.
-void XlsWriter::settleTexts() {
-    const size_t count = m_texts.size();
-    if (m_sstOf.size() == count) return;
-
-    constexpr int groups = 256;
-    const auto groupOf = [](uint hash) { return hash >> 24; };
-    std::vector<quint32> groupStart(groups + 1, 0);
-    for (uint h : m_hashes) ++groupStart[groupOf(h) + 1];
-    for (int g = 0; g < groups; ++g) groupStart[size_t(g) + 1] += groupStart[size_t(g)];
-    struct Member {
-        uint hash;
-        quint32 text;
-    };
-    std::vector<Member> byGroup(count);
-    {
-        std::vector<quint32> next(groupStart.cbegin(), groupStart.cend() - 1);
-        for (size_t k = 0; k < count; ++k) byGroup[next[groupOf(m_hashes[k])]++] = Member{m_hashes[k], quint32(k)};
-    }
-
-    // m_sstOf[k] is first the earliest text equal to text k (k itself when
-    // there is none), then the text's place in the shared string table.
-    m_sstOf.resize(count);
-    for (size_t k = 0; k < count; ++k) m_sstOf[k] = qint32(k);
-    std::vector<qint32> table; // members of the group, by hash
-    for (int g = 0; g < groups; ++g) {
-        const Member *members = byGroup.data() + groupStart[size_t(g)];
-        const int size = int(groupStart[size_t(g) + 1] - groupStart[size_t(g)]);
-        size_t tableSize = 16;
-        while (tableSize < 2 * size_t(size)) tableSize *= 2; // at most half full
-        table.assign(tableSize, -1);
-        const size_t mask = tableSize - 1;
-        for (int i = 0; i < size; ++i) { // in the order written
-            const Member &m = members[i];
-            size_t slot = m.hash & mask;
-            for (; table[slot] >= 0; slot = (slot + 1) & mask) {
-                const Member &other = members[table[slot]];
-                if (other.hash != m.hash) continue;
-                // Only texts of equal hashes are read, nearly always equal.
-                const Text &t = m_texts[m.text], &o = m_texts[other.text];
-                if (o.size == t.size && std::memcmp(o.chars, t.chars, size_t(t.size) * sizeof(ushort)) == 0) {
-                    m_sstOf[m.text] = qint32(other.text);
-                    break;
-                }
-            }
-            if (table[slot] < 0) table[slot] = i;
-        }
-    }
-
-    // The table holds each text once, in the order of first use.
-    m_strings.clear();
-    for (size_t k = 0; k < count; ++k) {
-        if (m_sstOf[k] == qint32(k)) {
-            m_sstOf[k] = qint32(m_strings.size());
-            m_strings.push_back(m_texts[k]);
-        } else {
-            m_sstOf[k] = m_sstOf[size_t(m_sstOf[k])]; // an earlier text's, already placed
-        }
-    }
+    const auto known = m_sstIndex.constFind(text);
+    if (known != m_sstIndex.constEnd()) return known.value();
+    const int index = int(m_strings.size());
+    m_sstIndex.insert(text, index);
+    m_strings.push_back(text);
+    return index;
 }
 
 // Cells are kept in the order written, which is nearly always row by row;
@@ -365,8 +268,7 @@ struct SstLayout {
     void u8(quint8) {}
     void u16(quint16) {}
     void u32(quint32) {}
-    template <typename T>
-    void chars(const T *, int, bool) {}
+    void chars(const ushort *, int, bool) {}
     void end(int size) { sizes.push_back(size); }
     void bucket(int record, int offset) { bucketStarts.emplace_back(record, offset); }
 };
@@ -383,14 +285,13 @@ struct SstOutput {
     void u8(quint8 v) { out.u8(v); }
     void u16(quint16 v) { out.u16(v); }
     void u32(quint32 v) { out.u32(v); }
-    template <typename T>
-    void chars(const T *u, int n, bool compressed) { out.chars(u, n, compressed); }
+    void chars(const ushort *u, int n, bool compressed) { out.chars(u, n, compressed); }
     void end(int) {}
     void bucket(int, int) {}
 };
 
-template <typename Texts, typename Sink>
-void walkSst(const Texts &strings, quint32 totalCells, int bucketSize, Sink &sink) {
+template <typename Sink>
+void walkSst(const std::vector<QString> &strings, quint32 totalCells, int bucketSize, Sink &sink) {
     int record = 0;
     sink.start(record);
     sink.u32(totalCells);
@@ -402,9 +303,9 @@ void walkSst(const Texts &strings, quint32 totalCells, int bucketSize, Sink &sin
         cur = 0;
     };
     for (size_t i = 0; i < strings.size(); ++i) {
-        const auto &s = strings[i];
-        const int n = s.size;
-        const bool compressed = s.compressed;
+        const QString &s = strings[i];
+        const int n = s.size();
+        const bool compressed = fitsInOneByte(s);
         const int w = compressed ? 1 : 2;
         const quint8 flags = compressed ? 0x00 : 0x01;
         // A string that does not fit in what is left of the record starts a
@@ -420,8 +321,8 @@ void walkSst(const Texts &strings, quint32 totalCells, int bucketSize, Sink &sin
         while (done < n) {
             int take = qMin(n - done, (maxRecordBody - cur) / w);
             // Never part the halves of a surrogate pair.
-            if (take < n - done && take > 0 && QChar::isHighSurrogate(s.chars[done + take - 1])) --take;
-            sink.chars(s.chars + done, take, compressed);
+            if (take < n - done && take > 0 && s.at(done + take - 1).isHighSurrogate()) --take;
+            sink.chars(s.utf16() + done, take, compressed);
             cur += take * w;
             done += take;
             if (done < n) {
@@ -567,7 +468,7 @@ bool XlsWriter::writeStream(Output &out) {
             set16(p + 4, quint16(c.key / maxColumns));
             set16(p + 6, quint16(c.key % maxColumns));
             set16(p + 8, c.wrap ? xfWrapped : xfDefault);
-            if (!blank) set32(p + 10, quint32(m_sstOf[size_t(c.sst)]));
+            if (!blank) set32(p + 10, quint32(c.sst));
             out.take(blank ? blankBytes : labelBytes);
         }
         out.record(rtWindow2, window2(i == 0));
@@ -586,7 +487,6 @@ QByteArray XlsWriter::toBytes() {
         return QByteArray();
     }
     settleCells();
-    settleTexts();
     compound::StreamWriter to(QStringLiteral("Workbook"));
     Output out(to);
     QByteArray bytes;
