@@ -12,95 +12,74 @@
 
 #include <QHash>
 
+#include <algorithm>
+#include <utility>
 #include <vector>
 
 namespace {
 
-// The texts of many cells at once, in the order given. The entries of all
-// cells are visited together in number order rather than cell by cell: each
-// entry is then read once, its cells one after the other, and the entries
-// follow one another through memory as they were made, where a cell's own
-// entries lie scattered over the whole word list.
+// The texts of many cells at once, in the order given; the number order is
+// worked out once for all of them.
 std::vector<QString> syllabary_cells(const Wordlist &wl, const std::vector<const ResultSet *> &cells,
                                      bool show_ipa) {
-    // The index lists entries in the order they were added, and the sheet
+    // A cell lists its entries in the order they were added, and the sheet
     // lists them in number order: the order of the word list's own sort, which
     // keeps entries of equal numbers in the order they were added.
     const QVector<WordMap::Item> sorted = workbook::number_order(wl);
     QHash<const Num *, int> ranks; // where each entry stands in number order, by its number object
     ranks.reserve(sorted.size());
     for (int r = 0; r < sorted.size(); ++r) ranks.insert(sorted[r].first, r);
-    struct Visit {
-        int rank;
-        int cell;
-        const QVector<Pos> *positions;
-    };
-    // By rank, and within a rank by cell: counted into place, the cells
-    // taken in order, so each rank's visits come out in the order of their
-    // cells without a sort.
-    std::vector<int> rankOf; // of each cell's entries in turn; -1 for none
-    size_t count = 0;
-    for (const ResultSet *cell : cells) count += size_t(cell->entries.size());
-    rankOf.reserve(count);
-    std::vector<int> start(size_t(sorted.size()) + 1, 0);
-    for (const ResultSet *cell : cells)
+
+    std::vector<QString> out;
+    out.reserve(cells.size());
+    for (const ResultSet *cell : cells) {
+        std::vector<std::pair<int, const QVector<Pos> *>> entries; // rank, positions
+        entries.reserve(size_t(cell->entries.size()));
         for (const EntryPositions &e : cell->entries) {
             const int rank = ranks.value(e.num, -1);
-            rankOf.push_back(rank);
-            if (rank >= 0) ++start[size_t(rank) + 1];
+            if (rank >= 0) entries.emplace_back(rank, &e.positions);
         }
-    for (size_t r = 1; r < start.size(); ++r) start[r] += start[r - 1];
-    std::vector<Visit> visits(size_t(start.back()));
-    const int *rank = rankOf.data();
-    for (size_t c = 0; c < cells.size(); ++c)
-        for (const EntryPositions &e : cells[c]->entries) {
-            const int r = *rank++;
-            if (r >= 0) visits[size_t(start[size_t(r)]++)] = {r, int(c), &e.positions};
-        }
+        std::stable_sort(entries.begin(), entries.end(),
+                         [](const auto &a, const auto &b) { return a.first < b.first; });
 
-    // With the transcription: the first line of a cell gathers its morphemes
-    // and its one-syllable items, `lines` its multi-syllable items.
-    std::vector<QString> out(cells.size()), lines(show_ipa ? cells.size() : 0);
-    for (size_t c = 0; c < cells.size(); ++c) {
-        for (int k : cells[c]->morphemes) {
-            if (show_ipa) out[c] += wl.morphemes.at(k)->name + QStringLiteral("、");
-            else out[c] += QStringLiteral("[%1]").arg(wl.morphemes.at(k)->name);
+        // With the transcription: the first line gathers the cell's morphemes
+        // and its one-syllable items, `lines` its multi-syllable items.
+        QString first, lines;
+        for (int k : cell->morphemes) {
+            if (show_ipa) first += wl.morphemes.at(k)->name + QStringLiteral("、");
+            else first += QStringLiteral("[%1]").arg(wl.morphemes.at(k)->name);
         }
-    }
-    for (const Visit &v : visits) {
-        const Word *w = sorted[v.rank].second;
-        QString &first = out[size_t(v.cell)];
+        for (const auto &[rank, positions] : entries) {
+            const Word *w = sorted[rank].second;
+            if (show_ipa) {
+                // What Word::tyzb_line gives, written straight into the cell:
+                // each variant with a syllable here, in variant order, on the
+                // first line when it has one syllable, else on a line of its own.
+                for (int i : Word::variants_of(*positions)) {
+                    const bool single = w->ipalist.at(i).syllables.size() == 1;
+                    QString &to = single ? first : lines;
+                    w->append_tyzb_item(i, *positions, to);
+                    if (single)
+                        to += QStringLiteral("、");
+                    else
+                        to += QLatin1Char('\n');
+                }
+            } else {
+                for (const Pos &p : *positions) {
+                    QString item = w->name(p.i);
+                    if (w->ipalist.at(p.i).syllables.size() > 1) item += QString::number(p.j + 1);
+                    first += QLatin1Char('[') + item + QLatin1Char(']');
+                }
+            }
+        }
         if (show_ipa) {
-            // What Word::tyzb_line gives, written straight into the cell:
-            // each variant with a syllable here, in variant order, on the
-            // first line when it has one syllable, else on a line of its own.
-            for (int i : Word::variants_of(*v.positions)) {
-                const bool single = w->ipalist.at(i).syllables.size() == 1;
-                QString &to = single ? first : lines[size_t(v.cell)];
-                w->append_tyzb_item(i, *v.positions, to);
-                if (single)
-                    to += QStringLiteral("、");
-                else
-                    to += QLatin1Char('\n');
+            if (!first.isEmpty()) {
+                first.chop(1); // the last "、"
+                first += QLatin1Char('\n');
             }
-        } else {
-            for (const Pos &p : *v.positions) {
-                QString item = w->name(p.i);
-                if (w->ipalist.at(p.i).syllables.size() > 1) item += QString::number(p.j + 1);
-                first += QLatin1Char('[') + item + QLatin1Char(']');
-            }
+            first = (first + lines).trimmed();
         }
-    }
-    if (show_ipa) {
-        for (size_t c = 0; c < cells.size(); ++c) {
-            QString &text = out[c];
-            if (!text.isEmpty()) {
-                text.chop(1); // the last "、"
-                text += QLatin1Char('\n');
-            }
-            text += lines[c];
-            text = text.trimmed();
-        }
+        out.push_back(first);
     }
     return out;
 }
