@@ -23,7 +23,7 @@ QString megabytes(qint64 bytes) { return QString::number(double(bytes) / (1 << 2
 
 } // namespace
 
-QByteArray read_regular_file(const QString &path, qint64 limit, QString *why) {
+QByteArray sheet_reader::read_regular_file(const QString &path, qint64 limit, QString *why) {
     const QByteArray name = QFile::encodeName(path);
     // Without O_NONBLOCK opening a pipe would wait for a writer.
     const int fd = ::open(name.constData(), O_RDONLY | O_NOCTTY | O_NONBLOCK | O_CLOEXEC);
@@ -88,7 +88,7 @@ bool SheetReader::open(const QString &path) {
         return false;
     }
     QString why;
-    const QByteArray file = read_regular_file(path, maxFileSize, &why);
+    const QByteArray file = sheet_reader::read_regular_file(path, maxFileSize, &why);
     if (why.isEmpty()) {
         if (file.startsWith(compoundSignature)) {
             why = xls::read_workbook(file, &m_sheet);
@@ -111,7 +111,7 @@ std::optional<QVector<XlsValue>> SheetReader::column(int index) const {
     if (!m_open || index < 0 || index >= m_sheet.columns) return std::nullopt;
     QVector<XlsValue> values(m_sheet.rows);
     for (int row = 0; row < m_sheet.rows; ++row) {
-        const auto it = m_sheet.cells.constFind(cellKey(row, index));
+        const auto it = m_sheet.cells.constFind(sheet_reader::cellKey(row, index));
         if (it != m_sheet.cells.constEnd()) values[row] = it.value();
     }
     return values;

@@ -37,7 +37,10 @@ struct Sheet {
     QHash<quint64, XlsValue> cells; // the values that are not empty, by cellKey
 };
 
+namespace sheet_reader {
+// The key of a cell in Sheet::cells.
 inline quint64 cellKey(int row, int column) { return (quint64(quint32(row)) << 16) | quint16(column); }
+} // namespace sheet_reader
 
 // Reads the first sheet of a workbook: a legacy Excel workbook (.xls, BIFF5
 // to BIFF8) or an Office Open XML one (.xlsx), told apart by their contents,
@@ -74,7 +77,9 @@ private:
     bool m_open = false;
 };
 
+namespace sheet_reader {
 // Reads the whole file at path, refusing what is not a regular file (a
 // device would never end, a pipe might never answer) and what is larger than
 // `limit`. Empty on failure, with the reason in Chinese in *why.
 QByteArray read_regular_file(const QString &path, qint64 limit, QString *why);
+} // namespace sheet_reader

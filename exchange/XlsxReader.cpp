@@ -503,7 +503,7 @@ QString Workbook::readSheet(const QString &name, Sheet *sheet) {
                 xml.fail(error);
                 break;
             }
-            if (!value.isEmpty()) sheet->cells.insert(cellKey(row, column), value);
+            if (!value.isEmpty()) sheet->cells.insert(sheet_reader::cellKey(row, column), value);
         }
     }
     return xml.error();

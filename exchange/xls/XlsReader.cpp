@@ -244,7 +244,7 @@ SheetValues sheetValues(const QByteArray &stream, int offset, const QVector<QStr
             XlsValue v;
             v.kind = XlsValue::Text;
             v.text = continuedText(pendingString, pos, characters, flags & 0x01);
-            results.insert(cellKey(pendingRow, pendingColumn), v);
+            results.insert(sheet_reader::cellKey(pendingRow, pendingColumn), v);
         }
         pendingRow = pendingColumn = -1;
         pendingString.clear();
@@ -274,7 +274,7 @@ SheetValues sheetValues(const QByteArray &stream, int offset, const QVector<QStr
             XlsValue v;
             v.kind = XlsValue::Text;
             v.text = strings[int(index)];
-            values.texts.insert(cellKey(row, column), v);
+            values.texts.insert(sheet_reader::cellKey(row, column), v);
         } else if (r.type == rtString && pendingRow >= 0) {
             pendingString = {r.body};
         } else if (r.type == rtFormula && depth == 1 && r.body.size() >= 14) {
@@ -308,7 +308,7 @@ SheetValues sheetValues(const QByteArray &stream, int offset, const QVector<QStr
                     break;
                 }
             }
-            results.insert(cellKey(row, column), v);
+            results.insert(sheet_reader::cellKey(row, column), v);
         }
     }
     finishString();
@@ -669,7 +669,7 @@ QString readFirstSheet(const QString &path, Sheet *sheet, QSet<quint64> *sharedT
             break;
         case FREEXL_CELL_SST_TEXT:
             // Read from the real table in place of the placeholder
-            sharedTexts->insert(cellKey(int(row), int(column)));
+            sharedTexts->insert(sheet_reader::cellKey(int(row), int(column)));
             continue;
         case FREEXL_CELL_TEXT:
             v.kind = XlsValue::Text;
@@ -684,7 +684,7 @@ QString readFirstSheet(const QString &path, Sheet *sheet, QSet<quint64> *sharedT
             break;
         default: continue;
         }
-        sheet->cells.insert(cellKey(int(row), int(column)), v);
+        sheet->cells.insert(sheet_reader::cellKey(int(row), int(column)), v);
     }
     if (!ok) return QStringLiteral("Excel文件已损坏：读取时出错。");
     return QString();
