@@ -26,11 +26,7 @@ qint64 History::bytes() const {
     return n;
 }
 
-// The bytes the last save wrote are the project as it stands, unless a
-// change since was left unsaved.
-QByteArray History::current() const {
-    return wl_.saved_state.isEmpty() ? ProjectFile::serialize(wl_) : wl_.saved_state;
-}
+QByteArray History::current() const { return ProjectFile::serialize(wl_); }
 
 void History::begin(const QString &name) {
     if (depth_++ > 0) return;
@@ -50,8 +46,6 @@ void History::end() {
     if (--depth_ > 0) return;
     QByteArray before;
     before.swap(before_);
-    // Whatever a command changed without saving is in memory only.
-    if (wl_.saves == saves_) wl_.saved_state.clear();
     if (wl_.saves == saves_ || before.isEmpty()) return;
     try {
         redo_.clear();

@@ -22,13 +22,10 @@ void ProjectFile::write(const Wordlist &wl, const Sink &sink) {
     projectfile::write(projectfile::Graph(wl), wl, sink);
 }
 
-QByteArray ProjectFile::save(const Wordlist &wl, const QString &path) {
-    // Whatever the project itself gets wrong is found before the file is touched.
-    const QByteArray bytes = serialize(wl);
+void ProjectFile::save(const Wordlist &wl, const QString &path) {
     const QDateTime started = QDateTime::currentDateTimeUtc();
-    replace(path, [&](const Sink &sink) { sink(bytes.constData(), bytes.size()); });
+    replace(path, [&](const Sink &sink) { write(wl, sink); });
     SaveFile::removeLeftovers(path, started);
-    return bytes;
 }
 
 void ProjectFile::replace(const QString &path, const std::function<void(const Sink &)> &produce) {

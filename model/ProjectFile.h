@@ -50,10 +50,10 @@ public:
     using Sink = std::function<void(const char *data, qint64 size)>;
     static void write(const Wordlist &wl, const Sink &sink);
 
-    // Writes atomically: on any failure the previous file stays as it was and
-    // SaveError (model/Wordlist.h) carries the system's reason. Returns the
-    // bytes written.
-    static QByteArray save(const Wordlist &wl, const QString &path);
+    // Writes atomically, piece by piece as write() makes them: on any failure
+    // the previous file stays as it was and SaveError (model/Wordlist.h)
+    // carries the system's reason.
+    static void save(const Wordlist &wl, const QString &path);
     // The file at `path` replaced as SaveFile (model/SaveFile.h) does by what
     // `produce` hands to its sink; on any failure (SaveError, or whatever
     // `produce` throws) the previous file stays as it was.

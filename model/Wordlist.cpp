@@ -451,7 +451,6 @@ void Wordlist::apply_cut(const QVector<Syllable *> &targets, std::optional<std::
 
 void Wordlist::restore(const QByteArray &data) {
     std::unique_ptr<Wordlist> state = ProjectFile::parse(data);
-    saved_state.clear();
     using std::swap;
     swap(words, state->words);
     swap(morphemes, state->morphemes);
@@ -495,9 +494,8 @@ void Wordlist::dump() {
     backups.before_save(*this);
     const QString previous = last_saved_time;
     last_saved_time = now();
-    saved_state.clear();
     try {
-        saved_state = ProjectFile::save(*this, path);
+        ProjectFile::save(*this, path);
     } catch (...) {
         // Nothing was written: the file still holds the previous save.
         last_saved_time = previous;

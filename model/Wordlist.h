@@ -102,12 +102,6 @@ public:
     bool log_unsaved() const { return log.size() > saved_log_size; }
     // Goes up at every save, also one that fails.
     quint64 saves = 0;
-    // The bytes the last save wrote, while memory holds nothing they lack:
-    // the history takes the state before a command, and the one an undo
-    // leaves, from them rather than serialising the project again (undo ≤
-    // 200 ms). Empty after a failed save, and after a command that ended
-    // without saving (a failure half-way may have changed memory only).
-    QByteArray saved_state;
     // Copies of the file beside it: when on, a save an hour after the last
     // copy first copies the file as it stood.
     Backups backups;
