@@ -9,6 +9,8 @@
 
 #include <cerrno>
 #include <cstdlib>
+#include <system_error>
+#include <thread>
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -31,6 +33,7 @@ public:
     ~Temporary() {
         if (m_fd >= 0) ::close(m_fd);
         if (!m_name.isEmpty()) ::unlink(m_name.constData());
+        if (m_old >= 0) ::close(m_old);
     }
     Temporary(const Temporary &) = delete;
     Temporary &operator=(const Temporary &) = delete;
@@ -50,10 +53,9 @@ public:
                 std::free(real);
             }
             // Asked first because the rename would happily replace a file
-            // that may not be written.
-            const int fd = ::open(m_target.constData(), O_WRONLY | O_NOCTTY | O_NONBLOCK | O_CLOEXEC);
-            if (fd < 0) return SaveFile::failure(m_path, errno);
-            ::close(fd);
+            // that may not be written. Kept open: see commit().
+            m_old = ::open(m_target.constData(), O_WRONLY | O_NOCTTY | O_NONBLOCK | O_CLOEXEC);
+            if (m_old < 0) return SaveFile::failure(m_path, errno);
         } else if (errno != ENOENT) {
             return SaveFile::failure(m_path, errno);
         }
@@ -86,7 +88,17 @@ public:
             if (n == 0) throw WriteFailed{EIO};
             data += n;
             size -= n;
+            m_written += n;
         }
+#if defined(__linux__)
+        // The disk starts on what is written while the rest is still being
+        // made, so that the sync at the end waits only for the last piece
+        // (a save within twice the time of writing and syncing its bytes).
+        if (m_written - m_started >= startEvery) {
+            ::sync_file_range(m_fd, m_started, m_written - m_started, SYNC_FILE_RANGE_WRITE);
+            m_started = m_written;
+        }
+#endif
     }
 
     // After a producer that wrote by name: the file is open again for the
@@ -106,14 +118,33 @@ public:
         if (closed != 0) return SaveFile::failure(m_path, errno);
         if (::rename(m_name.constData(), m_target.constData()) != 0) return SaveFile::failure(m_path, errno);
         m_name.clear();
+        releaseOld();
         return {};
     }
 
 private:
+    // The replaced file's blocks are freed when its last descriptor closes,
+    // which on a disk mounted with discard takes as long as writing it: that
+    // happens beside the save rather than in it (a save within twice the
+    // time of writing and syncing its bytes).
+    void releaseOld() {
+        if (m_old < 0) return;
+        const int fd = m_old;
+        m_old = -1;
+        try {
+            std::thread([fd] { ::close(fd); }).detach();
+        } catch (const std::system_error &) {
+            ::close(fd);
+        }
+    }
+
+    static constexpr qint64 startEvery = qint64(1) << 20;
     QString m_path;
     QByteArray m_target; // the file replaced: the path, or the file a link there points to
     QByteArray m_name;
     int m_fd = -1;
+    int m_old = -1; // the file replaced, open until the rename is done
+    qint64 m_written = 0, m_started = 0;
 };
 
 } // namespace
