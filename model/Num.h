@@ -1,6 +1,7 @@
 #pragma once
 
 #include "model/Point.h"
+#include "model/projectfile/Mark.h"
 
 #include <QString>
 #include <optional>
@@ -22,6 +23,7 @@ public:
     QString digits; // the prefix value in ASCII digits, leading zeros dropped ("0" for zero)
     QString m;      // the suffix from the first non-digit on
     Point point;
+    projectfile::Mark mark;
 
     const QString &text() const { return num; }
     // The prefix value as an integer when it fits, for row numbers.

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "model/projectfile/Mark.h"
+
 #include <QString>
 
 class Wordlist;
@@ -33,6 +35,7 @@ public:
     bool hasCut = false;        // syllables made from segments have no cut
     int cut[3] = {0, 0, 0};     // end of initial, start of tone, start of coda
     QString smym, phoneme;
+    projectfile::Mark mark;
 
     bool inEntry() const { return wordij.word != nullptr; }
 

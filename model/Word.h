@@ -1,6 +1,7 @@
 #pragma once
 
 #include "model/Point.h"
+#include "model/projectfile/Mark.h"
 
 #include <QPair>
 #include <QString>
@@ -63,6 +64,7 @@ public:
     Wordlist *wordlist = nullptr;
     int page = 0;
     Point point;
+    projectfile::Mark mark;
 
     Syllable *get_syl(int i, int j) const;
     // The transcriptions on one line: "ka55；kʰa33（老）".

@@ -2,8 +2,9 @@
 
 #include "model/Point.h"
 
+#include <QtGlobal>
 #include <cstddef>
-#include <unordered_map>
+#include <stdexcept>
 #include <vector>
 
 class Morpheme;
@@ -14,29 +15,37 @@ class Wordlist;
 
 namespace projectfile {
 
-// The objects of one kind, numbered from 1 in the order they were met.
+// The objects of one kind, numbered from 1 in the order they were met; each
+// object keeps its serial in its `mark` (model/projectfile/Mark.h).
 template <class T>
 class Numbering {
 public:
+    explicit Numbering(quint32 walk) : walk_(walk) {}
     // The object's serial, giving it the next one when it has none; 0 for null.
     int add(const T *p) {
         if (!p) return 0;
-        const auto [it, added] = serials_.try_emplace(p, int(list_.size()) + 1);
-        if (added) list_.push_back(p);
-        return it->second;
+        if (p->mark.walk != walk_) {
+            p->mark.walk = walk_;
+            p->mark.serial = int(list_.size()) + 1;
+            list_.push_back(p);
+        }
+        return p->mark.serial;
     }
-    // 0 for null, and for an object the walk did not meet.
+    // 0 for null. Every object the file refers to was met by the walk; one
+    // that was not, or that a later walk numbered again, is a fault of ours,
+    // and the save fails rather than write a wrong reference.
     int serial(const T *p) const {
-        const auto it = p ? serials_.find(p) : serials_.end();
-        return it == serials_.end() ? 0 : it->second;
+        if (!p) return 0;
+        if (p->mark.walk != walk_) throw std::logic_error("the project file refers to an object its walk did not meet");
+        return p->mark.serial;
     }
     size_t size() const { return list_.size(); }
     const T *at(size_t k) const { return list_[k]; }
     const std::vector<const T *> &list() const { return list_; }
 
 private:
+    quint32 walk_;
     std::vector<const T *> list_;
-    std::unordered_map<const T *, int> serials_;
 };
 
 // Every object reachable from the project, numbered in the order the walk
@@ -47,14 +56,21 @@ private:
 class Graph {
 public:
     explicit Graph(const Wordlist &wl);
+    Graph(const Graph &) = delete;
+    Graph &operator=(const Graph &) = delete;
 
     // The serial of a point's target, of the point's kind; 0 for none.
     int serial(const Point &p) const;
 
-    Numbering<Num> nums;
-    Numbering<Word> words;
-    Numbering<Syllable> syllables;
-    Numbering<Morpheme> morphemes;
+private:
+    static quint32 nextWalk();
+    const quint32 walk_ = nextWalk();
+
+public:
+    Numbering<Num> nums{walk_};
+    Numbering<Word> words{walk_};
+    Numbering<Syllable> syllables{walk_};
+    Numbering<Morpheme> morphemes{walk_};
 
 private:
     void add(const Point &p);
