@@ -494,19 +494,19 @@ void Wordlist::dump() {
     backups.before_save(*this);
     const QString previous = last_saved_time;
     last_saved_time = now();
+    // Before the save, so that the file holds the inventories of what it holds.
+    compute_inventories();
     try {
         ProjectFile::save(*this, path);
     } catch (...) {
         // Nothing was written: the file still holds the previous save.
         last_saved_time = previous;
         save_failed = true;
-        compute_inventories();
         if (saved) saved();
         throw;
     }
     save_failed = false;
     saved_log_size = log.size();
-    compute_inventories();
     if (saved) saved();
     std::printf("saved %s\n", now().toUtf8().constData());
     std::fflush(stdout);

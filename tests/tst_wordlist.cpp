@@ -58,6 +58,20 @@ private slots:
         QCOMPARE(wl->get_word("1")->get_syl(0, 0)->sm, QStringLiteral("tʰ"));
     }
 
+    // The inventories a file holds are those of the entries it holds, also
+    // right after the change that brought a new initial, final or tone.
+    void savedInventoriesAreCurrent() {
+        TestProject p;
+        p.add("1", "天", "tʰiɛn55");
+        p.wl->dump();
+        p.add("2", "新", "ɓa31");
+        p.wl->dump();
+        const auto back = ProjectFile::load(p.wl->path);
+        QCOMPARE(back->sm, (QStringList{"tʰ", "ɓ"}));
+        QCOMPARE(back->ym, p.wl->ym);
+        QCOMPARE(back->sd, (QStringList{"31", "55"}));
+    }
+
     // What a file says about where it lives is never followed: the project
     // is saved where it was opened from.
     void storedPathIsNotFollowed() {
