@@ -1,5 +1,6 @@
 #include "model/projectfile/Writer.h"
 
+#include "model/Memory.h"
 #include "model/Morpheme.h"
 #include "model/Num.h"
 #include "model/Syllable.h"
@@ -27,6 +28,9 @@ public:
     // Everything in one buffer, for take().
     explicit Out(qint64 expected) {
         buf_.resize(int(qBound<qint64>(4096, expected, qint64(1) << 30)));
+        // The state an undo keeps, made at every command's start: tens of
+        // megabytes at 50,000 entries, a page fault per 4 KiB page otherwise.
+        prefer_huge_pages(buf_.data(), size_t(buf_.size()));
         p_ = buf_.data();
         end_ = p_ + buf_.size();
     }
