@@ -9,6 +9,9 @@
 
 #include <cerrno>
 #include <cstdlib>
+#include <condition_variable>
+#include <deque>
+#include <mutex>
 #include <system_error>
 #include <thread>
 #include <fcntl.h>
@@ -147,6 +150,91 @@ private:
     qint64 m_written = 0, m_started = 0;
 };
 
+// Writes what the producer hands over on a thread of its own, so that the
+// bytes are made and written at the same time (a save within twice the time
+// of writing and syncing its bytes). A few pieces of at most a megabyte wait;
+// a failure to write is thrown at the producer's next piece, or returned by
+// finish(). Without a thread to be had, the pieces are written as they come.
+class Pipe {
+public:
+    explicit Pipe(Temporary &file) : m_file(file) {
+        try {
+            m_thread = std::thread([this] { run(); });
+        } catch (const std::system_error &) {
+        }
+    }
+    ~Pipe() {
+        if (!m_thread.joinable()) return;
+        {
+            const std::lock_guard<std::mutex> lock(m_mutex);
+            m_stop = true;
+        }
+        m_ready.notify_one();
+        m_thread.join();
+    }
+    Pipe(const Pipe &) = delete;
+    Pipe &operator=(const Pipe &) = delete;
+
+    void put(const char *data, qint64 size) {
+        if (!m_thread.joinable()) {
+            m_file.write(data, size);
+            return;
+        }
+        while (size > 0) {
+            const int n = int(qMin(size, piece));
+            QByteArray bytes(data, n);
+            data += n;
+            size -= n;
+            std::unique_lock<std::mutex> lock(m_mutex);
+            m_room.wait(lock, [this] { return m_pieces.size() < waiting || m_error; });
+            if (m_error) throw WriteFailed{m_error};
+            m_pieces.push_back(std::move(bytes));
+            m_ready.notify_one();
+        }
+    }
+
+    // Waits until every piece is written: 0, or the first failure's error number.
+    int finish() {
+        std::unique_lock<std::mutex> lock(m_mutex);
+        m_room.wait(lock, [this] { return (m_pieces.empty() && !m_writing) || m_error; });
+        return m_error;
+    }
+
+private:
+    void run() {
+        std::unique_lock<std::mutex> lock(m_mutex);
+        for (;;) {
+            m_ready.wait(lock, [this] { return !m_pieces.empty() || m_stop; });
+            if (m_stop) return;
+            const QByteArray bytes = std::move(m_pieces.front());
+            m_pieces.pop_front();
+            m_writing = true;
+            lock.unlock();
+            int error = 0;
+            try {
+                m_file.write(bytes.constData(), bytes.size());
+            } catch (const WriteFailed &e) {
+                error = e.error;
+            }
+            lock.lock();
+            m_writing = false;
+            if (error && !m_error) m_error = error;
+            if (m_error) m_pieces.clear();
+            m_room.notify_one();
+        }
+    }
+
+    static constexpr size_t waiting = 4;
+    static constexpr qint64 piece = qint64(1) << 20;
+    Temporary &m_file;
+    std::mutex m_mutex;
+    std::condition_variable m_ready, m_room;
+    std::deque<QByteArray> m_pieces;
+    bool m_writing = false, m_stop = false;
+    int m_error = 0;
+    std::thread m_thread;
+};
+
 } // namespace
 
 SaveFile::Outcome SaveFile::failure(const QString &path, int error) {
@@ -159,7 +247,9 @@ SaveFile::Outcome SaveFile::replace(const QString &path, const std::function<voi
     Outcome opened = file.open();
     if (!opened.saved()) return opened;
     try {
-        produce([&file](const char *data, qint64 size) { file.write(data, size); });
+        Pipe pipe(file);
+        produce([&pipe](const char *data, qint64 size) { pipe.put(data, size); });
+        if (const int error = pipe.finish()) return failure(path, error);
     } catch (const WriteFailed &e) {
         return failure(path, e.error);
     }
