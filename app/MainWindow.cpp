@@ -52,6 +52,8 @@ MainWindow::MainWindow(Prompter *p, Editors *e, QWidget *parent)
     centre_on_screen();
     setWindowTitle(QStringLiteral("记音"));
     setContentsMargins(0, 0, 0, 0);
+    // Sees the keys before a text field takes them: see eventFilter().
+    qApp->installEventFilter(this);
 
     QMenuBar *bar = menuBar();
     auto action = [this](QMenu *menu, const QString &text, const char *shortcut, void (MainWindow::*slot)()) {
@@ -251,11 +253,10 @@ void MainWindow::record_last() { show_extreme(true, false, true, QStringLiteral(
 void MainWindow::hide_show_right() { master->hide_show_right(); }
 
 namespace {
-// The text field with the focus, when it has typing of its own to take
-// back (redo: to do again). Its own Ctrl+Z reaches it first anyway; this
-// serves the other keys and the menu, which otherwise act on the project.
-QWidget *focusedTextField(bool redo) {
-    QWidget *w = QApplication::focusWidget();
+// `w` when it is a text field with typing of its own to take back (redo:
+// to do again); such a field takes "撤销" and "重做" before the project does.
+QWidget *textFieldToTakeBack(QObject *o, bool redo) {
+    auto *w = qobject_cast<QWidget *>(o);
     if (!w || !w->isEnabled()) return nullptr;
     if (auto *line = qobject_cast<QLineEdit *>(w); line && !line->isReadOnly())
         return (redo ? line->isRedoAvailable() : line->isUndoAvailable()) ? line : nullptr;
@@ -265,7 +266,28 @@ QWidget *focusedTextField(bool redo) {
     if (!doc) return nullptr;
     return (redo ? doc->isRedoAvailable() : doc->isUndoAvailable()) ? w : nullptr;
 }
+
+QWidget *focusedTextField(bool redo) { return textFieldToTakeBack(QApplication::focusWidget(), redo); }
 } // namespace
+
+// A text field with the focus claims Ctrl+Z and Ctrl+Y for itself even with
+// nothing to take back, and the keys then did nothing at all (after a search,
+// the search field keeps the focus). Unless it has typing to take back, the
+// keys go to "撤销" and "重做" of the project.
+bool MainWindow::eventFilter(QObject *watched, QEvent *event) {
+    if (event->type() != QEvent::ShortcutOverride) return false;
+    auto *w = qobject_cast<QWidget *>(watched);
+    if (!w || w->window() != this) return false;
+    if (!qobject_cast<QLineEdit *>(w) && !qobject_cast<QTextEdit *>(w) && !qobject_cast<QPlainTextEdit *>(w))
+        return false;
+    auto *key = static_cast<QKeyEvent *>(event);
+    const bool undo = key->matches(QKeySequence::Undo);
+    if (!undo && !key->matches(QKeySequence::Redo) && !(key->modifiers() == Qt::ControlModifier && key->key() == Qt::Key_Y))
+        return false;
+    if (textFieldToTakeBack(w, !undo)) return false;
+    event->ignore();
+    return true;
+}
 
 void MainWindow::undo() {
     if (QWidget *field = focusedTextField(false)) {

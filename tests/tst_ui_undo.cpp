@@ -6,6 +6,7 @@
 #include "model/Morpheme.h"
 #include "ui/Basics.h"
 #include "ui/Master.h"
+#include "ui/Search.h"
 
 #include <QAction>
 #include <QDir>
@@ -280,6 +281,39 @@ private slots:
         x.w.undo_->trigger();
         QCOMPARE(x.wl().get_word(QStringLiteral("2"))->ipalist.size(), 2);
         QCOMPARE(x.reopen()->get_word(QStringLiteral("2"))->ipalist.size(), 2);
+    }
+
+    // A text field with the focus and nothing of its own to take back
+    // leaves Ctrl+Z and Ctrl+Y to the project: after a search the search
+    // field keeps the focus, and the keys did nothing there.
+    void keysReachTheProjectFromAnIdleTextField() {
+        Window x;
+        QVERIFY(showActive(&x.w));
+        x.show("2");
+        x.prompter.answers << QStringLiteral("确定删除");
+        QVERIFY(x.click(QStringLiteral("删除记音")));
+        QCOMPARE(x.reopen()->get_word(QStringLiteral("2"))->ipalist.size(), 1);
+        auto *search = qobject_cast<Search *>(x.w.master->right);
+        QVERIFY(search);
+        QLineEdit *field = search->line;
+        field->setFocus();
+        QVERIFY(QTest::qWaitFor([&] { return field->hasFocus(); }));
+        // Its own typing first...
+        typeText(field, QStringLiteral("天"));
+        QTest::keyClick(field, Qt::Key_Z, Qt::ControlModifier);
+        QCOMPARE(field->text(), QString());
+        QCOMPARE(x.reopen()->get_word(QStringLiteral("2"))->ipalist.size(), 1);
+        // ...then the project's command.
+        QTest::keyClick(field, Qt::Key_Z, Qt::ControlModifier);
+        QCOMPARE(x.reopen()->get_word(QStringLiteral("2"))->ipalist.size(), 2);
+        field->setFocus();
+        QTest::keyClick(field, Qt::Key_Y, Qt::ControlModifier);
+        // The field took back its undone typing first.
+        QCOMPARE(field->text(), QStringLiteral("天"));
+        QCOMPARE(x.reopen()->get_word(QStringLiteral("2"))->ipalist.size(), 2);
+        field->clear(); // set by the program: nothing of its own to take back
+        QTest::keyClick(field, Qt::Key_Y, Qt::ControlModifier);
+        QCOMPARE(x.reopen()->get_word(QStringLiteral("2"))->ipalist.size(), 1);
     }
 };
 
