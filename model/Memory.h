@@ -13,6 +13,6 @@ void keep_freed_memory();
 
 // Asks the system to back the whole 2 MiB pages inside [data, data + size)
 // with huge pages, for a buffer of tens of megabytes about to be filled: a
-// page fault per 2 MiB rather than per 4 KiB. Nothing where the system has
-// no such pages.
+// page fault per 2 MiB rather than per 4 KiB. Nothing for a buffer small
+// enough to lie in the heap, nor where the system has no such pages.
 void prefer_huge_pages(void *data, size_t size);
