@@ -1,6 +1,7 @@
 #include "model/Backups.h"
 
 #include "model/ProjectFile.h"
+#include "model/SaveFile.h"
 #include "model/Wordlist.h"
 
 #include <QDir>
@@ -16,8 +17,10 @@ const QString timeFormat = QStringLiteral("yyyy-MM-dd_HH-mm-ss");
 
 // Only files named as copy_now() names them are listed and removed: the
 // folder may hold the user's own files too.
+const QString copyPattern =
+    QStringLiteral("(\\d{4}-\\d\\d-\\d\\d_\\d\\d-\\d\\d-\\d\\d)(?:-(\\d{1,6}))?\\.cb");
 const QRegularExpression &copyName() {
-    static const QRegularExpression re(QStringLiteral("^(\\d{4}-\\d\\d-\\d\\d_\\d\\d-\\d\\d-\\d\\d)(?:-(\\d{1,6}))?\\.cb$"));
+    static const QRegularExpression re(QLatin1Char('^') + copyPattern + QLatin1Char('$'));
     return re;
 }
 
@@ -75,7 +78,10 @@ QString Backups::copy_now(const QString &projectPath, const QDateTime &at) {
         const QString stem = at.toString(timeFormat);
         QString name = stem + QStringLiteral(".cb");
         for (int k = 2; QFileInfo::exists(dir.filePath(name)); ++k) name = QStringLiteral("%1-%2.cb").arg(stem).arg(k);
+        const QDateTime started = QDateTime::currentDateTimeUtc();
         write(dir.filePath(name), data);
+        // A copy killed while being written left its temporary file.
+        SaveFile::removeLeftovers(dir, copyPattern, started);
         const QVector<Named> all = copies(dir);
         for (int k = 0; k + kept < all.size(); ++k)
             if (!QFile::remove(dir.filePath(all[k].name)))

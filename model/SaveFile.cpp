@@ -274,13 +274,15 @@ SaveFile::Outcome SaveFile::replaceByName(const QString &path,
 void SaveFile::removeLeftovers(const QString &path, const QDateTime &before) {
     QFileInfo target(path);
     if (target.isSymLink()) target = QFileInfo(target.canonicalFilePath());
-    const QDir dir = target.absoluteDir();
+    removeLeftovers(target.absoluteDir(), QRegularExpression::escape(target.fileName()), before);
+}
+
+void SaveFile::removeLeftovers(const QDir &dir, const QString &targets, const QDateTime &before) {
     // Only names no user would give a file: "p.cb.backup" may be the user's
     // own copy of the project.
-    const QRegularExpression temporary(
-        QStringLiteral("^%1\\.saving-[A-Za-z0-9]{6}$").arg(QRegularExpression::escape(target.fileName())));
-    const QStringList candidates = dir.entryList({target.fileName() + QStringLiteral(".saving-??????")},
-                                                 QDir::Files | QDir::Hidden | QDir::System);
+    const QRegularExpression temporary(QStringLiteral("^(?:%1)\\.saving-[A-Za-z0-9]{6}$").arg(targets));
+    const QStringList candidates =
+        dir.entryList({QStringLiteral("*.saving-??????")}, QDir::Files | QDir::Hidden | QDir::System);
     for (const QString &name : candidates) {
         if (!temporary.match(name).hasMatch()) continue;
         const QFileInfo leftover(dir.filePath(name));

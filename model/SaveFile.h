@@ -2,6 +2,7 @@
 
 #include <QByteArray>
 #include <QDateTime>
+#include <QDir>
 #include <QString>
 
 #include <functional>
@@ -59,4 +60,7 @@ public:
     // older than `before` (a replacement still being written elsewhere is
     // newer); call it after a replacement that succeeded.
     static void removeLeftovers(const QString &path, const QDateTime &before);
+    // The same in `dir` for every target whose whole name matches the
+    // regular expression `targets`.
+    static void removeLeftovers(const QDir &dir, const QString &targets, const QDateTime &before);
 };

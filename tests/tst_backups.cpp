@@ -98,6 +98,41 @@ private slots:
         QCOMPARE(dir.entryList(QDir::Files).size(), Backups::kept + own.size());
     }
 
+    // A copy killed while being written leaves its temporary file in the
+    // folder; the next copy removes such files older than itself, and only
+    // those of copies.
+    void leftoversOfKilledCopies_data() {
+        QTest::addColumn<QString>("name");
+        QTest::addColumn<int>("ageSeconds"); // negative: newer than the copy
+        QTest::addColumn<bool>("removed");
+        QTest::newRow("a killed copy") << "2026-02-01_10-00-00.cb.saving-ylQXqo" << 3600 << true;
+        QTest::newRow("a killed second copy") << "2026-02-01_10-00-00-2.cb.saving-A1b2C3" << 3600 << true;
+        QTest::newRow("a copy still being written") << "2026-02-01_10-00-00.cb.saving-ylQXqo" << -3600 << false;
+        QTest::newRow("the user's file") << "notes.cb.saving-ylQXqo" << 3600 << false;
+        QTest::newRow("not one of our names") << "2026-02-01_10-00-00.cb.saving-ylQXq" << 3600 << false;
+    }
+    void leftoversOfKilledCopies() {
+        QFETCH(QString, name);
+        QFETCH(int, ageSeconds);
+        QFETCH(bool, removed);
+        TestProject p;
+        p.add(QStringLiteral("1"), QStringLiteral("水"), QStringLiteral("ʂuei214"));
+        p.wl->dump();
+        const QDir dir(Backups::folder(p.wl->path));
+        QVERIFY(QDir().mkpath(dir.path()));
+        const QString leftover = dir.filePath(name);
+        writeFile(leftover, "{\"format\":\"jiyin-wordlist\"");
+        QFile f(leftover);
+        QVERIFY(f.open(QIODevice::ReadWrite));
+        QVERIFY(f.setFileTime(QDateTime::currentDateTimeUtc().addSecs(-ageSeconds), QFileDevice::FileModificationTime));
+        f.close();
+        QCOMPARE(Backups::copy_now(p.wl->path, t0), QString());
+        QCOMPARE(QFileInfo::exists(leftover), !removed);
+        const QVector<Backups::Copy> listed = Backups::list(p.wl->path);
+        QCOMPARE(listed.size(), 1);
+        QCOMPARE(listed[0].entries, 1);
+    }
+
     // A copy that cannot be read is listed as damaged, among the good ones.
     void damagedCopyListed_data() {
         QTest::addColumn<QByteArray>("content");

@@ -848,8 +848,6 @@ private slots:
         QCOMPARE(left, QStringList{QStringLiteral("replace.cb")});
     }
 
-    // A save goes out in pieces: records and texts that straddle the pieces,
-    // and a text longer than a piece, arrive whole and in order.
     // A save killed before its rename leaves its temporary file; the next
     // save of that project removes such files older than itself, and only them.
     void saveRemovesLeftoversOfKilledSaves_data() {
@@ -888,6 +886,8 @@ private slots:
         QVERIFY(ProjectFile::load(file));
     }
 
+    // A save goes out in pieces: records and texts that straddle the pieces,
+    // and a text longer than a piece, arrive whole and in order.
     void largeSaveIsTheSerialisation() {
         ScriptedPrompter prompter;
         const QString file = path("large.cb");
