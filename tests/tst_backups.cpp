@@ -121,11 +121,7 @@ private slots:
         const QDir dir(Backups::folder(p.wl->path));
         QVERIFY(QDir().mkpath(dir.path()));
         const QString leftover = dir.filePath(name);
-        writeFile(leftover, "{\"format\":\"jiyin-wordlist\"");
-        QFile f(leftover);
-        QVERIFY(f.open(QIODevice::ReadWrite));
-        QVERIFY(f.setFileTime(QDateTime::currentDateTimeUtc().addSecs(-ageSeconds), QFileDevice::FileModificationTime));
-        f.close();
+        QVERIFY(writeAged(leftover, "{\"format\":\"jiyin-wordlist\"", ageSeconds));
         QCOMPARE(Backups::copy_now(p.wl->path, t0), QString());
         QCOMPARE(QFileInfo::exists(leftover), !removed);
         const QVector<Backups::Copy> listed = Backups::list(p.wl->path);

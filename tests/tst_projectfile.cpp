@@ -4,6 +4,7 @@
 #include "model/Syllable.h"
 #include "model/Word.h"
 #include "model/Wordlist.h"
+#include "support/Fixtures.h"
 #include "support/ScriptedPrompter.h"
 
 #include <QDir>
@@ -873,11 +874,7 @@ private slots:
         QVERIFY(dir.isValid());
         const QString file = dir.filePath(QStringLiteral("left.cb"));
         const QString leftover = dir.filePath(name);
-        QVERIFY(writeAll(leftover, "{\"format\":\"jiyin-wordlist\""));
-        QFile f(leftover);
-        QVERIFY(f.open(QIODevice::ReadWrite));
-        QVERIFY(f.setFileTime(QDateTime::currentDateTimeUtc().addSecs(-ageSeconds), QFileDevice::FileModificationTime));
-        f.close();
+        QVERIFY(writeAged(leftover, "{\"format\":\"jiyin-wordlist\"", ageSeconds));
         ScriptedPrompter prompter;
         Fixture fixture = buildFixture(prompter, file);
         ProjectFile::save(*fixture.wl, file);

@@ -4,6 +4,7 @@
 #include "model/Morpheme.h"
 #include "model/Wordlist.h"
 
+#include <QDateTime>
 #include <QFile>
 #include <QJsonDocument>
 #include <QJsonObject>
@@ -12,8 +13,8 @@
 
 // The project a saved file holds, without what every save or opening
 // rewrites: the time of the save, the change log, the path and name, and the
-// inventories (a file holds those of the save before). Equal for two files
-// of the same project state.
+// inventories, which follow from the entries. Equal for two files of the
+// same project state.
 inline QByteArray savedContent(const QString &path) {
     QFile f(path);
     if (!f.open(QIODevice::ReadOnly)) return QByteArray("<unreadable>");
@@ -23,6 +24,14 @@ inline QByteArray savedContent(const QString &path) {
         project.remove(QLatin1String(key));
     root.insert(QStringLiteral("project"), project);
     return QJsonDocument(root).toJson(QJsonDocument::Indented);
+}
+
+// Writes `data` to `path`, the file dated `ageSeconds` back from now
+// (negative: ahead); false when it cannot.
+inline bool writeAged(const QString &path, const QByteArray &data, int ageSeconds) {
+    QFile f(path);
+    if (!f.open(QIODevice::WriteOnly | QIODevice::Truncate) || f.write(data) != data.size() || !f.flush()) return false;
+    return f.setFileTime(QDateTime::currentDateTimeUtc().addSecs(-ageSeconds), QFileDevice::FileModificationTime);
 }
 
 // The morphemes as text, for comparing a project before and after reopening:
