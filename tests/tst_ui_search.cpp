@@ -158,6 +158,16 @@ private slots:
         p.add("8", "牛", "niou35");
         p.wl->dump();
         QCOMPARE(describe(pane->result), QString("8 3"));
+        // The rows are those of the last search, also when the line was
+        // emptied or changed since: nothing leads to an entry the project
+        // no longer holds.
+        pane->line->clear();
+        p.wl->delete_word(p.wl->get_word(QStringLiteral("8")));
+        p.wl->dump();
+        QCOMPARE(describe(pane->result), QString("3"));
+        pane->line->setText("冰");
+        p.wl->dump();
+        QCOMPARE(describe(pane->result), QString("3"));
     }
 };
 

@@ -42,7 +42,7 @@ PageBuilders PageBuilders::defaults() {
     };
     b.search = [](Master &m) { return new Search(m); };
     b.research = [](QWidget *pane) {
-        if (auto *search = qobject_cast<Search *>(pane)) search->search();
+        if (auto *search = qobject_cast<Search *>(pane)) search->refresh();
     };
     return b;
 }

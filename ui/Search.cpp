@@ -36,9 +36,17 @@ Search::Search(Master &m, QWidget *parent) : QWidget(parent), wordlist(m.wordlis
 void Search::text_changed() { button->setEnabled(!line->text().isEmpty()); }
 
 void Search::search() {
-    if (line->text().isEmpty()) return;
+    if (!line->text().isEmpty()) show(line->text());
+}
+
+void Search::refresh() {
+    if (!searched_.isEmpty()) show(searched_);
+}
+
+void Search::show(const QString &text) {
+    searched_ = text;
     result->deleteLater();
-    result = display_search(master, line->text());
+    result = display_search(master, text);
     result->setMaximumSize(250, basics::height(600));
     result->setMinimumHeight(500);
     layout_->addWidget(result);

@@ -20,6 +20,10 @@ public:
     // Searches for the line's text and shows the rows in place of the old
     // ones; an empty line leaves the pane as it is.
     void search();
+    // The last search again, whatever the line holds now, after a change:
+    // rows of the old data may lead to entries and morphemes the project no
+    // longer holds.
+    void refresh();
     // The button is enabled exactly while the line holds text.
     void text_changed();
 
@@ -30,7 +34,10 @@ public:
     QWidget *result; // at the start an empty label
 
 private:
+    void show(const QString &text);
+
     QVBoxLayout *layout_;
+    QString searched_; // the text the rows were found for
 };
 
 // The rows of the morphemes and entries found for `text` (stripped for the
