@@ -26,8 +26,6 @@ qint64 History::bytes() const {
     return n;
 }
 
-QByteArray History::current() const { return ProjectFile::serialize(wl_); }
-
 void History::begin(const QString &name) {
     if (depth_++ > 0) return;
     name_ = name;
@@ -35,7 +33,7 @@ void History::begin(const QString &name) {
     before_.clear();
     try {
         place_ = place ? place() : QStringList();
-        before_ = current();
+        before_ = ProjectFile::serialize(wl_);
     } catch (const std::exception &e) {
         // The command goes on; it only cannot be undone.
         std::fprintf(stderr, "cannot keep the state before %s: %s\n", name.toUtf8().constData(), e.what());
@@ -74,7 +72,7 @@ History::Step History::move(std::deque<Step> &from, std::deque<Step> &to) {
     if (depth_ > 0) throw std::logic_error("undo or redo inside a command");
     const Step &step = from.back();
     const QByteArray state = step.compressed ? qUncompress(step.state) : step.state;
-    Step other{step.name, step.place, current()};
+    Step other{step.name, step.place, ProjectFile::serialize(wl_)};
     wl_.restore(state);
     Step taken{step.name, step.place, QByteArray()};
     from.pop_back();

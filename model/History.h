@@ -69,7 +69,6 @@ private:
     void begin(const QString &name);
     void end();
     Step move(std::deque<Step> &from, std::deque<Step> &to);
-    QByteArray current() const;
     // Only the newest step of each side keeps its state plain: undo and
     // redo in turn then never wait for the compression (a 200 ms target).
     static void push(std::deque<Step> &steps, Step step);

@@ -1,6 +1,5 @@
 #include "model/projectfile/Writer.h"
 
-#include "model/Memory.h"
 #include "model/Morpheme.h"
 #include "model/Num.h"
 #include "model/Syllable.h"
@@ -28,9 +27,6 @@ public:
     // Everything in one buffer, for take().
     explicit Out(qint64 expected) {
         buf_.resize(int(qBound<qint64>(4096, expected, qint64(1) << 30)));
-        // The state an undo keeps, made at every command's start: tens of
-        // megabytes at 50,000 entries, a page fault per 4 KiB page otherwise.
-        prefer_huge_pages(buf_.data(), size_t(buf_.size()));
         p_ = buf_.data();
         end_ = p_ + buf_.size();
     }
@@ -426,12 +422,6 @@ void writeFile(Out &o, const Graph &g, const Wordlist &wl) {
     o.raw("\n");
 }
 
-void stream(const Graph &g, const Wordlist &wl, const ProjectFile::Sink &sink) {
-    Out o(sink);
-    writeFile(o, g, wl);
-    o.finish();
-}
-
 } // namespace
 
 QByteArray serialize(const Graph &g, const Wordlist &wl) {
@@ -442,7 +432,9 @@ QByteArray serialize(const Graph &g, const Wordlist &wl) {
 }
 
 void write(const Graph &g, const Wordlist &wl, const ProjectFile::Sink &sink) {
-    stream(g, wl, sink);
+    Out o(sink);
+    writeFile(o, g, wl);
+    o.finish();
 }
 
 } // namespace projectfile
