@@ -101,6 +101,8 @@ MainWindow::MainWindow(Prompter *p, Editors *e, QWidget *parent)
     sz = bar->addMenu(QStringLiteral("设置 (&S)"));
     action(sz, QStringLiteral("切分到韵母的辅音"), nullptr, &MainWindow::as_vowels);
     action(sz, QStringLiteral("切分到韵尾的元音"), nullptr, &MainWindow::yw_vowels);
+    cut_medials = action(sz, QStringLiteral("切分介音"), nullptr, &MainWindow::toggle_cut_medials);
+    action(sz, QStringLiteral("切分到介音的元音"), nullptr, &MainWindow::medials);
     action(sz, QStringLiteral("声韵母归并 (未完成)"), nullptr, &MainWindow::merge_sy);
 
     tyzb = bar->addMenu(QStringLiteral("同音字表 (&T)"));
@@ -198,6 +200,8 @@ void MainWindow::set_wl(std::unique_ptr<Wordlist> wl) {
     }
     see_mp->setCheckable(true);
     see_mp->setChecked(wordlist->see_mp);
+    cut_medials->setCheckable(true);
+    cut_medials->setChecked(wordlist->cut_medials);
     bj->setEnabled(true);
     wordlist->history.changed = [this] { update_history(); };
     update_history();
@@ -312,6 +316,7 @@ void MainWindow::update_history() {
     redo_->setEnabled(h.canRedo());
     redo_->setText(h.canRedo() ? QStringLiteral("重做 ") + h.redoStep().name : QStringLiteral("重做"));
     see_mp->setChecked(wordlist->see_mp);
+    cut_medials->setChecked(wordlist->cut_medials);
 }
 
 void MainWindow::mp() {
@@ -334,6 +339,21 @@ void MainWindow::yw_vowels() {
     const std::optional<QString> t = edit_text(wordlist->yw_vowels);
     if (!t || *t == wordlist->yw_vowels) return;
     wordlist->change_yw_vowels(*t);
+    wordlist->dump();
+}
+
+void MainWindow::toggle_cut_medials() {
+    History::Command command(wordlist->history, QStringLiteral("切分介音"));
+    wordlist->change_cut_medials(!wordlist->cut_medials);
+    cut_medials->setChecked(wordlist->cut_medials);
+    wordlist->dump();
+}
+
+void MainWindow::medials() {
+    History::Command command(wordlist->history, QStringLiteral("切分到介音的元音"));
+    const std::optional<QString> t = edit_text(wordlist->medials);
+    if (!t || *t == wordlist->medials) return;
+    wordlist->change_medials(*t);
     wordlist->dump();
 }
 

@@ -31,7 +31,7 @@ public:
     QAction *new_ = nullptr, *op = nullptr, *load = nullptr, *save = nullptr, *cldf = nullptr;
     QAction *restore = nullptr; // 恢复备份…
     QMenu *see = nullptr, *xs = nullptr, *sz = nullptr, *tyzb = nullptr, *rz = nullptr, *gy = nullptr;
-    QAction *hsr = nullptr, *see_mp = nullptr;
+    QAction *hsr = nullptr, *see_mp = nullptr, *cut_medials = nullptr;
     QMenu *bj = nullptr; // 编辑
     QAction *undo_ = nullptr, *redo_ = nullptr;
 
@@ -60,6 +60,8 @@ public:
 
     void as_vowels();
     void yw_vowels();
+    void toggle_cut_medials();
+    void medials();
     void merge_sy();
 
     void tyzb_f();

@@ -18,7 +18,35 @@ bool isSyllableTone(uint cp) {
     return false;
 }
 
+bool isSyllabicMark(uint cp) {
+    for (const char16_t *p = kSyllabicMarks; *p; ++p)
+        if (*p == cp) return true;
+    return false;
+}
+
+Tone splitTone(const QString &tone) {
+    const text::CodePoints cps = text::codePoints(tone);
+    Tone t;
+    for (uint cp : cps) {
+        if (cp >= 0x2080 && cp <= 0x2089) t.sandhi += QChar(ushort('0' + cp - 0x2080));
+        else if (t.sandhi.isEmpty()) t.citation += text::fromCodePoint(cp);
+        else t.sandhi += text::fromCodePoint(cp); // a damaged text: nothing is lost
+    }
+    if (t.citation.isEmpty()) std::swap(t.citation, t.sandhi);
+    return t;
+}
+
+QString subscriptDigits(const QString &digits) {
+    QString out = digits;
+    for (QChar &c : out)
+        if (c >= QLatin1Char('0') && c <= QLatin1Char('9')) c = QChar(ushort(0x2080 + c.unicode() - '0'));
+    return out;
+}
+
 bool isFixedNonIpa(uint cp) {
+    // The superscript minus only ever stands between a citation and a sandhi
+    // tone, which normalisation joins; anywhere else it is left out.
+    if (cp == 0x207B) return true;
     static const QString punctuation = QStringLiteral(",;/()[]{}<>.?_\u201D\u201C\u2018\u2019");
     if (cp < 0x10000 && punctuation.contains(QChar(ushort(cp)))) return true;
     if (QChar::isSpace(cp)) return true;
@@ -34,7 +62,7 @@ bool isFixedNonIpa(uint cp) {
 }
 
 bool isNameSkip(uint cp) {
-    static const QString skip = QStringLiteral("\uFF1A\uFF08\uFF09() ;\uFF1B:/\u6216\t");
+    static const QString skip = QStringLiteral("\uFF1A\uFF08\uFF09() ;\uFF1B:/\u6216\t\u207B");
     return cp < 0x10000 && skip.contains(QChar(ushort(cp)));
 }
 
@@ -109,6 +137,15 @@ QString standardize(const QString &input) {
         const ushort u = c.unicode();
         if (u >= 0xFF21 && u <= 0xFF3A) c = QChar(ushort(u - 0xFF21 + 'A'));
         else if (u >= 0xFF41 && u <= 0xFF5A) c = QChar(ushort(u - 0xFF41 + 'a'));
+    }
+    // Citation tone, then sandhi tone after a hyphen or a superscript minus:
+    // the sandhi digits are written as subscripts, one notation for all.
+    auto digit = [&](int k) { return k >= 0 && k < s.size() && s[k] >= QLatin1Char('0') && s[k] <= QLatin1Char('9'); };
+    for (int k = 1; k + 1 < s.size(); ++k) {
+        if ((s[k] != QLatin1Char('-') && s[k] != QChar(0x207B)) || !digit(k - 1) || !digit(k + 1)) continue;
+        int end = k + 1;
+        while (digit(end)) ++end;
+        s.replace(k, end - k, subscriptDigits(s.mid(k + 1, end - k - 1)));
     }
     return s;
 }

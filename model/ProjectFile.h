@@ -32,7 +32,10 @@ public:
     // 2: the subscript digits are tone characters that end a syllable, and
     // ⁰ ⁶ ⁷ ⁸ ⁹ are normalised to ASCII digits; version 1 cut such texts
     // otherwise, so its projects are cut again when opened.
-    static constexpr int version = 2;
+    // 3: a syllable's tone is its citation tone, its sandhi tone (the
+    // subscripts) kept apart, and finals have a medial; version 2 stored the
+    // tone as written, so its syllables are segmented again when opened.
+    static constexpr int version = 3;
     // Larger files are refused before they are read: a real word list is a
     // few megabytes, and parsing a huge file would exhaust memory first.
     static constexpr qint64 maxFileSize = qint64(128) << 20;
@@ -42,6 +45,7 @@ public:
         bool hadNotIpa = true; // false: the character classes must be derived again
         int version = ProjectFile::version; // the format version the file was written in
         bool beforeToneNotations() const { return version < 2; }
+        bool beforeSandhi() const { return version < 3; }
     };
 
     static QByteArray serialize(const Wordlist &wl);

@@ -9,9 +9,11 @@ class Word;
 class Morpheme;
 
 // One syllable occurrence, segmented into initial (sm, 声母), final (ym,
-// 韵母), tone (sd, 声调), nucleus (yf, 韵腹) and coda (yw, 韵尾); "0" marks an
-// empty initial, final, nucleus or coda. Two syllables are equal when their
-// initial, final and tone (syd) are equal.
+// 韵母) and citation tone (sd, 声调), the final further into medial (jy,
+// 介音), nucleus (yf, 韵腹) and coda (yw, 韵尾); "0" marks an empty initial,
+// final, medial, nucleus or coda. A sandhi tone written after the citation
+// tone (ʂuei214₃₅) is kept apart in `sandhi`. Two syllables are equal when
+// their initial, final and citation tone (syd) are equal.
 class Syllable {
 public:
     static const QString tp; // "syllable"
@@ -28,12 +30,16 @@ public:
     QString sm, ym, sd;
     Morpheme *morpheme = nullptr;
     QString yf, yw;
+    QString jy;
+    QString sandhi;             // ASCII digits; empty when none was written
     QString syllable;
     Wordlist *wordlist = nullptr;
     Place wordij;               // word == nullptr: not in an entry
     bool manual = false;
     bool hasCut = false;        // syllables made from segments have no cut
-    int cut[3] = {0, 0, 0};     // end of initial, start of tone, start of coda
+    // End of initial, start of tone, start of coda, start of nucleus (the
+    // end of the medial; the end of the initial when there is none).
+    int cut[4] = {0, 0, 0, 0};
     QString smym, phoneme;
     projectfile::Mark mark;
 
@@ -46,7 +52,10 @@ public:
 
     void refresh();
     void refresh_by_cut();
-    void manual_set(int i, int j);
+    // Cut by hand: the initial ends at i, the nucleus starts at `medialEnd`
+    // (i: no medial) and the coda at j.
+    void manual_set(int i, int j) { manual_set(i, j, i); }
+    void manual_set(int i, int j, int medialEnd);
     void manual_cancel();
 
     // Fills the segments of a syllable made from [initial, final, tone].

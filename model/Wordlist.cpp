@@ -54,27 +54,72 @@ std::unique_ptr<Wordlist> Wordlist::open(const QString &path, Prompter *prompter
     ProjectFile::LoadInfo info;
     std::unique_ptr<Wordlist> wl = ProjectFile::load(path, &info);
     wl->prompter = prompter;
-    const QStringList recut = wl->new_version_init(info.hadNotIpa, info.beforeToneNotations());
+    const QStringList upgraded = wl->new_version_init(info.hadNotIpa, info.beforeToneNotations(), info.beforeSandhi());
     wl->path = path;
     wl->name = nameFromPath(path);
     wl->add_log(QStringList{QString(40, QLatin1Char('-')) + QStringLiteral("opened"),
                             QString(40, QLatin1Char('-')) + QStringLiteral("\n上次保存时间：%1。")
                                                                 .arg(wl->last_saved_time)},
                 QString(), false);
-    if (!recut.isEmpty())
-        wl->add_log(QStringLiteral("按新的声调写法（⁰、⁶–⁹改为数字，下标数字为连读变调）重新切分了编号为%1的记音。")
-                        .arg(recut.join(QStringLiteral("、"))),
-                    QString(), false);
+    if (!upgraded.isEmpty()) wl->add_log(upgraded, QString(), false);
     return wl;
 }
 
-QStringList Wordlist::new_version_init(bool hadNotIpa, bool beforeToneNotations) {
+QStringList Wordlist::new_version_init(bool hadNotIpa, bool beforeToneNotations, bool beforeSandhi) {
     if (!hadNotIpa) {
         derive_char_classes();
         not_ipa.set(QString());
     }
+    // What the syllables of every entry were as stored, to name the entries
+    // whose segments the upgrade below moves.
+    QHash<const Word *, QStringList> stored;
+    if (beforeSandhi) {
+        for (const auto &item : words) {
+            QStringList &list = stored[item.second];
+            for (const Variant &v : item.second->ipalist)
+                for (const Syllable *s : v.syllables) list << s->sm + QLatin1Char(' ') + s->ym + QLatin1Char(' ') + s->sd;
+        }
+    }
     refresh_all_syl();
-    return beforeToneNotations ? recut_tone_notations() : QStringList();
+    QStringList lines;
+    if (beforeToneNotations) {
+        const QStringList recut = recut_tone_notations();
+        if (!recut.isEmpty())
+            lines << QStringLiteral("按新的声调写法（⁰、⁶–⁹改为数字，下标数字为连读变调）重新切分了编号为%1的记音。")
+                         .arg(recut.join(QStringLiteral("、")));
+    }
+    if (beforeSandhi) lines << upgrade_sandhi(stored);
+    return lines;
+}
+
+QStringList Wordlist::upgrade_sandhi(const QHash<const Word *, QStringList> &stored) {
+    // The syllabic mark above (ŋ̍) is a diacritic now, unless the user
+    // classed it otherwise.
+    const uint above = 0x030D;
+    if (!consonants.contains(above) && !vowels.contains(above) && !diacritics.contains(above) &&
+        !tones.contains(above) && !not_ipa.contains(above))
+        diacritics.append(above);
+    // A syllable cut by hand keeps its cut; its tone is read again.
+    for (const auto &item : words)
+        for (const Variant &v : item.second->ipalist)
+            for (Syllable *s : v.syllables)
+                if (s->manual && s->hasCut) s->refresh_by_cut();
+    QStringList moved;
+    for (const auto &item : words) {
+        QStringList now;
+        for (const Variant &v : item.second->ipalist)
+            for (const Syllable *s : v.syllables) now << s->sm + QLatin1Char(' ') + s->ym + QLatin1Char(' ') + s->sd;
+        if (now != stored.value(item.second)) moved << item.first->num;
+    }
+    QStringList lines;
+    if (!moved.isEmpty())
+        lines << QStringLiteral("按新的音节切分（声调分为本调和变调，自成音节的辅音归入韵母）重新切分了编号为%1的记音。")
+                     .arg(moved.join(QStringLiteral("、")));
+    for (Morpheme *m : QVector<Morpheme *>(morphemes)) {
+        const std::optional<int> n = m->refresh();
+        if (n && *n > 1) lines << QStringLiteral("语素%1被拆为了%2个。").arg(m->name).arg(*n);
+    }
+    return lines;
 }
 
 QStringList Wordlist::recut_tone_notations() {
@@ -220,20 +265,29 @@ void Wordlist::change_as_vowels(const QString &text) {
 
 // ---------------------------------------------------------------- segmentation
 
-std::array<int, 3> Wordlist::cut(const QString &syllable) const {
+std::array<int, 4> Wordlist::cut(const QString &syllable) const {
     const text::CodePoints s = text::codePoints(syllable);
     const int L = s.size();
-    int j1 = 0, j2 = L, j3 = -1;
-    bool nucleus = L > 0 && vowels.contains(s[0]);
-    bool coda = false;
+    // A consonant carrying a syllabic mark (m̩, ŋ̍, the z̩ of tsz̩) is the
+    // nucleus of its syllable, as a vowel is.
+    auto syllabic = [&](int i) {
+        for (int k = i + 1; k < L && diacritics.contains(s[k]); ++k)
+            if (chars::isSyllabicMark(s[k])) return true;
+        return false;
+    };
+    auto vowel = [&](int i) { return vowels.contains(s[i]) || (consonants.contains(s[i]) && syllabic(i)); };
+    auto consonant = [&](int i) { return consonants.contains(s[i]) && !syllabic(i); };
     const text::CodePoints codaVowels = text::codePoints(yw_vowels);
+
+    int j1 = 0, j2 = L, j3 = -1;
+    bool nucleus = L > 0 && vowel(0);
+    bool coda = false;
     for (int i = 0; i + 1 < L; ++i) {
         const uint a = s[i], b = s[i + 1];
-        if (!nucleus && (consonants.contains(a) || diacritics.contains(a)) &&
-            (vowels.contains(b) || tones.contains(b))) {
+        if (!nucleus && (consonant(i) || diacritics.contains(a)) && (vowel(i + 1) || tones.contains(b))) {
             j1 = i + 1;
             nucleus = true;
-        } else if (nucleus && !coda && (consonants.contains(a) || codaVowels.contains(a))) {
+        } else if (nucleus && !coda && (consonant(i) || codaVowels.contains(a))) {
             j3 = i;
             coda = true;
         }
@@ -246,7 +300,25 @@ std::array<int, 3> Wordlist::cut(const QString &syllable) const {
     // segment is a piece of the text and the project saved can be read again.
     j1 = qMin(j1, j2);
     j3 = qBound(j1, j3, j2);
-    return {j1, j2, j3};
+    int j4 = j1;
+    if (cut_medials && j1 < j2) {
+        // The medial: a first letter of `medials` (with its diacritics)
+        // followed by another vowel. Nucleus and coda are then found in the
+        // rest, the nucleus never empty: iaŋ is i + a + ŋ, in is 0 + i + n.
+        const text::CodePoints medialLetters = text::codePoints(medials);
+        int next = j1 + 1;
+        while (next < j2 && diacritics.contains(s[next])) ++next;
+        if (medialLetters.contains(s[j1]) && next < j2 && vowel(next)) j4 = next;
+        int nucleusEnd = j4 + 1;
+        while (nucleusEnd < j2 && diacritics.contains(s[nucleusEnd])) ++nucleusEnd;
+        j3 = j2;
+        for (int i = nucleusEnd; i < j2; ++i)
+            if (consonant(i) || codaVowels.contains(s[i])) {
+                j3 = i;
+                break;
+            }
+    }
+    return {j1, j2, j3, j4};
 }
 
 QString Wordlist::to_phoneme(const QString &segment) const {
@@ -269,6 +341,18 @@ void Wordlist::refresh_all_syl() {
 
 void Wordlist::change_yw_vowels(const QString &text) {
     yw_vowels = text;
+    refresh_all_syl();
+    refresh_all_morpheme(true);
+}
+
+void Wordlist::change_cut_medials(bool on) {
+    cut_medials = on;
+    refresh_all_syl();
+    refresh_all_morpheme(true);
+}
+
+void Wordlist::change_medials(const QString &text) {
+    medials = text;
     refresh_all_syl();
     refresh_all_morpheme(true);
 }
@@ -438,9 +522,11 @@ QVector<Syllable *> Wordlist::same_before_tone(const Syllable &s) const {
     return out;
 }
 
-void Wordlist::apply_cut(const QVector<Syllable *> &targets, std::optional<std::pair<int, int>> counts) {
+void Wordlist::apply_cut(const QVector<Syllable *> &targets, std::optional<HandCut> counts) {
     for (Syllable *s : targets) {
-        if (counts) s->manual_set(counts->first, counts->first + counts->second);
+        if (counts)
+            s->manual_set(counts->initial, counts->initial + counts->medial + counts->nucleus,
+                          counts->initial + counts->medial);
         else s->manual_cancel();
     }
     refresh_all_morpheme(false);

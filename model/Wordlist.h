@@ -81,6 +81,11 @@ public:
     QString cutmode = QStringLiteral("first vowel");
     QString as_vowels = QStringLiteral("jwɥʋᶹ");
     QString yw_vowels = QStringLiteral("iuy");
+    // Vowel letters that are a medial (介音) before another vowel, and whether
+    // finals are cut into medial, nucleus and coda ("切分介音"); projects of
+    // format version 2 open with it off, their segments as they were.
+    QString medials = QStringLiteral("iuyjw\u0265");
+    bool cut_medials = true;
     VariantMap variants;
     CharSet consonants, vowels, diacritics, tones, not_ipa;
     bool see_mp = false;
@@ -132,10 +137,16 @@ public:
     // Settings derived from the base sets.
     static VariantMap defaultVariants();
     void derive_char_classes();
+    // Upgrades a project read from a file of an older format; returns the
+    // lines for the change log that say what moved.
+    QStringList new_version_init(bool hadNotIpa = true, bool beforeToneNotations = false,
+                                 bool beforeSandhi = false);
     // Returns the numbers of the entries cut again because the file was
     // written before the tone notations of format version 2.
-    QStringList new_version_init(bool hadNotIpa = true, bool beforeToneNotations = false);
     QStringList recut_tone_notations();
+    // Format version 3: tones read as citation and sandhi tone, syllabic
+    // consonants as finals; `stored` holds each entry's segments as read.
+    QStringList upgrade_sandhi(const QHash<const Word *, QStringList> &stored);
 
     // Characters.
     bool isipa(uint cp, const QString &env = QString());
@@ -151,7 +162,8 @@ public:
                         const QString &mode);
 
     // Segmentation.
-    std::array<int, 3> cut(const QString &syllable) const;
+    // [end of initial, start of tone, start of coda, start of nucleus].
+    std::array<int, 4> cut(const QString &syllable) const;
     // The segment after merging variants, interned.
     QString to_phoneme(const QString &segment) const;
     // The word list's one copy of a text that many syllables hold (their
@@ -159,6 +171,10 @@ public:
     QString intern(const QString &text) const;
     void refresh_all_syl();
     void change_yw_vowels(const QString &text);
+    // "切分介音" turned on or off: every syllable segmented again and the
+    // morphemes re-checked. The caller saves.
+    void change_cut_medials(bool on);
+    void change_medials(const QString &text);
     // The variant mapping (WordlistVariants.cpp).
     bool check_variants();
     static bool check_variants(VariantMap &map);
@@ -189,11 +205,17 @@ public:
     // text before their own tone is the text before the tone of `s`: the same
     // sounds with any tone, `s` included.
     QVector<Syllable *> same_before_tone(const Syllable &s) const;
-    // Cuts `targets` by hand, the initial ending after `counts.first`
-    // characters and the nucleus `counts.second` characters later, or with
-    // no counts gives them back to the automatic cut; then re-checks the
-    // morphemes, telling the user only of splits, and saves.
-    void apply_cut(const QVector<Syllable *> &targets, std::optional<std::pair<int, int>> counts);
+    // A cut by hand, in characters from the start: the initial, then the
+    // medial, then the nucleus; the coda is the rest before the tone.
+    struct HandCut {
+        int initial = 0;
+        int medial = 0;
+        int nucleus = 0;
+    };
+    // Cuts `targets` by hand as `counts` says, or with no counts gives them
+    // back to the automatic cut; then re-checks the morphemes, telling the
+    // user only of splits, and saves.
+    void apply_cut(const QVector<Syllable *> &targets, std::optional<HandCut> counts);
 
     // What the analyses and the search scan, as the word list was at the
     // last save: every change ends with one, which drops them. Kept between

@@ -36,9 +36,26 @@ struct SeparatorParse {
         ParseResult result;
         for (const QString &chunk : qAsConst(chunks)) {
             QString ipa, name;
+            // White space between letters ends the syllable before it, as a
+            // tone does: the first syllable it ended without a tone.
+            QString syllable, unended;
+            bool gap = false;
             for (uint cp : text::codePoints(chunk)) {
-                if (wl->isipa(cp, env)) ipa += text::fromCodePoint(cp);
-                else if (!chars::isNameSkip(cp)) name += text::fromCodePoint(cp);
+                if (QChar::isSpace(cp)) {
+                    gap = !ipa.isEmpty();
+                    if (!chars::isNameSkip(cp)) name += text::fromCodePoint(cp);
+                } else if (wl->isipa(cp, env)) {
+                    if (!syllable.isEmpty() && chars::isSyllableTone(text::last(syllable)) &&
+                        !chars::isSyllableTone(cp))
+                        syllable.clear();
+                    if (gap && !wl->isTone(cp) && !wl->isTone(text::last(syllable)) && unended.isEmpty())
+                        unended = syllable;
+                    gap = false;
+                    ipa += text::fromCodePoint(cp);
+                    syllable += text::fromCodePoint(cp);
+                } else if (!chars::isNameSkip(cp)) {
+                    name += text::fromCodePoint(cp);
+                }
             }
             if (ipa.isEmpty()) {
                 result.message += ctx ? QStringLiteral("第%1行编号为%2的，“%3”没有记音。")
@@ -52,6 +69,10 @@ struct SeparatorParse {
                 result.message += ctx ? QStringLiteral("请检查第%1行编号为%2的记音，%3第一位是声调。")
                                             .arg(ctx->row + 1).arg(ctx->num, ipa)
                                       : QStringLiteral("%1第一位是声调。").arg(ipa);
+            } else if (!unended.isEmpty()) {
+                result.message += ctx ? QStringLiteral("请检查第%1行编号为%2的记音，%3最后一位不是声调。")
+                                            .arg(ctx->row + 1).arg(ctx->num, unended)
+                                      : QStringLiteral("%1最后一位不是声调。").arg(unended);
             } else {
                 result.variants.push_back({name, ipa});
             }
@@ -80,13 +101,18 @@ ParseResult Wordlist::cut_sep(const QString &input, const ImportContext *ctx,
     // "ipa first" / "ipa last": insert a free separator where a variant begins.
     uint free = 'A';
     while (cps.contains(free)) ++free;
-    static const QString keep = QStringLiteral("\uFF1A\uFF08\uFF09() ;\uFF1B:/\u6216");
+    static const QString keep = QStringLiteral("\uFF1A\uFF08\uFF09() ;\uFF1B:/\u6216\u207B");
     const bool ipaFirst = (mode == QLatin1String("ipa first"));
     enum class Prev { None, Ipa, NotIpa } prev = Prev::None;
     text::CodePoints out;
     out.reserve(cps.size() + 4);
     for (uint cp : cps) {
-        if (QChar::isSpace(cp)) continue;
+        // White space is kept as one blank: inside a variant it ends a
+        // syllable; it never goes into a name.
+        if (QChar::isSpace(cp)) {
+            if (out.isEmpty() || out.last() != ' ') out << ' ';
+            continue;
+        }
         if (cp < 0x10000 && keep.contains(QChar(ushort(cp)))) {
             out << cp;
             continue;

@@ -78,7 +78,7 @@ private slots:
         });
         QTest::newRow("manual cut applied to all") << Change([](TestProject &p) {
             Syllable *s = entry(p, "3")->get_syl(0, 0);
-            p.wl->apply_cut(p.wl->same_before_tone(*s), std::make_pair(0, 1));
+            p.wl->apply_cut(p.wl->same_before_tone(*s), Wordlist::HandCut{0, 0, 1});
         });
         QTest::newRow("settings change") << Change([](TestProject &p) {
             p.wl->change_as_vowels(QStringLiteral("j"));

@@ -49,7 +49,7 @@ private slots:
         Morpheme *m = Morpheme::create(p.wl.get(), QStringLiteral("哈"), {p.ref(p.w[0], 0, 0), p.ref(p.w[5], 0, 0)});
         QVERIFY(m->init);
         const QVector<Syllable *> targets = all ? p.wl->same_before_tone(*p.syl(0)) : QVector<Syllable *>{p.syl(0)};
-        p.wl->apply_cut(targets, std::make_pair(0, 1));
+        p.wl->apply_cut(targets, Wordlist::HandCut{0, 0, 1});
 
         // xa33 no longer sounds like the cut ha33: the morpheme splits, and
         // the user hears of it.
@@ -67,7 +67,7 @@ private slots:
 
     void cancelGivesBackTheAutomaticCut() {
         Sounds p;
-        p.wl->apply_cut(p.wl->same_before_tone(*p.syl(0)), std::make_pair(2, 0));
+        p.wl->apply_cut(p.wl->same_before_tone(*p.syl(0)), Wordlist::HandCut{2, 0, 0});
         QCOMPARE(segments(p.syl(1)), QStringLiteral("ha 0 0 0 55 manual"));
         p.wl->apply_cut(p.wl->same_before_tone(*p.syl(2)), std::nullopt);
         QVERIFY(p.prompter.texts("tell").isEmpty()); // nothing split: no box

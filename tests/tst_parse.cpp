@@ -67,10 +67,11 @@ private slots:
     void importMessages() {
         TestProject p;
         ImportContext ctx{4, QStringLiteral("12")};
-        const ParseResult r = p.wl->cut_sep(QStringLiteral("；ka；55a3"), &ctx);
+        const ParseResult r = p.wl->cut_sep(QStringLiteral("；ka；55a3；teŋ ta3"), &ctx);
         QCOMPARE(r.message, QStringLiteral("第5行编号为12的，“”没有记音。"
                                            "请检查第5行编号为12的记音，ka最后一位不是声调。"
-                                           "请检查第5行编号为12的记音，55a3第一位是声调。"));
+                                           "请检查第5行编号为12的记音，55a3第一位是声调。"
+                                           "请检查第5行编号为12的记音，teŋ最后一位不是声调。"));
     }
 
     void questionNamesWholeText() {
@@ -108,11 +109,26 @@ private slots:
         QTest::newRow("neutral tone ends a syllable") << "pan⁰ʂaŋr²¹⁴" << "pan0(0) ʂaŋr214(214)" << "";
         QTest::newRow("tone number six") << "ma⁶" << "ma6(6)" << "";
         QTest::newRow("seven to nine") << "ta⁷ka⁸pa⁹" << "ta7(7) ka8(8) pa9(9)" << "";
-        QTest::newRow("sandhi tone in subscript") << "pʰianr⁵¹₅₅" << "pʰianr51₅₅(51₅₅)" << "";
+        QTest::newRow("sandhi tone in subscript") << "pʰianr⁵¹₅₅" << "pʰianr51₅₅(51+55)" << "";
         QTest::newRow("sandhi tone before the next syllable")
-            << "tʰiɛn⁵⁵₂₁ʂaŋ⁰" << "tʰiɛn55₂₁(55₂₁) ʂaŋ0(0)" << "";
-        QTest::newRow("two variants") << "iaŋ²¹⁴₂₁；iaŋ²¹⁴" << "iaŋ214₂₁(214₂₁)；iaŋ214(214)" << "";
+            << "tʰiɛn⁵⁵₂₁ʂaŋ⁰" << "tʰiɛn55₂₁(55+21) ʂaŋ0(0)" << "";
+        QTest::newRow("two variants") << "iaŋ²¹⁴₂₁；iaŋ²¹⁴" << "iaŋ214₂₁(214+21)；iaŋ214(214)" << "";
         QTest::newRow("subscript run at the start") << "₂₁ʂaŋ⁰" << "" << "₂₁ʂaŋ0第一位是声调。";
+        // The three ways of writing citation and sandhi tone come out as one.
+        QTest::newRow("superscript minus") << "ʂuei²¹⁴⁻³⁵" << "ʂuei214₃₅(214+35)" << "";
+        QTest::newRow("hyphen between digits") << "ʂuei214-35" << "ʂuei214₃₅(214+35)" << "";
+        QTest::newRow("superscript minus, syllables apart")
+            << "fa²¹⁻⁵⁵ tʰu⁵³ lo²¹" << "fa21₅₅(21+55) tʰu53(53) lo21(21)" << "";
+        QTest::newRow("subscripts only") << "ma₅₅" << "ma₅₅(55)" << "";
+        QTest::newRow("neutral tone stays a tone") << "tsɿ⁰" << "tsɿ0(0)" << "";
+        QTest::newRow("stray superscript minus left out") << "ma⁻⁵⁵" << "ma55(55)" << "";
+        // A blank between letters ends the syllable before it.
+        QTest::newRow("blank ends a toneless syllable")
+            << "tʰeŋ dʑia²¹⁻⁴⁴" << "" << "tʰeŋ最后一位不是声调。";
+        QTest::newRow("blank before a tone") << "ka 55" << "ka55(55)" << "";
+        QTest::newRow("blank after a tone") << "ka55 ta33" << "ka55(55) ta33(33)" << "";
+        QTest::newRow("blank, separator mode") << "ka55；tʰeŋ dʑia21（老）" << "ka55(55)" << "tʰeŋ最后一位不是声调。";
+        QTest::newRow("tab ends a syllable") << "ka\tta33" << "" << "ka最后一位不是声调。";
     }
     void toneNotations() {
         QFETCH(QString, cell);
@@ -127,7 +143,9 @@ private slots:
             Word *w = p.wl->add_word(p.wl->make_num(QStringLiteral("1")), QStringLiteral("天"), r.variants, QString());
             for (const Variant &v : w->ipalist) {
                 QStringList syllables;
-                for (const Syllable *s : v.syllables) syllables << QStringLiteral("%1(%2)").arg(s->syllable, s->sd);
+                for (const Syllable *s : v.syllables)
+                    syllables << QStringLiteral("%1(%2%3)").arg(s->syllable, s->sd,
+                                                               s->sandhi.isEmpty() ? QString() : "+" + s->sandhi);
                 variants << syllables.join(QLatin1Char(' '));
             }
         }

@@ -343,7 +343,7 @@ private slots:
         ProjectFile::save(*f.wl, file);
 
         const QByteArray bytes = readAll(file);
-        QVERIFY(bytes.startsWith("{\"format\":\"jiyin-wordlist\",\"version\":2,"));
+        QVERIFY(bytes.startsWith("{\"format\":\"jiyin-wordlist\",\"version\":3,"));
         QVERIFY(QJsonDocument::fromJson(bytes).isObject());
 
         ProjectFile::LoadInfo info;
@@ -593,7 +593,7 @@ private slots:
         row("deep value inside", "\"memo\":\"常用\"",
             "\"memo\":" + QByteArray(3000, '[') + QByteArray(3000, ']'), "");
         row("wrong format", "jiyin-wordlist", "jiyin-wordlist2", "format");
-        row("newer version", "\"version\":1", "\"version\":3", "较新版本");
+        row("newer version", "\"version\":1", "\"version\":4", "较新版本");
         row("version zero", "\"version\":1", "\"version\":0", "version");
         row("version as text", "\"version\":1", "\"version\":\"1\"", "version");
         row("missing project", "\"project\":", "\"projekt\":", "project");
@@ -1005,7 +1005,7 @@ private slots:
         {
             std::unique_ptr<Wordlist> wl = Wordlist::open(file, &prompter);
             QCOMPARE(syllables(*wl, "1"), QStringLiteral("pan0(0) ʂaŋr214(214)"));
-            QCOMPARE(syllables(*wl, "2"), QStringLiteral("pʰian51₅₅(51₅₅)"));
+            QCOMPARE(syllables(*wl, "2"), QStringLiteral("pʰian51₅₅(51)"));
             QCOMPARE(syllables(*wl, "4"), QStringLiteral("ma6(6)"));
             // Untouched: the entry without such notations, the hand cut of an
             // unchanged syllable in a touched entry.
@@ -1014,12 +1014,11 @@ private slots:
             QVERIFY(hand->manual);
             QCOMPARE(hand->sm, QStringLiteral("0"));
             QCOMPARE(hand->ym, QStringLiteral("ta"));
-            // Another tone now: the occurrence leaves the morpheme, which lives on.
+            // The same citation tone: the occurrence stays in the morpheme.
             Morpheme *m = wl->morphemes.value(0);
             QVERIFY(m);
-            QCOMPARE(m->syllables.size(), 1);
-            QCOMPARE(m->syllables[0].num->num, QStringLiteral("3"));
-            QCOMPARE(wl->get_word("2")->ipalist[0].syllables[0]->morpheme, nullptr);
+            QCOMPARE(m->syllables.size(), 2);
+            QCOMPARE(wl->get_word("2")->ipalist[0].syllables[0]->morpheme, m);
             // The subscripts are tone characters whatever was answered before.
             QVERIFY(wl->tones.contains(0x2085) && wl->tones.contains(0x2089));
             QCOMPARE(wl->not_ipa.text(), QStringLiteral("@"));
@@ -1027,14 +1026,64 @@ private slots:
             QVERIFY(prompter.asked.isEmpty());
             wl->dump();
         }
-        QVERIFY(readAll(file).startsWith("{\"format\":\"jiyin-wordlist\",\"version\":2,"));
+        QVERIFY(readAll(file).startsWith("{\"format\":\"jiyin-wordlist\",\"version\":3,"));
         std::unique_ptr<Wordlist> again = Wordlist::open(file, &prompter);
         QCOMPARE(syllables(*again, "1"), QStringLiteral("pan0(0) ʂaŋr214(214)"));
-        QCOMPARE(syllables(*again, "2"), QStringLiteral("pʰian51₅₅(51₅₅)"));
+        QCOMPARE(syllables(*again, "2"), QStringLiteral("pʰian51₅₅(51)"));
+        QCOMPARE(again->get_word("2")->ipalist[0].syllables[0]->sandhi, QStringLiteral("55"));
         QVERIFY(again->get_word("2")->ipalist[1].syllables[0]->manual);
         again->compute_inventories();
-        QCOMPARE(again->sd, (QStringList{"0", "214", "51", "51₅₅", "55", "6"}));
-        QCOMPARE(again->log.count(QStringLiteral("重新切分")), 1);
+        QCOMPARE(again->sd, (QStringList{"0", "214", "51", "55", "6"}));
+        QCOMPARE(again->log.count(QStringLiteral("按新的声调写法")), 1);
+    }
+
+    // Written before citation and sandhi tone were apart: tones are read
+    // again (texts unchanged), syllabic consonants become finals, hand cuts
+    // stay, morphemes hold, and medials stay off until the user turns them on.
+    void sandhiOfVersionTwoReadAgain() {
+        ScriptedPrompter prompter;
+        const QString file = path("sandhi-v2.cb");
+        QVERIFY(writeAll(file, readAll(QStringLiteral(JIYIN_TEST_DATA "/projectfile/sandhi-v2.cb"))));
+        auto segments = [](const Wordlist &wl, const char *num) {
+            QStringList out;
+            for (const Syllable *s : wl.get_word(QString::fromUtf8(num))->ipalist[0].syllables)
+                out << QStringList{s->syllable, s->sm, s->ym, s->jy, s->yf, s->yw, s->sd, s->sandhi}.join(QLatin1Char(' '));
+            return out.join(QStringLiteral(" | "));
+        };
+        const QString shui = QStringLiteral("ʂuei214₃₅ ʂ uei 0 0 uei 214 35");
+        {
+            std::unique_ptr<Wordlist> wl = Wordlist::open(file, &prompter);
+            QVERIFY(!wl->cut_medials);
+            QCOMPARE(segments(*wl, "1"), shui);
+            QCOMPARE(segments(*wl, "2"), shui + QStringLiteral(" | kuo214 k uo 0 0 uo 214 "));
+            QCOMPARE(segments(*wl, "3"), QStringLiteral("m̩55 0 m̩ 0 m̩ 0 55 "));
+            QCOMPARE(segments(*wl, "4"), QStringLiteral("tan33₅₅ 0 tan 0 tan 0 33 55"));
+            QVERIFY(wl->get_word("4")->ipalist[0].syllables[0]->manual);
+            QCOMPARE(segments(*wl, "5"), QStringLiteral("ta55 t a 0 a 0 55 "));
+            QCOMPARE(wl->morphemes.size(), 1);
+            QCOMPARE(wl->morphemes[0]->syllables.size(), 2);
+            QVERIFY(wl->diacritics.contains(0x030D));
+            QVERIFY(wl->log.contains(QStringLiteral("重新切分了编号为1、2、3、4的记音。")));
+            QVERIFY(prompter.asked.isEmpty());
+            wl->dump();
+        }
+        QVERIFY(readAll(file).startsWith("{\"format\":\"jiyin-wordlist\",\"version\":3,"));
+        {
+            std::unique_ptr<Wordlist> wl = Wordlist::open(file, &prompter);
+            QVERIFY(!wl->cut_medials);
+            QCOMPARE(segments(*wl, "1"), shui);
+            QCOMPARE(segments(*wl, "4"), QStringLiteral("tan33₅₅ 0 tan 0 tan 0 33 55"));
+            QCOMPARE(wl->sd, (QStringList{"214", "33", "55"}));
+            QCOMPARE(wl->log.count(QStringLiteral("重新切分")), 1);
+            // Turned on, the medials are cut and saved with the project.
+            wl->change_cut_medials(true);
+            wl->dump();
+        }
+        std::unique_ptr<Wordlist> wl = Wordlist::open(file, &prompter);
+        QVERIFY(wl->cut_medials);
+        QCOMPARE(segments(*wl, "1"), QStringLiteral("ʂuei214₃₅ ʂ uei u e i 214 35"));
+        QCOMPARE(segments(*wl, "4"), QStringLiteral("tan33₅₅ 0 tan 0 tan 0 33 55"));
+        QCOMPARE(wl->morphemes[0]->syllables.size(), 2);
     }
 };
 

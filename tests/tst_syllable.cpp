@@ -7,43 +7,84 @@
 class TestSyllable : public QObject {
     Q_OBJECT
 private slots:
+    // Each written form through segmentation, with the medial cut (new
+    // projects) and without it (projects of format version 2).
     void segmentation_data() {
+        QTest::addColumn<bool>("medials");
         QTest::addColumn<QString>("text");
-        QTest::addColumn<QList<int>>("cut");
-        QTest::addColumn<QStringList>("segments"); // sm, ym, yf, yw, sd
-        QTest::newRow("ta55") << "ta55" << QList<int>{1, 2, 2} << QStringList{"t", "a", "a", "0", "55"};
-        QTest::newRow("tai55") << "tai55" << QList<int>{1, 3, 2} << QStringList{"t", "ai", "a", "i", "55"};
-        QTest::newRow("taŋ33") << "taŋ33" << QList<int>{1, 3, 2} << QStringList{"t", "aŋ", "a", "ŋ", "33"};
-        QTest::newRow("tʰa55") << "tʰa55" << QList<int>{2, 3, 3} << QStringList{"tʰ", "a", "a", "0", "55"};
-        QTest::newRow("a21") << "a21" << QList<int>{0, 1, 1} << QStringList{"0", "a", "a", "0", "21"};
-        QTest::newRow("au33") << "au33" << QList<int>{0, 2, 1} << QStringList{"0", "au", "a", "u", "33"};
-        QTest::newRow("m̩55") << "m̩55" << QList<int>{2, 2, 2} << QStringList{"m̩", "0", "0", "0", "55"};
-        QTest::newRow("ti55") << "ti55" << QList<int>{1, 2, 1} << QStringList{"t", "i", "0", "i", "55"};
-        QTest::newRow("tiau55") << "tiau55" << QList<int>{1, 4, 1} << QStringList{"t", "iau", "0", "iau", "55"};
-        QTest::newRow("tja55") << "tja55" << QList<int>{1, 3, 3} << QStringList{"t", "ja", "ja", "0", "55"};
-        QTest::newRow("xa55") << "xa55" << QList<int>{1, 2, 2} << QStringList{"h", "a", "a", "0", "55"};
-        QTest::newRow("sʲa33") << "sʲa33" << QList<int>{2, 3, 3} << QStringList{"s", "a", "a", "0", "33"};
-        QTest::newRow("ŋ55") << "ŋ55" << QList<int>{1, 1, 1} << QStringList{"ŋ", "0", "0", "0", "55"};
+        QTest::addColumn<QList<int>>("cut"); // end of initial, start of tone, start of coda, start of nucleus
+        QTest::addColumn<QStringList>("segments"); // sm, ym, jy, yf, yw, sd, sandhi
+        auto row = [](bool medials, const char *name, const QString &text, QList<int> cut, QStringList segments) {
+            QTest::newRow(QStringLiteral("%1, %2").arg(QString::fromUtf8(name), medials ? "medials" : "no medials")
+                              .toUtf8().constData())
+                << medials << text << cut << segments;
+        };
+        for (bool medials : {false, true}) {
+            row(medials, "ta55", "ta55", {1, 2, 2, 1}, {"t", "a", "0", "a", "0", "55", ""});
+            row(medials, "tai55", "tai55", {1, 3, 2, 1}, {"t", "ai", "0", "a", "i", "55", ""});
+            row(medials, "taŋ33", "taŋ33", {1, 3, 2, 1}, {"t", "aŋ", "0", "a", "ŋ", "33", ""});
+            row(medials, "tʰa55", "tʰa55", {2, 3, 3, 2}, {"tʰ", "a", "0", "a", "0", "55", ""});
+            row(medials, "a21", "a21", {0, 1, 1, 0}, {"0", "a", "0", "a", "0", "21", ""});
+            row(medials, "au33", "au33", {0, 2, 1, 0}, {"0", "au", "0", "a", "u", "33", ""});
+            row(medials, "xa55", "xa55", {1, 2, 2, 1}, {"h", "a", "0", "a", "0", "55", ""});
+            row(medials, "sʲa33", "sʲa33", {2, 3, 3, 2}, {"s", "a", "0", "a", "0", "33", ""});
+            row(medials, "ŋ55", "ŋ55", {1, 1, 1, 1}, {"ŋ", "0", "0", "0", "0", "55", ""});
+            // Syllabic consonants are finals, whatever the medials.
+            row(medials, "m̩55", "m̩55", {0, 2, 2, 0}, {"0", "m̩", "0", "m̩", "0", "55", ""});
+            row(medials, "n̩21", "n̩21", {0, 2, 2, 0}, {"0", "n̩", "0", "n̩", "0", "21", ""});
+            row(medials, "ŋ̍ with the mark above", "ŋ̍31", {0, 2, 2, 0}, {"0", "ŋ̍", "0", "ŋ̍", "0", "31", ""});
+            row(medials, "tsz̩", "tsz̩55", {2, 4, 4, 2}, {"ts", "z̩", "0", "z̩", "0", "55", ""});
+            row(medials, "hm̩", "hm̩21", {1, 3, 3, 1}, {"h", "m̩", "0", "m̩", "0", "21", ""});
+            // Citation and sandhi tone.
+            row(medials, "ʂuei214₃₅", "ʂuei214₃₅", {1, 4, medials ? 3 : 1, medials ? 2 : 1},
+                {"ʂ", "uei", medials ? "u" : "0", medials ? "e" : "0", medials ? "i" : "uei", "214", "35"});
+            row(medials, "ma₅₅", "ma₅₅", {1, 2, 2, 1}, {"m", "a", "0", "a", "0", "55", ""});
+        }
+        // Without medials a final that begins with i, u or y has an empty
+        // nucleus; with them the first vowel of the rest is the nucleus.
+        row(false, "ti55", "ti55", {1, 2, 1, 1}, {"t", "i", "0", "0", "i", "55", ""});
+        row(false, "tiau55", "tiau55", {1, 4, 1, 1}, {"t", "iau", "0", "0", "iau", "55", ""});
+        row(false, "tja55", "tja55", {1, 3, 3, 1}, {"t", "ja", "0", "ja", "0", "55", ""});
+        row(false, "iaŋ", "iaŋ35", {0, 3, 0, 0}, {"0", "iaŋ", "0", "0", "iaŋ", "35", ""});
+        row(true, "ti55", "ti55", {1, 2, 2, 1}, {"t", "i", "0", "i", "0", "55", ""});
+        row(true, "tiau55", "tiau55", {1, 4, 3, 2}, {"t", "iau", "i", "a", "u", "55", ""});
+        row(true, "tja55", "tja55", {1, 3, 3, 2}, {"t", "ja", "j", "a", "0", "55", ""});
+        row(true, "iaŋ", "iaŋ35", {0, 3, 2, 1}, {"0", "iaŋ", "i", "a", "ŋ", "35", ""});
+        row(true, "uai", "kuai51", {1, 4, 3, 2}, {"k", "uai", "u", "a", "i", "51", ""});
+        row(true, "yɛn", "yɛn35", {0, 3, 2, 1}, {"0", "yɛn", "y", "ɛ", "n", "35", ""});
+        row(true, "in", "pin55", {1, 3, 2, 1}, {"p", "in", "0", "i", "n", "55", ""});
+        row(true, "i", "pi21", {1, 2, 2, 1}, {"p", "i", "0", "i", "0", "21", ""});
+        row(true, "medial with its diacritic", "ki̯a33", {1, 4, 4, 3}, {"k", "i̯a", "i̯", "a", "0", "33", ""});
         // Texts no transcription gives, as a damaged file may hold: the
         // points stay in order.
-        QTest::newRow("letters after the tone") << "ka5ta" << QList<int>{1, 2, 2}
-                                                << QStringList{"k", "a", "a", "0", "5ta"};
-        QTest::newRow("nucleus only after the tone") << "@a5ka" << QList<int>{2, 2, 2}
-                                                     << QStringList{"@a", "0", "0", "0", "5ka"};
-        QTest::newRow("extension B inside") << QString::fromUcs4(U"t\U00020BB7a55")
-                                            << QList<int>{0, 3, 3}
-                                            << QStringList{"0", QString::fromUcs4(U"t\U00020BB7a"),
-                                                           QString::fromUcs4(U"t\U00020BB7a"), "0", "55"};
+        row(false, "letters after the tone", "ka5ta", {1, 2, 2, 1}, {"k", "a", "0", "a", "0", "5ta", ""});
+        row(false, "nucleus only after the tone", "@a5ka", {2, 2, 2, 2}, {"@a", "0", "0", "0", "0", "5ka", ""});
+        row(false, "extension B inside", QString::fromUcs4(U"t\U00020BB7a55"), {0, 3, 3, 0},
+            {"0", QString::fromUcs4(U"t\U00020BB7a"), "0", QString::fromUcs4(U"t\U00020BB7a"), "0", "55", ""});
     }
     void segmentation() {
+        QFETCH(bool, medials);
         QFETCH(QString, text);
         QFETCH(QList<int>, cut);
         QFETCH(QStringList, segments);
         TestProject p;
+        p.wl->cut_medials = medials;
         const auto c = p.wl->cut(text);
-        QCOMPARE((QList<int>{c[0], c[1], c[2]}), cut);
+        QCOMPARE((QList<int>{c[0], c[1], c[2], c[3]}), cut);
         Syllable *s = p.wl->syllable_from_text(text);
-        QCOMPARE((QStringList{s->sm, s->ym, s->yf, s->yw, s->sd}), segments);
+        QCOMPARE((QStringList{s->sm, s->ym, s->jy, s->yf, s->yw, s->sd, s->sandhi}), segments);
+    }
+
+    // Homophones are syllables of one citation tone, whatever their sandhi.
+    void sandhiKeepsSyllablesEqual() {
+        TestProject p;
+        Syllable *a = p.wl->syllable_from_text(QStringLiteral("ʂuei214₃₅"));
+        Syllable *b = p.wl->syllable_from_text(QStringLiteral("ʂuei214"));
+        Syllable *c = p.wl->syllable_from_text(QStringLiteral("ʂuei214₂₁"));
+        QVERIFY(a->sameAs(*b));
+        QVERIFY(a->sameAs(*c));
+        QCOMPARE(a->phoneme, QStringLiteral("ʂuei214"));
+        QCOMPARE(a->syllable, QStringLiteral("ʂuei214₃₅"));
     }
 
     void mappingMergesSegments() {
@@ -60,6 +101,7 @@ private slots:
 
     void manualCut() {
         TestProject p;
+        p.wl->cut_medials = false; // the cut of format version 2
         Word *w = p.add(QStringLiteral("1"), QStringLiteral("掉"), QStringLiteral("tiau55"));
         Syllable *s = w->get_syl(0, 0);
         s->manual_set(1, 3);

@@ -79,8 +79,9 @@ private slots:
         QCOMPARE(buttons, (QStringList{toAll, toThis, "取消"}));
         // The text, the ruler of the characters before the tone, the grid.
         QCOMPARE(ruler.mid(0, 7), (QStringList{"tan33", "1", "t", "2", "a", "3", "n"}));
-        QCOMPARE(ruler.mid(7), (QStringList{"声母：从第", "1", "个字符开始", "个字符", "韵腹：从第", "个字符开始",
-                                            "个字符", "韵尾：从第", "个字符开始", "个字符"}));
+        QCOMPARE(ruler.mid(7), (QStringList{"声母：从第", "1", "个字符开始", "个字符", "介音：从第", "个字符开始",
+                                            "个字符", "韵腹：从第", "个字符开始", "个字符", "韵尾：从第",
+                                            "个字符开始", "个字符"}));
         QVERIFY(!QFile::exists(p.wl->path)); // cancelled: nothing saved
     }
 
@@ -146,13 +147,16 @@ private slots:
         QStringList steps;
         driver.on<ManualCutDialog>([&](ManualCutDialog *d) {
             tick(d);
-            UpDownLineEdit *a = edit(d, "a"), *b = edit(d, "b");
+            UpDownLineEdit *a = edit(d, "a"), *m = edit(d, "m"), *b = edit(d, "b");
             a->setFocus();
             QTest::keyClick(a, Qt::Key_Up); // no neighbour above: as a plain edit
             steps << (QApplication::focusWidget() == a ? "a" : "?");
             QTest::keyClick(a, Qt::Key_Down);
+            steps << (QApplication::focusWidget() == m ? "m" : "?");
+            QTest::keyClick(m, Qt::Key_Down);
             steps << (QApplication::focusWidget() == b ? "b" : "?") << b->selectedText();
             QTest::keyClick(b, Qt::Key_Up);
+            QTest::keyClick(m, Qt::Key_Up);
             steps << (QApplication::focusWidget() == a ? "a" : "?") << a->selectedText();
             QTest::keyClick(a, Qt::Key_2); // a selected text is typed over
             steps << a->text() << label(d, "initialPreview");
@@ -160,7 +164,7 @@ private slots:
         });
         ManualCutDialog::manual_set_ui(w->get_syl(0, 0));
         QVERIFY(driver.failures.isEmpty());
-        QCOMPARE(steps, (QStringList{"a", "b", "1", "a", "1", "2", "ta"}));
+        QCOMPARE(steps, (QStringList{"a", "m", "b", "1", "a", "1", "2", "ta"}));
     }
 
     // Applying to this syllable or to all alike before the tone; unticked,

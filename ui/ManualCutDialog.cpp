@@ -74,20 +74,27 @@ ManualCutDialog::ManualCutDialog(Syllable *s) : QDialog(nullptr), syllable(s) {
         return label;
     };
     a = edit(QStringLiteral("a"));
+    m = edit(QStringLiteral("m"));
     b = edit(QStringLiteral("b"));
-    a->downFocus = b;
-    b->upFocus = a;
+    a->downFocus = m;
+    m->upFocus = a;
+    m->downFocus = b;
+    b->upFocus = m;
+    medialStart = named(plainLabel(QString(), basics::st(12)), QStringLiteral("medialStart"));
     nucleusStart = named(plainLabel(QString(), basics::st(12)), QStringLiteral("nucleusStart"));
     codaStart = named(plainLabel(QString(), basics::st(12)), QStringLiteral("codaStart"));
     codaLength = named(plainLabel(QString(), basics::st(12)), QStringLiteral("codaLength"));
     initialPreview = preview(QStringLiteral("initialPreview"));
+    medialPreview = preview(QStringLiteral("medialPreview"));
     nucleusPreview = preview(QStringLiteral("nucleusPreview"));
     codaPreview = preview(QStringLiteral("codaPreview"));
-    const QString segment[3] = {QStringLiteral("声母"), QStringLiteral("韵腹"), QStringLiteral("韵尾")};
-    QWidget *rows[3][3] = {{plainLabel(QStringLiteral("1"), basics::st(12)), a, initialPreview},
+    const QString segment[4] = {QStringLiteral("声母"), QStringLiteral("介音"), QStringLiteral("韵腹"),
+                                QStringLiteral("韵尾")};
+    QWidget *rows[4][3] = {{plainLabel(QStringLiteral("1"), basics::st(12)), a, initialPreview},
+                           {medialStart, m, medialPreview},
                            {nucleusStart, b, nucleusPreview},
                            {codaStart, codaLength, codaPreview}};
-    for (int r = 0; r < 3; ++r) {
+    for (int r = 0; r < 4; ++r) {
         grid->addWidget(plainLabel(segment[r] + QStringLiteral("：从第"), basics::st(12)), r, 0);
         grid->addWidget(rows[r][0], r, 1, Qt::AlignCenter);
         grid->addWidget(plainLabel(QStringLiteral("个字符开始"), basics::st(12)), r, 2);
@@ -109,13 +116,12 @@ ManualCutDialog::ManualCutDialog(Syllable *s) : QDialog(nullptr), syllable(s) {
     toThis = button(QStringLiteral("对这一个音节应用"));
     QPushButton *cancel = button(QStringLiteral("取消"));
 
-    const int *cut = s->cut;
-    a->setText(QString::number(cut[0]));
-    b->setText(QString::number(cut[2] - cut[0]));
+    setCounts(s->cut);
 
     // textEdited, not textChanged: unticking writes the automatic counts
     // into the edits, and that is no edit of the user's.
     connect(a, &QLineEdit::textEdited, this, &ManualCutDialog::refresh);
+    connect(m, &QLineEdit::textEdited, this, &ManualCutDialog::refresh);
     connect(b, &QLineEdit::textEdited, this, &ManualCutDialog::refresh);
     connect(manual, &QCheckBox::clicked, this, &ManualCutDialog::refresh);
     connect(toAll, &QPushButton::clicked, this, [this] { apply(true); });
@@ -124,24 +130,31 @@ ManualCutDialog::ManualCutDialog(Syllable *s) : QDialog(nullptr), syllable(s) {
     refresh();
 }
 
+void ManualCutDialog::setCounts(const int *cut) {
+    // cut: end of initial, start of tone, start of coda, start of nucleus.
+    a->setText(QString::number(cut[0]));
+    m->setText(QString::number(cut[3] - cut[0]));
+    b->setText(QString::number(cut[2] - cut[3]));
+}
+
 void ManualCutDialog::refresh() {
     const bool ticked = manual->isChecked();
     a->setEnabled(ticked);
+    m->setEnabled(ticked);
     b->setEnabled(ticked);
-    if (!ticked) {
-        const auto c = syllable->wordlist->cut(syllable->syllable);
-        a->setText(QString::number(c[0]));
-        b->setText(QString::number(c[2] - c[0]));
-    }
+    if (!ticked) setCounts(syllable->wordlist->cut(syllable->syllable).data());
     countA = count(a->text());
+    countM = count(m->text());
     countB = count(b->text());
-    const bool both = countA && countB;
-    // In 64 bits: two typed counts near the largest int add up beyond it.
-    const qint64 ab = both ? qint64(*countA) + *countB : 0;
+    // In 64 bits: typed counts near the largest int add up beyond it.
+    const std::optional<qint64> am =
+        countA && countM ? std::optional<qint64>(qint64(*countA) + *countM) : std::nullopt;
+    const std::optional<qint64> amb = am && countB ? std::optional<qint64>(*am + *countB) : std::nullopt;
     const QString none = QStringLiteral("-");
-    nucleusStart->setText(countA ? QString::number(qint64(*countA) + 1) : none);
-    codaStart->setText(both ? QString::number(ab + 1) : none);
-    codaLength->setText(both ? QString::number(L - ab) : none);
+    medialStart->setText(countA ? QString::number(qint64(*countA) + 1) : none);
+    nucleusStart->setText(am ? QString::number(*am + 1) : none);
+    codaStart->setText(amb ? QString::number(*amb + 1) : none);
+    codaLength->setText(amb ? QString::number(L - *amb) : none);
 
     const text::CodePoints chars = text::codePoints(syllable->syllable);
     bool shown = true;
@@ -155,10 +168,11 @@ void ManualCutDialog::refresh() {
             shown = false;
         }
     };
-    const bool fits = both && ab <= L;
+    const bool fits = amb && *amb <= L;
     show(initialPreview, countA && *countA <= L, 0, countA.value_or(0));
-    show(nucleusPreview, fits, countA.value_or(0), ab);
-    show(codaPreview, fits, ab, L);
+    show(medialPreview, am && *am <= L, countA.value_or(0), am.value_or(0));
+    show(nucleusPreview, fits, am.value_or(0), amb.value_or(0));
+    show(codaPreview, fits, amb.value_or(0), L);
     toAll->setEnabled(shown);
     toThis->setEnabled(shown);
 }
@@ -167,8 +181,8 @@ void ManualCutDialog::apply(bool all) {
     if (!toThis->isEnabled()) return;
     const QVector<Syllable *> targets = all ? syllable->wordlist->same_before_tone(*syllable)
                                             : QVector<Syllable *>{syllable};
-    std::optional<std::pair<int, int>> counts;
-    if (manual->isChecked()) counts = std::make_pair(*countA, *countB);
+    std::optional<Wordlist::HandCut> counts;
+    if (manual->isChecked()) counts = Wordlist::HandCut{*countA, *countM, *countB};
     chosen = Choice{targets, counts, all};
     accept();
 }

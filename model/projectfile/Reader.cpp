@@ -1,5 +1,6 @@
 #include "model/projectfile/Reader.h"
 
+#include "model/Chars.h"
 #include "model/Morpheme.h"
 #include "model/Num.h"
 #include "model/Syllable.h"
@@ -95,10 +96,11 @@ struct Where {
             {"page", "显示的读音"}, {"point", "跳转"}, {"kind", "类型"}, {"to", "目标"},
             {"ipalist", "记音"}, {"name", "名称"}, {"syllable", "音节文字"}, {"manual", "手动切分"},
             {"cut", "切分位置"}, {"sm", "声母"}, {"ym", "韵母"}, {"sd", "声调"}, {"yf", "韵腹"},
-            {"yw", "韵尾"}, {"smym", "声韵母"}, {"phoneme", "音位"}, {"wordij", "所在位置"},
+            {"yw", "韵尾"}, {"jy", "介音"}, {"sandhi", "变调"}, {"smym", "声韵母"}, {"phoneme", "音位"}, {"wordij", "所在位置"},
             {"morpheme", "语素"}, {"init", "建成"}, {"deleted", "已解散"}, {"ipa", "读音"},
             {"sep", "分隔符"}, {"sepmode", "分隔方式"}, {"cutmode", "切分方式"},
             {"as_vowels", "切分到韵母的辅音"}, {"yw_vowels", "切分到韵尾的元音"},
+            {"medials", "介音字母"}, {"cut_medials", "切分介音"},
             {"variants", "声韵母归并"}, {"consonants", "辅音字母"}, {"vowels", "元音字母"},
             {"diacritics", "附加符号"}, {"tones", "声调字母"}, {"not_ipa", "非IPA字符"},
             {"see_mp", "查看最小对立"}, {"ask", "重复编号的回答"}, {"last_saved_time", "上次保存时间"},
@@ -149,6 +151,9 @@ bool idParts(std::string_view id, int &letter, uint &serial) {
 class Reader {
 public:
     Reader(const QString &path, Wordlist &wl) : path_(path), wl_(wl) {}
+    // Version 3 added the medial and the sandhi tone of every syllable, and
+    // a fourth cut point; older files have neither.
+    bool hasMedials() const { return version_ >= 3; }
 
     void read(const Value &document, ProjectFile::LoadInfo *info);
 
@@ -308,6 +313,7 @@ private:
 
     QString path_;
     Wordlist &wl_;
+    int version_ = ProjectFile::version;
     std::array<std::vector<Target>, 4> serialIds_; // by letter, then serial
     size_t serialBound_ = 0;
     QHash<QString, Target> ids_;
@@ -411,23 +417,35 @@ void Reader::readSyllable(Syllable *s, const Object &o, const Where &where) cons
     if (s->hasCut) {
         const Where cw = where["cut"];
         const Array c = asArray(cut, cw);
-        if (c.size() != 3) fail(cw, QStringLiteral("应有3个切分点，实有%1个").arg(c.size()));
-        for (int k = 0; k < 3; ++k) {
+        const int points = hasMedials() ? 4 : 3;
+        if (c.size() != points)
+            fail(cw, QStringLiteral("应有%1个切分点，实有%2个").arg(points).arg(c.size()));
+        for (int k = 0; k < points; ++k) {
             const int v = asIndex(c[k], cw[k]);
             if (v > length)
                 fail(cw[k], QStringLiteral("%1超出了%2个字符的音节").arg(v).arg(length));
             s->cut[k] = v;
         }
-        // The initial ends before the coda starts, and the coda before the tone.
+        if (!hasMedials()) s->cut[3] = s->cut[0];
+        // The initial ends before the coda starts, and the coda before the
+        // tone; the medial lies between the initial and the nucleus.
         if (s->cut[0] > s->cut[2] || s->cut[2] > s->cut[1])
             fail(cw, QStringLiteral("[%1, %2, %3]次序不对：声母应在韵尾之前结束，韵尾应在声调之前开始")
                          .arg(s->cut[0]).arg(s->cut[1]).arg(s->cut[2]));
+        if (s->cut[3] < s->cut[0] || s->cut[3] > s->cut[2])
+            fail(cw[3], QStringLiteral("%1次序不对：韵腹应在声母之后、韵尾之前开始").arg(s->cut[3]));
     }
     s->sm = interned(o, "sm", where);
     s->ym = interned(o, "ym", where);
     s->sd = interned(o, "sd", where);
     s->yf = interned(o, "yf", where);
     s->yw = interned(o, "yw", where);
+    if (hasMedials()) {
+        s->jy = interned(o, "jy", where);
+        s->sandhi = interned(o, "sandhi", where);
+    } else {
+        s->jy = QStringLiteral("0");
+    }
     s->smym = interned(o, "smym", where);
     s->phoneme = interned(o, "phoneme", where);
     const Value wij = need(o, "wordij", where);
@@ -476,6 +494,12 @@ void Reader::readProject(const Object &o, ProjectFile::LoadInfo *info) const {
     wl.cutmode = string(o, "cutmode", where);
     wl.as_vowels = string(o, "as_vowels", where);
     if (auto v = optString(o, "yw_vowels", where)) wl.yw_vowels = *v;
+    if (hasMedials()) {
+        wl.medials = string(o, "medials", where);
+        wl.cut_medials = asBool(need(o, "cut_medials", where), where["cut_medials"]);
+    } else {
+        wl.cut_medials = false;
+    }
 
     const Where vw = where["variants"];
     const Array variants = asArray(need(o, "variants", where), vw);
@@ -575,7 +599,15 @@ void Reader::checkManualSegments() const {
         if (!s->manual || !s->hasCut) continue;
         const Where where = table[int(k)];
         const text::CodePoints cps = text::codePoints(s->syllable);
-        const int j1 = s->cut[0], j2 = s->cut[1], j3 = s->cut[2];
+        const int j1 = s->cut[0], j2 = s->cut[1], j3 = s->cut[2], j4 = s->cut[3];
+        // The cut points as the file gives them.
+        QString points = QStringLiteral("%1, %2, %3").arg(j1).arg(j2).arg(j3);
+        if (hasMedials()) points += QStringLiteral(", %1").arg(j4);
+        const QString toneText = text::fromCodePoints(cps, j2);
+        // Before version 3 the tone was stored as written, sandhi included.
+        const chars::Tone tone = hasMedials() ? chars::splitTone(toneText) : chars::Tone{toneText, QString()};
+        if (s->sandhi != tone.sandhi)
+            fail(where["sandhi"], QStringLiteral("“%1”与音节文字“%2”不符，应为“%3”").arg(s->sandhi, s->syllable, tone.sandhi));
         struct Piece {
             const char *key;
             const QString &stored;
@@ -584,9 +616,10 @@ void Reader::checkManualSegments() const {
         const Piece pieces[] = {
             {"sm", s->sm, text::fromCodePoints(cps, 0, j1)},
             {"ym", s->ym, text::fromCodePoints(cps, j1, j2 - j1)},
-            {"yf", s->yf, text::fromCodePoints(cps, j1, j3 - j1)},
+            {"jy", s->jy, text::fromCodePoints(cps, j1, j4 - j1)},
+            {"yf", s->yf, text::fromCodePoints(cps, j4, j3 - j4)},
             {"yw", s->yw, text::fromCodePoints(cps, j3, j2 - j3)},
-            {"sd", s->sd, text::fromCodePoints(cps, j2)},
+            {"sd", s->sd, tone.citation},
         };
         for (const Piece &piece : pieces) {
             const bool tone = piece.key[1] == 'd';
@@ -598,10 +631,8 @@ void Reader::checkManualSegments() const {
                               (!piece.raw.isEmpty() && !piece.stored.isEmpty() &&
                                piece.stored != QLatin1String("0"));
             if (!fits)
-                fail(where[piece.key], QStringLiteral("“%1”与音节文字“%2”和切分位置[%3, %4, %5]不符，应为“%6”")
-                                           .arg(piece.stored, s->syllable)
-                                           .arg(j1).arg(j2).arg(j3)
-                                           .arg(mapped));
+                fail(where[piece.key], QStringLiteral("“%1”与音节文字“%2”和切分位置[%3]不符，应为“%4”")
+                                           .arg(piece.stored, s->syllable, points, mapped));
         }
         QString smym = s->sm + s->ym;
         smym.remove(QLatin1Char('0'));
@@ -655,6 +686,7 @@ void Reader::read(const Value &document, ProjectFile::LoadInfo *info) {
                                                      "请使用新版本打开。")
                                           .arg(version).arg(ProjectFile::version));
     if (info) info->version = version;
+    version_ = version;
 
     const Object project = asObject(need(root, "project", top), top["project"]);
     for (const char *name : {"nums", "words", "syllables", "morphemes"}) {

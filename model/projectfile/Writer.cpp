@@ -260,6 +260,8 @@ void writeProject(Out &o, const Graph &g, const Wordlist &wl) {
     o.key("cutmode"); o.str(wl.cutmode);
     o.key("as_vowels"); o.str(wl.as_vowels);
     o.key("yw_vowels"); o.str(wl.yw_vowels);
+    o.key("medials"); o.str(wl.medials);
+    o.key("cut_medials"); o.boolean(wl.cut_medials);
     o.key("variants");
     o.open('[');
     for (const auto &entry : wl.variants) {
@@ -381,6 +383,8 @@ void writeFile(Out &o, const Graph &g, const Wordlist &wl) {
         o.key("sd"); o.str(s->sd);
         o.key("yf"); o.str(s->yf);
         o.key("yw"); o.str(s->yw);
+        o.key("jy"); o.str(s->jy);
+        o.key("sandhi"); o.str(s->sandhi);
         o.key("smym"); o.str(s->smym);
         o.key("phoneme"); o.str(s->phoneme);
         o.key("wordij");
