@@ -11,12 +11,12 @@ class Word;
 class Wordlist;
 
 // Syllables that differ from a focus syllable in exactly one of initial
-// (sm), nucleus (yf) and coda (yw). The final as a whole is never compared,
+// (sm), medial (jy), nucleus (yf) and coda (yw). The final as a whole is never compared,
 // and a difference of tone alone is no contrast: tone only splits each group
 // into minimal pairs (same tone) and near-minimal pairs (other tone).
 
 // What a contrast is found in.
-enum class Contrast { Initial, Nucleus, Coda };
+enum class Contrast { Initial, Medial, Nucleus, Coda };
 
 struct ContrastGroup {
     ResultSet same_tone;  // minimal pairs
@@ -37,6 +37,7 @@ struct ContrastTable {
 
 struct MinimalPairs {
     ContrastTable sm; // initial contrast (声母对立)
+    ContrastTable jy; // medial contrast (介音对立)
     ContrastTable yf; // nucleus contrast (韵腹对立)
     ContrastTable yw; // coda contrast (韵尾对立)
 

@@ -110,12 +110,14 @@ void checkSyllable(const Wordlist &wl, const Word *w, int i, int j, bool parsed)
               where + QStringLiteral(": cut [%1, %2, %3] outside its %4 characters").arg(j1).arg(j2).arg(j3).arg(cps.size()));
     check(!parsed || (j1 <= j3 && j3 <= j2),
           where + QStringLiteral(": cut [%1, %2, %3] out of order").arg(j1).arg(j2).arg(j3));
+    check(!parsed || (j1 <= s->cut[3] && s->cut[3] <= j3),
+          where + QStringLiteral(": the nucleus starts at %1, outside [%2, %3]").arg(s->cut[3]).arg(j1).arg(j3));
     // A syllable cut by hand keeps the segments its file gave it.
     if (parsed || !s->manual)
         check(s->phoneme == s->smym + s->sd, where + QStringLiteral(": phoneme is not initial, final and tone"));
     if (!parsed) return;
     // (A file's variant mapping may merge "0" into an empty segment.)
-    for (const QString *seg : {&s->sm, &s->ym, &s->yf, &s->yw})
+    for (const QString *seg : {&s->sm, &s->ym, &s->jy, &s->yf, &s->yw})
         check(!seg->isEmpty(), where + QStringLiteral(": an empty segment"));
 
     // Cut from a transcription the parser accepted: a syllable ends after a

@@ -9,7 +9,7 @@ SyllableTable::SyllableTable(const Wordlist &wl) {
     // Room for the usual two or three syllables an entry, without a walk
     // just to count them.
     const int total = wl.words.size() * 3 + wl.morphemes.size();
-    for (QVector<int> *column : {&sm, &ym, &sd, &yf, &yw}) column->reserve(total);
+    for (QVector<int> *column : {&sm, &ym, &sd, &jy, &yf, &yw}) column->reserve(total);
     places.reserve(total);
 
     const auto id = [&](const QString &text) { return segments.insert(text); };
@@ -17,6 +17,7 @@ SyllableTable::SyllableTable(const Wordlist &wl) {
         sm.append(id(s.sm));
         ym.append(id(s.ym));
         sd.append(id(s.sd));
+        jy.append(id(s.jy));
         yf.append(id(s.yf));
         yw.append(id(s.yw));
         places.append(Place{num, i, j, num && s.morpheme});
@@ -46,7 +47,7 @@ SyllableTable::SyllableTable(const Wordlist &wl) {
 
 bool SyllableTable::operator==(const SyllableTable &o) const {
     if (entryRows != o.entryRows || segments.keys() != o.segments.keys() || sm != o.sm || ym != o.ym ||
-        sd != o.sd || yf != o.yf || yw != o.yw || size() != o.size() || finalStart != o.finalStart)
+        sd != o.sd || jy != o.jy || yf != o.yf || yw != o.yw || size() != o.size() || finalStart != o.finalStart)
         return false;
     for (int k = 0; k < finalRows.size(); ++k)
         if (finalRows[k].row != o.finalRows[k].row || finalRows[k].sm != o.finalRows[k].sm ||

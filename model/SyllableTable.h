@@ -39,7 +39,7 @@ struct SyllableTable {
     // entries'. Column by column, so that a scan reads only the columns it
     // compares: the homophone lists read the finals, and the initials only
     // where the final is the focus's.
-    QVector<int> sm, ym, sd, yf, yw; // positions in `segments`
+    QVector<int> sm, ym, sd, jy, yf, yw; // positions in `segments`
     QVector<Place> places;
     int entryRows = 0;
 

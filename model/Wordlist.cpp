@@ -608,6 +608,17 @@ void Wordlist::add_log(const QStringList &lines, const QString &place, bool echo
     }
 }
 
+QStringList Wordlist::sandhi_tones() const {
+    QSet<QString> seen;
+    for (const auto &item : words)
+        for (const Variant &v : item.second->ipalist)
+            for (const Syllable *s : v.syllables)
+                if (!s->sandhi.isEmpty()) seen.insert(s->sandhi);
+    QStringList l(seen.begin(), seen.end());
+    std::sort(l.begin(), l.end(), text::less);
+    return l;
+}
+
 void Wordlist::compute_inventories() {
     // Syllables share the texts of their segments (interned): a text met
     // before is known by its address, without hashing its characters again

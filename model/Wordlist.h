@@ -230,6 +230,8 @@ public:
         add_log(QStringList{line}, place, echo);
     }
     void compute_inventories();
+    // The sandhi tones written in the entries, in code-point order.
+    QStringList sandhi_tones() const;
     static QString now();
 
 private:

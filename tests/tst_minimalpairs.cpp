@@ -63,24 +63,56 @@ private slots:
     }
 
     void titles_data() {
+        QTest::addColumn<bool>("medials");
         QTest::addColumn<QString>("focus");
         QTest::addColumn<int>("kind");
         QTest::addColumn<QString>("key");
         QTest::addColumn<QString>("title");
-        QTest::newRow("initial of ti") << "ti55" << int(Contrast::Initial) << "p" << "pi";
-        QTest::newRow("nucleus into empty nucleus") << "ti55" << int(Contrast::Nucleus) << "a" << "tai";
-        QTest::newRow("coda of ti") << "ti55" << int(Contrast::Coda) << "0" << "t";
-        QTest::newRow("zero initial") << "tau33" << int(Contrast::Initial) << "0" << "au";
-        QTest::newRow("aspirate") << "pa55" << int(Contrast::Initial) << "pʰ" << "pʰa";
+        QTest::newRow("initial of ti") << false << "ti55" << int(Contrast::Initial) << "p" << "pi";
+        QTest::newRow("nucleus into empty nucleus") << false << "ti55" << int(Contrast::Nucleus) << "a" << "tai";
+        QTest::newRow("coda of ti") << false << "ti55" << int(Contrast::Coda) << "0" << "t";
+        QTest::newRow("zero initial") << false << "tau33" << int(Contrast::Initial) << "0" << "au";
+        QTest::newRow("aspirate") << false << "pa55" << int(Contrast::Initial) << "pʰ" << "pʰa";
+        QTest::newRow("nucleus of ti, medials cut") << true << "ti55" << int(Contrast::Nucleus) << "a" << "ta";
+        QTest::newRow("medial taken away") << true << "tian55" << int(Contrast::Medial) << "0" << "tan";
+        QTest::newRow("medial put in") << true << "tan55" << int(Contrast::Medial) << "u" << "tuan";
+        QTest::newRow("nucleus behind a medial") << true << "tiau55" << int(Contrast::Nucleus) << "ə" << "tiəu";
     }
     void titles() {
+        QFETCH(bool, medials);
         QFETCH(QString, focus);
         QFETCH(int, kind);
         QFETCH(QString, key);
         QFETCH(QString, title);
         TestProject p;
+        p.wl->cut_medials = medials;
         Word *w = p.add("1", "字", focus);
         QCOMPARE(contrasts::mp_title(*w->get_syl(0, 0), Contrast(kind), key), title);
+    }
+
+    // With medials cut, tian and tan contrast in the medial; without, they
+    // differ in nucleus and coda and do not contrast at all.
+    void medialContrast() {
+        for (bool medials : {true, false}) {
+            TestProject p;
+            p.wl->cut_medials = medials;
+            Word *f = p.add("1", "天", "tʰian55");
+            p.add("2", "摊", "tʰan55");
+            p.add("3", "贪", "tʰan33");
+            p.add("4", "偏", "pʰian55");
+            const MinimalPairs mp = contrasts::dif_sm_yf_yw(*f, 0, 0);
+            QCOMPARE(mp.sm.keys, QStringList{"pʰ"});
+            if (medials) {
+                QCOMPARE(mp.jy.keys, QStringList{"0"});
+                QCOMPARE(&mp.table(Contrast::Medial), &mp.jy);
+                QCOMPARE(resultText(mp.jy.group("0")->same_tone), QString("M[] 2(0.0)"));
+                QCOMPARE(resultText(mp.jy.group("0")->other_tone), QString("M[] 3(0.0)"));
+            } else {
+                QVERIFY(mp.jy.isEmpty());
+            }
+            QVERIFY(mp.yf.isEmpty());
+            QVERIFY(mp.yw.isEmpty());
+        }
     }
 
     // Tone-only differences and identical syllables are no contrast; a

@@ -77,13 +77,16 @@ private slots:
         QTest::addColumn<bool>("inEntry");
         QTest::addColumn<QString>("line");
         QTest::newRow("automatic") << "tan33" << false << true
-                                   << "“坛”的第1个音节\u3000声母：t\u3000韵腹：a\u3000韵尾：n\u3000声调：33";
+                                   << "“坛”的第1个音节\u3000声母：t\u3000介音：0\u3000韵腹：a\u3000韵尾：n\u3000声调：33";
         QTest::newRow("by hand") << "tan33" << true << true
-                                 << "“坛”的第1个音节\u3000声母：t\u3000韵腹：an\u3000韵尾：0\u3000声调：33（手动切分）";
+                                 << "“坛”的第1个音节\u3000声母：t\u3000介音：0\u3000韵腹：an\u3000韵尾：0\u3000声调：33（手动切分）";
         QTest::newRow("second variant, second syllable") << "pa55；ka33ta21" << false << true
-                                                         << "“坛-B”的第2个音节\u3000声母：t\u3000韵腹：a\u3000韵尾：0\u3000声调：21";
+                                                         << "“坛-B”的第2个音节\u3000声母：t\u3000介音：0\u3000韵腹：a\u3000韵尾：0\u3000声调：21";
         QTest::newRow("of no entry") << "tan33" << false << false
-                                     << "声母：t\u3000韵腹：a\u3000韵尾：n\u3000声调：33";
+                                     << "声母：t\u3000介音：0\u3000韵腹：a\u3000韵尾：n\u3000声调：33";
+        QTest::newRow("medial and sandhi tone") << "ʂuei214₃₅" << false << true
+                                                << "“坛”的第1个音节\u3000声母：ʂ\u3000介音：u\u3000韵腹：e\u3000韵尾：i"
+                                                   "\u3000声调：214\u3000变调：35";
     }
     void segmentationLine() {
         QFETCH(QString, ipa);
@@ -124,7 +127,7 @@ private slots:
         QVERIFY(driver.failures.isEmpty());
         QTRY_VERIFY(lineOf(m).endsWith(QStringLiteral("（手动切分）")));
         QCOMPARE(lineOf(m),
-                 QStringLiteral("“他”的第1个音节\u3000声母：0\u3000韵腹：t\u3000韵尾：a\u3000声调：33（手动切分）"));
+                 QStringLiteral("“他”的第1个音节\u3000声母：0\u3000介音：0\u3000韵腹：t\u3000韵尾：a\u3000声调：33（手动切分）"));
         if (const QString dir = qEnvironmentVariable("JIYIN_SCREENSHOT_DIR"); !dir.isEmpty())
             QVERIFY(m.grab().save(QDir(dir).filePath("syllable-page-cut.png")));
 

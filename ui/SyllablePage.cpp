@@ -36,9 +36,14 @@ QWidget *row(QLayout *layout) {
     return w;
 }
 
-// "声母：t\u3000韵腹：a\u3000韵尾：n\u3000声调：33"
+// "声母：t\u3000介音：i\u3000韵腹：a\u3000韵尾：n\u3000声调：214\u3000变调：35": the
+// medial where the word list cuts medials, the sandhi tone where one is written.
 QString segments(const Syllable *s) {
-    return QStringLiteral("声母：%1\u3000韵腹：%2\u3000韵尾：%3\u3000声调：%4").arg(s->sm, s->yf, s->yw, s->sd);
+    QString line = QStringLiteral("声母：%1").arg(s->sm);
+    if (s->wordlist->cut_medials) line += QStringLiteral("\u3000介音：%1").arg(s->jy);
+    line += QStringLiteral("\u3000韵腹：%1\u3000韵尾：%2\u3000声调：%3").arg(s->yf, s->yw, s->sd);
+    if (!s->sandhi.isEmpty()) line += QStringLiteral("\u3000变调：%1").arg(s->sandhi);
+    return line;
 }
 
 QWidget *segmentation(Syllable *s) {

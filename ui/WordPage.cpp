@@ -307,9 +307,10 @@ void edit_transcription(Master &master, Word *word) {
     master.wordlist->dump();
 }
 
-std::array<QWidget *, 3> show_dif_sm_yf_yw(Master &master, Word *word, int i, int j, int ht) {
+std::array<QWidget *, 4> show_dif_sm_yf_yw(Master &master, Word *word, int i, int j, int ht) {
     const auto pairs = std::make_shared<const MinimalPairs>(contrasts::dif_sm_yf_yw(*word, i, j));
     return {contrastKind(master, word, i, j, ht, Contrast::Initial, pairs),
+            word->wordlist->cut_medials ? contrastKind(master, word, i, j, ht, Contrast::Medial, pairs) : nullptr,
             contrastKind(master, word, i, j, ht, Contrast::Nucleus, pairs),
             contrastKind(master, word, i, j, ht, Contrast::Coda, pairs)};
 }
@@ -318,10 +319,12 @@ QTabWidget *show_mp(Master &master, Word *word, int i, int j, int ht) {
     auto *tabs = new QTabWidget;
     tabs->setFont(basics::st(10));
     tabs->setTabPosition(QTabWidget::West);
-    const std::array<QWidget *, 3> kinds = show_dif_sm_yf_yw(master, word, i, j, ht);
+    const std::array<QWidget *, 4> kinds = show_dif_sm_yf_yw(master, word, i, j, ht);
     tabs->addTab(kinds[0], QStringLiteral("声母对立"));
-    tabs->addTab(kinds[1], QStringLiteral("韵腹对立"));
-    tabs->addTab(kinds[2], QStringLiteral("韵尾对立"));
+    // Without medials cut every final's medial is empty: nothing to contrast.
+    if (kinds[1]) tabs->addTab(kinds[1], QStringLiteral("介音对立"));
+    tabs->addTab(kinds[2], QStringLiteral("韵腹对立"));
+    tabs->addTab(kinds[3], QStringLiteral("韵尾对立"));
     return tabs;
 }
 

@@ -30,10 +30,10 @@ std::function<void()> new_m_func(Master &master, Word *word, int i, int j);
 void edit_transcription(Master &master, Word *word);
 
 // The near-minimal pairs of syllable j of variant i: tabs "声母对立",
-// "韵腹对立", "韵尾对立", each with a tab per contrasting syllable, whose list
-// is built when first shown.
+// "介音对立" (when medials are cut), "韵腹对立", "韵尾对立", each with a tab
+// per contrasting syllable, whose list is built when first shown.
 QTabWidget *show_mp(Master &master, Word *word, int i, int j, int ht);
-std::array<QWidget *, 3> show_dif_sm_yf_yw(Master &master, Word *word, int i, int j, int ht);
+std::array<QWidget *, 4> show_dif_sm_yf_yw(Master &master, Word *word, int i, int j, int ht);
 
 // A tab title shows "&" as itself.
 QString tab_title(const QString &text);
