@@ -1,7 +1,5 @@
 #pragma once
 
-#include "model/projectfile/Mark.h"
-
 #include <QString>
 
 class Wordlist;
@@ -22,20 +20,15 @@ public:
         int j = 0; // syllable index
     };
 
-    // What the homophone lists and the syllabary read of every syllable of
-    // the word list, at every page build, first: together they take one
-    // cache line, where spread over the object they took two.
-    QString sm, ym, sd;
-    Morpheme *morpheme = nullptr;
-    QString yf, yw;
-    QString syllable;
+    QString syllable;           // the transcription, e.g. "kʰa55"
     Wordlist *wordlist = nullptr;
     Place wordij;               // word == nullptr: not in an entry
+    Morpheme *morpheme = nullptr;
     bool manual = false;
     bool hasCut = false;        // syllables made from segments have no cut
     int cut[3] = {0, 0, 0};     // end of initial, start of tone, start of coda
-    QString smym, phoneme;
-    projectfile::Mark mark;
+    QString sm, ym, sd, yf, yw; // the segments
+    QString smym, phoneme;      // initial and final without "0"; the same with the tone
 
     bool inEntry() const { return wordij.word != nullptr; }
 
