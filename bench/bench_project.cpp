@@ -147,16 +147,22 @@ int run_benchmark(const Options &o) {
         // own buffer, and dropped.
         report("serialize", measure(o.runs, [&] { ProjectFile::write(*wl, [](const char *, qint64) {}); }));
         // A command as the user makes it: the gloss of the first entry
-        // changed, with its undo step and its save.
-        Word *first = wl->words.at(0).second;
-        const QString gloss = first->gloss;
-        bool changed = false;
-        report("command", measure(o.runs, [&] {
+        // changed, with its undo step and its save. Each is undone before
+        // the next, untimed, so that the history holds no more than the
+        // command of the undo figure will.
+        bool made = false;
+        const auto undoLast = [&] {
+            if (made) wl->history.undo();
+            made = false;
+        };
+        report("command", measure(o.runs, undoLast, [&] {
                    History::Command command(wl->history, QStringLiteral("修改汉语"));
-                   changed = !changed;
-                   first->change_gloss(changed ? gloss + QStringLiteral("又") : gloss);
+                   Word *first = wl->words.at(0).second;
+                   first->change_gloss(first->gloss + QStringLiteral("又"));
                    wl->dump();
+                   made = true;
                }));
+        undoLast();
     } else {
         open();
     }
