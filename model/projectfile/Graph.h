@@ -23,11 +23,11 @@ public:
     // The object's serial, giving it the next one when it has none; 0 for null.
     int add(const T *p) {
         if (!p) return 0;
-        const auto it = serials_.constFind(p);
-        if (it != serials_.cend()) return *it;
-        list_.push_back(p);
-        const int serial = int(list_.size());
-        serials_.insert(p, serial);
+        int &serial = serials_[p]; // 0 when new
+        if (serial == 0) {
+            list_.push_back(p);
+            serial = int(list_.size());
+        }
         return serial;
     }
     // 0 for null. Every object the file refers to was met by the walk; one
