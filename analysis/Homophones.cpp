@@ -29,18 +29,7 @@ const ResultSet &HomophoneIndex::cell(const QString &outer, const QString &middl
     const int m = middle_.indexOf(middle);
     const int t = tones_.indexOf(tone);
     if (o < 0 || m < 0 || t < 0) return empty;
-    const int c = at(o, m, t);
-    ResultSet &r = cells_[c];
-    if (made_[c]) return r;
-    made_[c] = true;
-    for (int k = start_[c]; k < start_[c + 1]; ++k) {
-        const Item &item = items_[k];
-        if (item.num)
-            r.append(item.num, item.i, item.j);
-        else
-            r.appendMorpheme(item.i);
-    }
-    return r;
+    return cells_[at(o, m, t)];
 }
 
 const ResultSet &HomophoneIndex::syllable(const QString &sm, const QString &ym, const QString &sd) const {
@@ -56,20 +45,14 @@ HomophoneIndex homophones::tyzb(const Wordlist &wl, bool ym_main) {
     x.tones_ = std::move(grid.tones);
     const int cells = x.outer_.size() * x.middle_.size() * x.tones_.size();
     if (cells == 0) return x;
-
-    // Filed by counting: the size of every cell, where each cell starts,
-    // then every item in its place, in the grid's order.
     x.cells_.resize(cells);
-    x.made_.fill(false, cells);
-    x.start_.fill(0, cells + 1);
-    for (const analysis::SyllableGrid::Item &item : qAsConst(grid.items))
-        ++x.start_[x.at(item.outer, item.middle, item.tone) + 1];
-    for (int c = 0; c < cells; ++c) x.start_[c + 1] += x.start_[c];
-    QVector<int> next(x.start_.cbegin(), x.start_.cend() - 1);
-    x.items_.resize(grid.items.size());
-    for (const analysis::SyllableGrid::Item &item : qAsConst(grid.items))
-        x.items_[next[x.at(item.outer, item.middle, item.tone)]++] =
-            HomophoneIndex::Item{item.num, item.i, item.j};
+    for (const analysis::SyllableGrid::Item &item : qAsConst(grid.items)) {
+        ResultSet &r = x.cells_[x.at(item.outer, item.middle, item.tone)];
+        if (item.num)
+            r.append(item.num, item.i, item.j);
+        else
+            r.appendMorpheme(item.i);
+    }
     return x;
 }
 

@@ -31,13 +31,12 @@ public:
     const QStringList &tones() const { return tones_.keys(); }
 
     // No recorded syllable: no key at all.
-    bool isEmpty() const { return start_.size() <= 1; }
+    bool isEmpty() const { return cells_.isEmpty(); }
     bool contains(const QString &outer, const QString &middle, const QString &tone) const;
 
     // The cell under the keys of this index's orientation; a key that is not
-    // filed gives the empty cell. Cells are made when first asked for: a
-    // page shows a few hundred of the thousands of cells. A cell stays
-    // where it is as long as the index.
+    // filed gives the empty cell. A cell stays where it is as long as the
+    // index.
     const ResultSet &cell(const QString &outer, const QString &middle, const QString &tone) const;
     // The cell of the syllable (initial, final, tone), whatever the orientation.
     const ResultSet &syllable(const QString &sm, const QString &ym, const QString &sd) const;
@@ -47,18 +46,7 @@ private:
     int at(int o, int m, int t) const { return (o * middle_.size() + m) * tones_.size() + t; }
 
     segments::SegmentIndex outer_, middle_, tones_;
-    // The items of every cell together, cell after cell, each cell's in the
-    // order they were filed: cell c holds items_[start_[c]] up to
-    // items_[start_[c + 1]]. One array instead of a list per cell and per
-    // entry: the index is made again at every syllabary page.
-    struct Item {
-        Num *num; // null for a morpheme
-        int i, j; // for a morpheme, i is its position
-    };
-    QVector<int> start_;
-    QVector<Item> items_;
-    mutable QVector<ResultSet> cells_; // made from items_ when first asked for
-    mutable QVector<bool> made_;
+    QVector<ResultSet> cells_; // every combination of the keys, at at()
 };
 
 // The homophones of one syllable occurrence (`same` of an entry).

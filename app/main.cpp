@@ -1,14 +1,12 @@
 #include "app/Application.h"
 #include "app/CommandLine.h"
 #include "app/MainWindow.h"
-#include "model/Memory.h"
 #include "ui/Basics.h"
 
 #include <QTimer>
 #include <cstdio>
 
 int main(int argc, char **argv) {
-    keep_freed_memory();
     // Help and version need no display: they are answered before the
     // toolkit looks for one.
     QStringList early;

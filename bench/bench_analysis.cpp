@@ -6,7 +6,6 @@
 #include "analysis/Tongyinzibiao.h"
 #include "model/Morpheme.h"
 #include "model/Syllable.h"
-#include "model/SearchTexts.h"
 #include "model/SyllableTable.h"
 #include "model/Text.h"
 #include "model/Wordlist.h"
@@ -58,10 +57,9 @@ void bench_analysis(const Wordlist &wl, const Options &o) {
     const Word *w = busiest_entry(wl);
     if (!w) return;
 
-    // What the analyses and the search read, made again once after each change.
+    // What the analyses read, made again once after each change.
     volatile int sink = 0;
     report("syllable_table", measure(o.fastRuns, [&] { sink = sink + SyllableTable(wl).size(); }));
-    report("search_texts", measure(o.fastRuns, [&] { sink = sink + SearchTexts(wl).glosses.ends.size(); }));
 
     int syllables = 0, listed = 0, mostListed = 0;
     for (int i = 0; i < w->ipalist.size(); ++i)

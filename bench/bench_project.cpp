@@ -17,9 +17,7 @@
 #include <QSet>
 #include <QTemporaryDir>
 
-#include <fcntl.h>
 #include <memory>
-#include <unistd.h>
 
 namespace bench {
 
@@ -41,24 +39,6 @@ Counts counts(const Wordlist &wl) {
         }
     c.distinct = distinct.size();
     return c;
-}
-
-// What the project save is compared with: the same bytes written to a new
-// file and synced to the disk, with nothing else.
-void plain_write(const QByteArray &data, const QString &path) {
-    const int fd = ::open(QFile::encodeName(path).constData(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
-    if (fd < 0) throw std::runtime_error("cannot write " + path.toStdString());
-    qint64 done = 0;
-    while (done < data.size()) {
-        const ssize_t n = ::write(fd, data.constData() + done, size_t(data.size() - done));
-        if (n <= 0) {
-            ::close(fd);
-            throw std::runtime_error("cannot write " + path.toStdString());
-        }
-        done += n;
-    }
-    ::fsync(fd);
-    ::close(fd);
 }
 
 } // namespace
@@ -166,13 +146,23 @@ int run_benchmark(const Options &o) {
         // The bytes of that save without the file: made through the save's
         // own buffer, and dropped.
         report("serialize", measure(o.runs, [&] { ProjectFile::write(*wl, [](const char *, qint64) {}); }));
-        {
-            // No more than a save holds: the project and its bytes.
-            const QByteArray bytes = ProjectFile::serialize(*wl);
-            const QString plain = dir + QStringLiteral("/plain.cb");
-            report("write_sync", measure(o.runs, [&] { plain_write(bytes, plain); }));
-            QFile::remove(plain);
-        }
+        // A command as the user makes it: the gloss of the first entry
+        // changed, with its undo step and its save. Each is undone before
+        // the next, untimed, so that the history holds no more than the
+        // command of the undo figure will.
+        bool made = false;
+        const auto undoLast = [&] {
+            if (made) wl->history.undo();
+            made = false;
+        };
+        report("command", measure(o.runs, undoLast, [&] {
+                   History::Command command(wl->history, QStringLiteral("修改汉语"));
+                   Word *first = wl->words.at(0).second;
+                   first->change_gloss(first->gloss + QStringLiteral("又"));
+                   wl->dump();
+                   made = true;
+               }));
+        undoLast();
     } else {
         open();
     }

@@ -1,6 +1,5 @@
 #include "Bench.h"
 
-#include "model/Memory.h"
 #include "ui/Basics.h"
 
 #include <QApplication>
@@ -92,8 +91,6 @@ int run_sizes(const QList<int> &sizes, const QStringList &rest, int rounds) {
 } // namespace
 
 int main(int argc, char **argv) {
-    // As the program does: the figures are what its users wait for.
-    keep_freed_memory();
     // The pages are measured as they are built and painted, without a screen.
     if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
     QApplication app(argc, argv);

@@ -25,7 +25,6 @@ public:
     QVector<SyllableRef> syllables;
     Wordlist *wordlist = nullptr;
     Point point;
-    projectfile::Mark mark;
 
     // Construction: `name` none asks the user. Afterwards test `init`: yes
     // means the morpheme is registered in the word list and the caller saves.

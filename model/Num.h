@@ -1,7 +1,6 @@
 #pragma once
 
 #include "model/Point.h"
-#include "model/projectfile/Mark.h"
 
 #include <QString>
 #include <optional>
@@ -23,7 +22,6 @@ public:
     QString digits; // the prefix value in ASCII digits, leading zeros dropped ("0" for zero)
     QString m;      // the suffix from the first non-digit on
     Point point;
-    projectfile::Mark mark;
 
     const QString &text() const { return num; }
     // The prefix value as an integer when it fits, for row numbers.

@@ -1,6 +1,5 @@
 #include "model/ProjectFile.h"
 
-#include "model/Memory.h"
 #include "model/SaveFile.h"
 #include "model/Wordlist.h"
 #include "model/projectfile/Graph.h"
@@ -57,9 +56,6 @@ std::unique_ptr<Wordlist> ProjectFile::load(const QString &path, LoadInfo *info)
     const int padding = projectjson::Document::padding;
     QByteArray data;
     data.resize(int(size) + padding);
-    // Open within 1.5 s at 50,000 entries: there a page fault per 4 KiB page
-    // of the fresh buffer took a sixth of the time.
-    prefer_huge_pages(data.data(), size_t(data.size()));
     qint64 got = 0;
     for (;;) {
         if (got == qint64(data.size()) - padding) {

@@ -9,11 +9,6 @@
 
 #include <cerrno>
 #include <cstdlib>
-#include <condition_variable>
-#include <deque>
-#include <mutex>
-#include <system_error>
-#include <thread>
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -36,7 +31,6 @@ public:
     ~Temporary() {
         if (m_fd >= 0) ::close(m_fd);
         if (!m_name.isEmpty()) ::unlink(m_name.constData());
-        if (m_old >= 0) ::close(m_old);
     }
     Temporary(const Temporary &) = delete;
     Temporary &operator=(const Temporary &) = delete;
@@ -56,9 +50,10 @@ public:
                 std::free(real);
             }
             // Asked first because the rename would happily replace a file
-            // that may not be written. Kept open: see commit().
-            m_old = ::open(m_target.constData(), O_WRONLY | O_NOCTTY | O_NONBLOCK | O_CLOEXEC);
-            if (m_old < 0) return SaveFile::failure(m_path, errno);
+            // that may not be written.
+            const int old = ::open(m_target.constData(), O_WRONLY | O_NOCTTY | O_NONBLOCK | O_CLOEXEC);
+            if (old < 0) return SaveFile::failure(m_path, errno);
+            ::close(old);
         } else if (errno != ENOENT) {
             return SaveFile::failure(m_path, errno);
         }
@@ -91,17 +86,7 @@ public:
             if (n == 0) throw WriteFailed{EIO};
             data += n;
             size -= n;
-            m_written += n;
         }
-#if defined(__linux__)
-        // The disk starts on what is written while the rest is still being
-        // made, so that the sync at the end waits only for the last piece
-        // (a save within twice the time of writing and syncing its bytes).
-        if (m_written - m_started >= startEvery) {
-            ::sync_file_range(m_fd, m_started, m_written - m_started, SYNC_FILE_RANGE_WRITE);
-            m_started = m_written;
-        }
-#endif
     }
 
     // After a producer that wrote by name: the file is open again for the
@@ -113,7 +98,8 @@ public:
         return {};
     }
 
-    // The data reaches the disk before the rename makes it the file.
+    // The data reaches the disk before the rename makes it the file, and
+    // the folder after it, so that the new name survives a power cut.
     SaveFile::Outcome commit() {
         if (::fsync(m_fd) != 0) return SaveFile::failure(m_path, errno);
         const int closed = ::close(m_fd);
@@ -121,118 +107,29 @@ public:
         if (closed != 0) return SaveFile::failure(m_path, errno);
         if (::rename(m_name.constData(), m_target.constData()) != 0) return SaveFile::failure(m_path, errno);
         m_name.clear();
-        releaseOld();
-        return {};
+        return syncFolder();
     }
 
 private:
-    // The replaced file's blocks are freed when its last descriptor closes,
-    // which on a disk mounted with discard takes as long as writing it: that
-    // happens beside the save rather than in it (a save within twice the
-    // time of writing and syncing its bytes).
-    void releaseOld() {
-        if (m_old < 0) return;
-        const int fd = m_old;
-        m_old = -1;
-        try {
-            std::thread([fd] { ::close(fd); }).detach();
-        } catch (const std::system_error &) {
-            ::close(fd);
-        }
+    // A folder that may be written but not read cannot be opened to be
+    // synced: the file is saved all the same, its new name left to the
+    // system. A file system that cannot sync a folder says EINVAL.
+    SaveFile::Outcome syncFolder() {
+        const int slash = m_target.lastIndexOf('/');
+        const QByteArray folder = slash < 0 ? QByteArray(".") : slash == 0 ? QByteArray("/") : m_target.left(slash);
+        const int fd = ::open(folder.constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+        if (fd < 0) return {};
+        int error = 0;
+        if (::fsync(fd) != 0 && errno != EINVAL) error = errno;
+        ::close(fd);
+        if (error) return SaveFile::failure(m_path, error);
+        return {};
     }
 
-    static constexpr qint64 startEvery = qint64(1) << 20;
     QString m_path;
     QByteArray m_target; // the file replaced: the path, or the file a link there points to
     QByteArray m_name;
     int m_fd = -1;
-    int m_old = -1; // the file replaced, open until the rename is done
-    qint64 m_written = 0, m_started = 0;
-};
-
-// Writes what the producer hands over on a thread of its own, so that the
-// bytes are made and written at the same time (a save within twice the time
-// of writing and syncing its bytes). A few pieces of at most a megabyte wait;
-// a failure to write is thrown at the producer's next piece, or returned by
-// finish(). Without a thread to be had, the pieces are written as they come.
-class Pipe {
-public:
-    explicit Pipe(Temporary &file) : m_file(file) {
-        try {
-            m_thread = std::thread([this] { run(); });
-        } catch (const std::system_error &) {
-        }
-    }
-    ~Pipe() {
-        if (!m_thread.joinable()) return;
-        {
-            const std::lock_guard<std::mutex> lock(m_mutex);
-            m_stop = true;
-        }
-        m_ready.notify_one();
-        m_thread.join();
-    }
-    Pipe(const Pipe &) = delete;
-    Pipe &operator=(const Pipe &) = delete;
-
-    void put(const char *data, qint64 size) {
-        if (!m_thread.joinable()) {
-            m_file.write(data, size);
-            return;
-        }
-        while (size > 0) {
-            const int n = int(qMin(size, piece));
-            QByteArray bytes(data, n);
-            data += n;
-            size -= n;
-            std::unique_lock<std::mutex> lock(m_mutex);
-            m_room.wait(lock, [this] { return m_pieces.size() < waiting || m_error; });
-            if (m_error) throw WriteFailed{m_error};
-            m_pieces.push_back(std::move(bytes));
-            m_ready.notify_one();
-        }
-    }
-
-    // Waits until every piece is written: 0, or the first failure's error number.
-    int finish() {
-        std::unique_lock<std::mutex> lock(m_mutex);
-        m_room.wait(lock, [this] { return (m_pieces.empty() && !m_writing) || m_error; });
-        return m_error;
-    }
-
-private:
-    void run() {
-        std::unique_lock<std::mutex> lock(m_mutex);
-        for (;;) {
-            m_ready.wait(lock, [this] { return !m_pieces.empty() || m_stop; });
-            if (m_stop) return;
-            const QByteArray bytes = std::move(m_pieces.front());
-            m_pieces.pop_front();
-            m_writing = true;
-            lock.unlock();
-            int error = 0;
-            try {
-                m_file.write(bytes.constData(), bytes.size());
-            } catch (const WriteFailed &e) {
-                error = e.error;
-            }
-            lock.lock();
-            m_writing = false;
-            if (error && !m_error) m_error = error;
-            if (m_error) m_pieces.clear();
-            m_room.notify_one();
-        }
-    }
-
-    static constexpr size_t waiting = 4;
-    static constexpr qint64 piece = qint64(1) << 20;
-    Temporary &m_file;
-    std::mutex m_mutex;
-    std::condition_variable m_ready, m_room;
-    std::deque<QByteArray> m_pieces;
-    bool m_writing = false, m_stop = false;
-    int m_error = 0;
-    std::thread m_thread;
 };
 
 } // namespace
@@ -247,9 +144,7 @@ SaveFile::Outcome SaveFile::replace(const QString &path, const std::function<voi
     Outcome opened = file.open();
     if (!opened.saved()) return opened;
     try {
-        Pipe pipe(file);
-        produce([&pipe](const char *data, qint64 size) { pipe.put(data, size); });
-        if (const int error = pipe.finish()) return failure(path, error);
+        produce([&file](const char *data, qint64 size) { file.write(data, size); });
     } catch (const WriteFailed &e) {
         return failure(path, e.error);
     }

@@ -10,8 +10,9 @@
 // How every file the program writes replaces the one before it: the new
 // content goes to a temporary file in the same folder, named after the file
 // ("<name>.saving-XXXXXX"), is synced to the disk and only then renamed over the
-// file. A failure at any point, or the program killed, leaves the previous
-// file as it was; a failure removes the temporary file.
+// file; the folder is synced after the rename, so that the new name survives
+// a power cut. A failure before the rename, or the program killed, leaves the
+// previous file as it was; a failure removes the temporary file.
 //
 // Before anything is written the target is checked: a folder or a device in
 // its place is refused, and so is a file that may not be written (renaming

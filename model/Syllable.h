@@ -1,7 +1,5 @@
 #pragma once
 
-#include "model/projectfile/Mark.h"
-
 #include <QString>
 
 class Wordlist;
@@ -24,24 +22,18 @@ public:
         int j = 0; // syllable index
     };
 
-    // What the homophone lists and the syllabary read of every syllable of
-    // the word list, at every page build, first: together they take one
-    // cache line, where spread over the object they took two.
-    QString sm, ym, sd;
-    Morpheme *morpheme = nullptr;
-    QString yf, yw;
-    QString jy;
-    QString sandhi;             // ASCII digits; empty when none was written
-    QString syllable;
+    QString syllable;           // the transcription, e.g. "kʰa55"
     Wordlist *wordlist = nullptr;
     Place wordij;               // word == nullptr: not in an entry
+    Morpheme *morpheme = nullptr;
     bool manual = false;
     bool hasCut = false;        // syllables made from segments have no cut
     // End of initial, start of tone, start of coda, start of nucleus (the
     // end of the medial; the end of the initial when there is none).
     int cut[4] = {0, 0, 0, 0};
-    QString smym, phoneme;
-    projectfile::Mark mark;
+    QString sm, ym, sd, jy, yf, yw; // the segments
+    QString sandhi;             // ASCII digits; empty when none was written
+    QString smym, phoneme;      // initial and final without "0"; the same with the citation tone
 
     bool inEntry() const { return wordij.word != nullptr; }
 

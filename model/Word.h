@@ -1,7 +1,6 @@
 #pragma once
 
 #include "model/Point.h"
-#include "model/projectfile/Mark.h"
 
 #include <QPair>
 #include <QString>
@@ -64,7 +63,6 @@ public:
     Wordlist *wordlist = nullptr;
     int page = 0;
     Point point;
-    projectfile::Mark mark;
 
     Syllable *get_syl(int i, int j) const;
     // The transcriptions on one line: "ka55；kʰa33（老）".

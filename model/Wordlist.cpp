@@ -489,12 +489,9 @@ std::shared_ptr<const T> Wordlist::kept(std::shared_ptr<const T> &k) const {
 
 void Wordlist::drop_tables() {
     table_.reset();
-    searchTexts_.reset();
 }
 
 std::shared_ptr<const SyllableTable> Wordlist::syllable_table() const { return kept(table_); }
-
-std::shared_ptr<const SearchTexts> Wordlist::search_texts() const { return kept(searchTexts_); }
 
 void Wordlist::refresh_all_morpheme(bool info) {
     const QVector<Morpheme *> snapshot = morphemes;
@@ -620,32 +617,20 @@ QStringList Wordlist::sandhi_tones() const {
 }
 
 void Wordlist::compute_inventories() {
-    // Syllables share the texts of their segments (interned): a text met
-    // before is known by its address, without hashing its characters again
-    // (a save within twice the time of writing and syncing its bytes at
-    // 50,000 entries).
-    struct Inventory {
-        QSet<const QChar *> seen;
-        QSet<QString> texts;
-        void add(const QString &s) {
-            const int before = seen.size();
-            seen.insert(s.constData());
-            if (seen.size() != before) texts.insert(s);
-        }
-        QStringList sorted() const {
-            QStringList l(texts.begin(), texts.end());
-            std::sort(l.begin(), l.end(), text::less);
-            return l;
-        }
-    } a, b, c;
+    QSet<QString> a, b, c;
     for (const auto &item : words)
         for (const Variant &v : item.second->ipalist)
             for (const Syllable *s : v.syllables) {
-                a.add(s->sm);
-                b.add(s->ym);
-                c.add(s->sd);
+                a.insert(s->sm);
+                b.insert(s->ym);
+                c.insert(s->sd);
             }
-    sm = a.sorted();
-    ym = b.sorted();
-    sd = c.sorted();
+    const auto sorted = [](const QSet<QString> &texts) {
+        QStringList l(texts.begin(), texts.end());
+        std::sort(l.begin(), l.end(), text::less);
+        return l;
+    };
+    sm = sorted(a);
+    ym = sorted(b);
+    sd = sorted(c);
 }

@@ -6,7 +6,6 @@
 #include "model/Morpheme.h"
 #include "model/Num.h"
 #include "model/Syllable.h"
-#include "model/SearchTexts.h"
 #include "model/SyllableTable.h"
 #include "model/Word.h"
 #include "model/WordMap.h"
@@ -217,11 +216,10 @@ public:
     // user only of splits, and saves.
     void apply_cut(const QVector<Syllable *> &targets, std::optional<HandCut> counts);
 
-    // What the analyses and the search scan, as the word list was at the
-    // last save: every change ends with one, which drops them. Kept between
-    // saves because every page reads them (each page within 100 ms).
+    // What the analyses scan, as the word list was at the last save: every
+    // change ends with one, which drops it. Kept between saves because every
+    // page reads it (each page within 100 ms).
     std::shared_ptr<const SyllableTable> syllable_table() const;
-    std::shared_ptr<const SearchTexts> search_texts() const;
 
     // Saving and the change log.
     void dump();
@@ -249,5 +247,4 @@ private:
     quint64 generation_ = 0;
     std::unique_ptr<Wordlist> retired_; // the objects of the state left by the last restore
     mutable std::shared_ptr<const SyllableTable> table_;
-    mutable std::shared_ptr<const SearchTexts> searchTexts_;
 };

@@ -6,16 +6,15 @@
 #include "analysis/Tongyinzibiao.h"
 #include "model/Morpheme.h"
 #include "model/Syllable.h"
-#include "model/SearchTexts.h"
 #include "model/SyllableTable.h"
 
 #include <QtTest>
 #include <functional>
 
-// The analyses and the search read tables (every syllable; every gloss and
-// name) that the word list keeps from one save to the next. After any change
-// and the save that ends it, what they read must be the word list as it is
-// now, never as it was when the tables were made.
+// The analyses read a table (every syllable) that the word list keeps from
+// one save to the next. After any change and the save that ends it, what
+// they read must be the word list as it is now, never as it was when the
+// table was made.
 
 namespace {
 
@@ -97,7 +96,6 @@ private slots:
         change(s);
         s.p.wl->dump();
         QVERIFY(*s.p.wl->syllable_table() == SyllableTable(*s.p.wl));
-        QVERIFY(*s.p.wl->search_texts() == SearchTexts(*s.p.wl));
     }
 
     // What the user sees: an entry whose transcription is edited moves to

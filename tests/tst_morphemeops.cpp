@@ -1,4 +1,5 @@
 #include "Fixtures.h"
+#include "analysis/Search.h"
 #include "model/Syllable.h"
 
 #include <QtTest>
@@ -108,12 +109,12 @@ private slots:
         TestProject p;
         Word *a = p.add("1", "水", "ʂuei214");
         Morpheme *m = Morpheme::create(p.wl.get(), QStringLiteral("氵"), {p.ref(a, 0, 0)});
-        // The search keeps its name table between changes; renaming is one.
-        QCOMPARE(p.wl->search_texts()->morphemes.find(QStringLiteral("氵")), QVector<char>{2});
+        // The search finds the morpheme under its new name only.
+        const auto found = [&](const QString &text) { return wordlist_search::search(*p.wl, text).morphemes; };
+        QCOMPARE(found(QStringLiteral("氵")), QVector<int>{0});
         m->rename(name);
-        QCOMPARE(p.wl->search_texts()->morphemes.find(QStringLiteral("氵")), QVector<char>{char(name == "氵" ? 2 : 0)});
-        if (!name.isEmpty())
-            QCOMPARE(p.wl->search_texts()->morphemes.find(name), QVector<char>{2});
+        QCOMPARE(found(QStringLiteral("氵")), name == "氵" ? QVector<int>{0} : QVector<int>{});
+        if (!name.isEmpty()) QCOMPARE(found(name), QVector<int>{0});
         QVERIFY(QFile::exists(p.wl->path)); // saved, whatever the name
 
         auto wl = p.reopen();

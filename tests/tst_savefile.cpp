@@ -284,6 +284,29 @@ private slots:
         QCOMPARE(entries(dir.path()), QStringList{QStringLiteral("out.xlsx")});
     }
 
+    // The folder is synced after the rename; one that may be written but
+    // not read cannot be opened for that, and the file is saved all the same.
+    void folderThatMayNotBeReadStillSaves() {
+        QTemporaryDir dir;
+        const QString folder = dir.filePath(QStringLiteral("drop"));
+        QVERIFY(QDir().mkpath(folder));
+        const QString target = folder + QStringLiteral("/list.cb");
+        QVERIFY(writeAll(target, "old"));
+        QCOMPARE(::chmod(QFile::encodeName(target).constData(), 0666), 0);
+        QCOMPARE(::chmod(QFile::encodeName(dir.path()).constData(), 0755), 0);
+        QCOMPARE(::chmod(QFile::encodeName(folder).constData(), 0333), 0);
+        SaveFile::Outcome o;
+        {
+            Unprivileged user;
+            if (!user.ok()) QSKIP("running as root without the right to become an ordinary user");
+            o = SaveFile::replace(target, QByteArray("new"));
+        }
+        QCOMPARE(::chmod(QFile::encodeName(folder).constData(), 0755), 0);
+        QVERIFY2(o.saved(), qPrintable(o.message));
+        QCOMPARE(readAll(target), QByteArray("new"));
+        QCOMPARE(entries(folder), QStringList{QStringLiteral("list.cb")});
+    }
+
     void newFileGetsTheUsualMode() {
         QTemporaryDir dir;
         const QString target = dir.filePath(QStringLiteral("new.cb"));

@@ -6,18 +6,9 @@
 #include "model/Word.h"
 #include "model/Wordlist.h"
 
-#include <atomic>
 #include <stdexcept>
 
 namespace projectfile {
-
-quint32 Graph::nextWalk() {
-    // Never 0, the walk of an object no walk has met.
-    static std::atomic<quint32> last{0};
-    quint32 walk = ++last;
-    if (walk == 0) walk = ++last;
-    return walk;
-}
 
 Graph::Graph(const Wordlist &wl) {
     for (const auto &item : wl.words) {

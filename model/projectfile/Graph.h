@@ -2,6 +2,7 @@
 
 #include "model/Point.h"
 
+#include <QHash>
 #include <QtGlobal>
 #include <cstddef>
 #include <stdexcept>
@@ -15,37 +16,36 @@ class Wordlist;
 
 namespace projectfile {
 
-// The objects of one kind, numbered from 1 in the order they were met; each
-// object keeps its serial in its `mark` (model/projectfile/Mark.h).
+// The objects of one kind, numbered from 1 in the order they were met.
 template <class T>
 class Numbering {
 public:
-    explicit Numbering(quint32 walk) : walk_(walk) {}
     // The object's serial, giving it the next one when it has none; 0 for null.
     int add(const T *p) {
         if (!p) return 0;
-        if (p->mark.walk != walk_) {
-            p->mark.walk = walk_;
-            p->mark.serial = int(list_.size()) + 1;
+        int &serial = serials_[p]; // 0 when new
+        if (serial == 0) {
             list_.push_back(p);
+            serial = int(list_.size());
         }
-        return p->mark.serial;
+        return serial;
     }
     // 0 for null. Every object the file refers to was met by the walk; one
-    // that was not, or that a later walk numbered again, is a fault of ours,
-    // and the save fails rather than write a wrong reference.
+    // that was not is a fault of ours, and the save fails rather than write
+    // a wrong reference.
     int serial(const T *p) const {
         if (!p) return 0;
-        if (p->mark.walk != walk_) throw std::logic_error("the project file refers to an object its walk did not meet");
-        return p->mark.serial;
+        const auto it = serials_.constFind(p);
+        if (it == serials_.cend()) throw std::logic_error("the project file refers to an object its walk did not meet");
+        return *it;
     }
     size_t size() const { return list_.size(); }
     const T *at(size_t k) const { return list_[k]; }
     const std::vector<const T *> &list() const { return list_; }
 
 private:
-    quint32 walk_;
     std::vector<const T *> list_;
+    QHash<const T *, int> serials_;
 };
 
 // Every object reachable from the project, numbered in the order the walk
@@ -62,15 +62,10 @@ public:
     // The serial of a point's target, of the point's kind; 0 for none.
     int serial(const Point &p) const;
 
-private:
-    static quint32 nextWalk();
-    const quint32 walk_ = nextWalk();
-
-public:
-    Numbering<Num> nums{walk_};
-    Numbering<Word> words{walk_};
-    Numbering<Syllable> syllables{walk_};
-    Numbering<Morpheme> morphemes{walk_};
+    Numbering<Num> nums;
+    Numbering<Word> words;
+    Numbering<Syllable> syllables;
+    Numbering<Morpheme> morphemes;
 
 private:
     void add(const Point &p);

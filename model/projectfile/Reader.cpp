@@ -17,7 +17,6 @@
 #include <cstring>
 #include <optional>
 #include <string_view>
-#include <unordered_map>
 #include <vector>
 
 namespace projectfile {
@@ -238,16 +237,9 @@ private:
     QString string(const Object &o, const char *key, const Where &where) const {
         return asString(need(o, key, where), where[key]);
     }
-    // The word list's shared copy of a text field (Wordlist::intern). The
-    // few thousand texts that all syllables share are known by their bytes,
-    // which stay in the document while it is read.
+    // The word list's shared copy of a text field (Wordlist::intern).
     QString interned(const Object &o, const char *key, const Where &where) const {
-        const Value v = need(o, key, where);
-        if (!v.isString()) asString(v, where[key]);
-        const std::string_view bytes = v.bytes();
-        const auto it = internedBytes_.find(bytes);
-        if (it != internedBytes_.end()) return it->second;
-        return internedBytes_.emplace(bytes, wl_.intern(v.toString())).first->second;
+        return wl_.intern(string(o, key, where));
     }
     std::optional<QString> optString(const Object &o, const char *key, const Where &where) const {
         const Value v = o.value(key);
@@ -317,7 +309,6 @@ private:
     std::array<std::vector<Target>, 4> serialIds_; // by letter, then serial
     size_t serialBound_ = 0;
     QHash<QString, Target> ids_;
-    mutable std::unordered_map<std::string_view, QString> internedBytes_;
     std::vector<Num *> nums_;
     std::vector<Word *> words_;
     std::vector<Syllable *> syllables_;

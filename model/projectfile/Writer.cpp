@@ -18,8 +18,7 @@ namespace {
 
 // A compact JSON writer that keeps keys in the order written, so that each
 // record reads id first, as documented. The bytes go through a cursor into a
-// buffer that is checked for room once per value, not once per byte (save
-// at most twice the write and sync of its bytes).
+// buffer that is checked for room once per value, not once per byte.
 class Out {
 public:
     using Sink = ProjectFile::Sink;
