@@ -113,3 +113,9 @@ QString SandhiTable::example_text(const Wordlist &wl, const SyllableRef &place) 
     if (!w || w->gloss.isEmpty()) return place.num->num;
     return place.num->num + QLatin1Char(' ') + w->gloss;
 }
+
+QString SandhiTable::pattern_line(const Wordlist &wl, const SandhiPattern &pattern) {
+    QStringList examples;
+    for (const SyllableRef &e : pattern.examples) examples << example_text(wl, e);
+    return pattern.label() + QStringLiteral("：") + examples.join(QStringLiteral("、"));
+}

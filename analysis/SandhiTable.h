@@ -55,4 +55,7 @@ public:
 
     // How an example is named: the entry number and its gloss ("12 老虎").
     static QString example_text(const Wordlist &wl, const SyllableRef &place);
+    // A pattern with its examples, as the export and the command line write
+    // it: "35+214 ×12：2 水果、3 老虎".
+    static QString pattern_line(const Wordlist &wl, const SandhiPattern &pattern);
 };

@@ -1,7 +1,9 @@
 // The tone-sandhi table: pairs of adjacent syllables with a sandhi tone,
 // by the citation tones of the pair and the tones it is pronounced with.
 #include "Fixtures.h"
+#include "Perl.h"
 #include "analysis/SandhiTable.h"
+#include "exchange/SandhiExport.h"
 #include "model/Chars.h"
 
 #include <QtTest>
@@ -33,11 +35,7 @@ QString cellText(const Wordlist &wl, const SandhiTable &t, const QString &row, c
     const SandhiCell *c = t.cell(t.rows.indexOf(row), t.columns.indexOf(column));
     if (!c) return QString();
     QStringList patterns;
-    for (const SandhiPattern &s : c->patterns) {
-        QStringList examples;
-        for (const SyllableRef &e : s.examples) examples << SandhiTable::example_text(wl, e);
-        patterns << s.label() + QStringLiteral("：") + examples.join(QStringLiteral("、"));
-    }
+    for (const SandhiPattern &s : c->patterns) patterns << SandhiTable::pattern_line(wl, s);
     return patterns.join(QStringLiteral(" | "));
 }
 
@@ -117,6 +115,29 @@ private slots:
         QCOMPARE(p.wl->get_syl(SyllableRef{there.num, there.i, there.j + 1})->sandhi, QString("35"));
     }
 
+    // One sheet, the grid as the page shows it: row and column tones, a line
+    // per pattern; the corner names the axes.
+    void exportReadBack() {
+        TestProject p;
+        fill(p);
+        const QString file = p.dir.filePath("sandhi.xlsx");
+        sandhi_export::save_excel(*p.wl, file);
+        QCOMPARE(perl::readBack(file),
+                 (QStringList{"sheet 连读变调", "0:0=前字＼后字", "0:1=214", "0:2=51", "0:3=55", "1:0=214",
+                              "1:1=35+214 ×6：1 买米、2 水果、3 老虎\n21+214 ×1：1 买米", "1:3=35+55 ×1：7 火车",
+                              "2:0=55", "2:1=55+35 ×1：9", "2:2=35+51 ×1：8 一个"}));
+    }
+
+    // Nothing to write: refused, and no file appears.
+    void exportNothing() {
+        TestProject p;
+        p.add("1", "东西", "tuŋ55 ɕi55");
+        p.wl->compute_inventories();
+        const QString file = p.dir.filePath("sandhi.xlsx");
+        QVERIFY_EXCEPTION_THROWN(sandhi_export::save_excel(*p.wl, file), ExportError);
+        QVERIFY(!QFile::exists(file));
+    }
+
     // Without a sandhi tone there is no table.
     void noSandhi() {
         TestProject p;
@@ -132,5 +153,5 @@ private slots:
     }
 };
 
-QTEST_APPLESS_MAIN(TestSandhi)
+QTEST_GUILESS_MAIN(TestSandhi)
 #include "tst_sandhi.moc"
