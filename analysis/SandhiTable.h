@@ -53,6 +53,9 @@ public:
     // The cell at a row and column; null when no pair has those tones.
     const SandhiCell *cell(int row, int column) const;
 
+    // The corner of the grid, naming its axes: first syllables down, second
+    // across.
+    static QString corner() { return QStringLiteral("前字＼后字"); }
     // How an example is named: the entry number and its gloss ("12 老虎").
     static QString example_text(const Wordlist &wl, const SyllableRef &place);
     // A pattern with its examples, as the export and the command line write

@@ -8,9 +8,6 @@ class Wordlist;
 
 namespace sandhi_export {
 
-// The corner of the tone-sandhi grid: first syllables down, second across.
-QString corner();
-
 // Writes the tone-sandhi table to an Excel workbook at `path` (.xlsx when
 // the name ends so, the legacy .xls otherwise), replacing the file: one
 // sheet, a row per citation tone of the first syllable and a column per
