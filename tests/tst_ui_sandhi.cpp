@@ -136,15 +136,26 @@ private slots:
         QVERIFY(x.example("2 水果"));
     }
 
-    // A change saved while the table shows: the table is counted again.
-    void rebuiltAfterAChange() {
+    // A change saved while the table shows: the table is counted again; its
+    // undo comes back to the table as it was, and to the file as it was.
+    void rebuiltAfterAChangeAndItsUndo() {
         Window x;
         x.showTable();
-        x.w.wordlist->get_word("2")->change_gloss(QStringLiteral("水菓"));
-        x.w.wordlist->dump();
+        {
+            History::Command command(x.w.wordlist->history, QStringLiteral("修改汉语"));
+            x.w.wordlist->get_word("2")->change_gloss(QStringLiteral("水菓"));
+            x.w.wordlist->dump();
+        }
+        QCOMPARE(x.w.master->item.kind, Item::Kind::Sandhi);
         QVERIFY(!x.example("2 水果"));
         QVERIFY(x.example("2 水菓"));
+
+        x.w.undo();
         QCOMPARE(x.w.master->item.kind, Item::Kind::Sandhi);
+        QVERIFY(x.example("2 水果"));
+        ScriptedPrompter reader;
+        const std::unique_ptr<Wordlist> saved = Wordlist::open(x.w.wordlist->path, &reader);
+        QCOMPARE(saved->get_word("2")->gloss, QStringLiteral("水果"));
     }
 
     void noSandhi() {
