@@ -1,8 +1,10 @@
 #include "app/MainWindow.h"
 
+#include "analysis/SandhiTable.h"
 #include "analysis/Tongyinzibiao.h"
 #include "exchange/CldfExport.h"
 #include "exchange/Import.h"
+#include "exchange/SandhiExport.h"
 #include "exchange/SyllabaryExport.h"
 #include "exchange/WordlistExport.h"
 #include "model/Backups.h"
@@ -108,6 +110,8 @@ MainWindow::MainWindow(Prompter *p, Editors *e, QWidget *parent)
     tyzb = bar->addMenu(QStringLiteral("同音字表 (&T)"));
     action(tyzb, QStringLiteral("查看同音字表"), nullptr, &MainWindow::tyzb_f);
     action(tyzb, QStringLiteral("导出同音字表"), nullptr, &MainWindow::save_tyzb);
+    action(tyzb, QStringLiteral("连读变调"), nullptr, &MainWindow::sandhi_f);
+    action(tyzb, QStringLiteral("导出连读变调表"), nullptr, &MainWindow::save_sandhi);
 
     rz = bar->addMenu(QStringLiteral("日志 (&L)"));
     action(rz, QStringLiteral("查看日志"), nullptr, &MainWindow::see_log);
@@ -470,6 +474,19 @@ void MainWindow::save_tyzb() {
         const std::unique_ptr<Tongyinzibiao> t = editors->tyzb_options(wordlist.get(), true);
         if (!t) return false;
         syllabary_export::save_excel(*t, path);
+        return true;
+    });
+}
+
+void MainWindow::sandhi_f() { master->set_left(Item::sandhi()); }
+
+void MainWindow::save_sandhi() {
+    if (SandhiTable(*wordlist).isEmpty()) {
+        prompter->warn(QStringLiteral("没有带连读变调的音节。"));
+        return;
+    }
+    export_workbook(QStringLiteral("保存成功！"), QStringLiteral("MainWindow.save_sandhi"), [this](const QString &path) {
+        sandhi_export::save_excel(*wordlist, path);
         return true;
     });
 }

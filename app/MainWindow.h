@@ -69,6 +69,10 @@ public:
     void save_excel();
     void save_cldf();
     void save_tyzb();
+    // "连读变调" and "导出连读变调表": the tone-sandhi table on a page of its
+    // own and as a workbook.
+    void sandhi_f();
+    void save_sandhi();
     // "恢复备份…": a copy of the project chosen by its time is written where
     // the user says, never over the project itself, and opened in a window
     // of its own (one project per window).

@@ -2,6 +2,7 @@
 
 #include "analysis/Homophones.h"
 #include "analysis/MinimalPairs.h"
+#include "analysis/SandhiTable.h"
 #include "analysis/Search.h"
 #include "analysis/Tongyinzibiao.h"
 #include "model/Morpheme.h"
@@ -102,6 +103,10 @@ void bench_analysis(const Wordlist &wl, const Options &o) {
     report("syllabary.tabs", measure(o.fastRuns, [&] {
                for (const QString &y : byFinal.show_part()) sink = sink + byFinal.tab(y).cells.size();
            }));
+
+    // The tone-sandhi table, counted again whenever its page or export is made.
+    count("sandhi.pairs", SandhiTable(wl).pairs, "pairs");
+    report("sandhi", measure(o.fastRuns, [&] { sink = sink + SandhiTable(wl).pairs; }));
 
     const QString text = common_character(wl);
     const SearchResult found = wordlist_search::search(wl, text);

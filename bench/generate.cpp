@@ -1,5 +1,6 @@
 #include "Generate.h"
 
+#include "model/Chars.h"
 #include "model/Morpheme.h"
 #include "model/Num.h"
 #include "model/Syllable.h"
@@ -108,6 +109,18 @@ void add_dialect(QVector<Row> &rows, int first, int count, const Phonology &phon
     double sum = 0;
     for (int k = 0; k < syllables.size(); ++k) cumulative << (sum += 1.0 / (k + 10));
 
+    // A third of the syllables of words carry a sandhi tone, written as
+    // subscripts after the citation tone (pa55₃₃), drawn from a stream of
+    // their own so that the rest of the list is what it was without them.
+    Rng sandhiRng(7907u + unsigned(first));
+    const auto withSandhi = [&](const QString &syllable) {
+        if (below(sandhiRng, 3) != 0) return syllable;
+        const int k = below(sandhiRng, phonology.tones.size());
+        QString tone = phonology.tones[k];
+        if (syllable.endsWith(tone)) tone = phonology.tones[(k + 1) % phonology.tones.size()];
+        return syllable + chars::subscriptDigits(tone);
+    };
+
     const QVector<double> variantCount{70, 92, 100};    // 1, 2 or 3 variants
     const QVector<double> syllableCount{35, 75, 92, 100}; // 1 to 4 syllables
     const text::CodePoints hanzi = text::codePoints(kCommon);
@@ -125,6 +138,8 @@ void add_dialect(QVector<Row> &rows, int first, int count, const Phonology &phon
             const int count = 1 + weighted(rng, syllableCount);
             QStringList syls;
             for (int s = 0; s < count; ++s) syls << syllables[weighted(rng, cumulative)];
+            if (count > 1)
+                for (QString &syl : syls) syl = withSandhi(syl);
             // A lone variant's name would become the memo on import; only
             // entries with several readings name them, as 文 and 白.
             const QString name = variants > 1 && below(rng, 2) ? pick(rng, kNames) : QString();

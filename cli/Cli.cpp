@@ -4,6 +4,7 @@
 #include "analysis/Tongyinzibiao.h"
 #include "cli/BatchPrompter.h"
 #include "analysis/ProjectInfo.h"
+#include "analysis/SandhiTable.h"
 #include "exchange/CldfExport.h"
 #include "exchange/Import.h"
 #include "exchange/SyllabaryExport.h"
@@ -91,6 +92,13 @@ const QVector<Command> &commands() {
          {},
          QStringLiteral("[--json]"),
          QStringLiteral("词表概况：条目、记音、音节、语素的数目，以及声母、韵母、声调各有多少音节和至多三个例字。")},
+        {QStringLiteral("sandhi"),
+         {QStringLiteral("PROJECT.cb")},
+         {},
+         {},
+         QStringLiteral("[--json]"),
+         QStringLiteral("连读变调表，如同“连读变调”：相邻两个音节至少一个带变调时，按前字、后字的单字调分格，\n"
+                        "每行一个变调式：前字调+后字调、变调式、次数、至多三个例词（编号和汉语），次数多的在前。")},
         {QStringLiteral("check"),
          {QStringLiteral("PROJECT.cb")},
          {},
@@ -475,6 +483,47 @@ int runInfo(const Command &, Run &run) {
     return run.result(json, plain);
 }
 
+int runSandhi(const Command &, Run &run) {
+    const std::unique_ptr<Wordlist> wl = run.open(run.args.positionals[0]);
+    if (!wl) return Refused;
+    const SandhiTable table(*wl);
+    QJsonArray cells;
+    QString plain;
+    if (!table.isEmpty()) plain = QStringLiteral("连读变调：%1对\n").arg(table.pairs);
+    for (const SandhiCell &cell : table.cells) {
+        const QString &first = table.rows[cell.row], &second = table.columns[cell.column];
+        QJsonArray patterns;
+        for (const SandhiPattern &p : cell.patterns) {
+            QJsonArray examples;
+            QStringList names;
+            for (const SyllableRef &e : p.examples) {
+                examples.append(QJsonObject{{QStringLiteral("num"), e.num->num},
+                                            {QStringLiteral("gloss"), wl->words.value(e.num)->gloss},
+                                            {QStringLiteral("variant"), e.i},
+                                            {QStringLiteral("syllable"), e.j}});
+                names << SandhiTable::example_text(*wl, e);
+            }
+            patterns.append(QJsonObject{{QStringLiteral("first"), p.first},
+                                        {QStringLiteral("second"), p.second},
+                                        {QStringLiteral("count"), p.count},
+                                        {QStringLiteral("examples"), examples}});
+            plain += QStringLiteral("%1+%2\t%3\t%4\t%5\n")
+                         .arg(first, second, p.text())
+                         .arg(p.count)
+                         .arg(names.join(QStringLiteral("、")));
+        }
+        cells.append(QJsonObject{{QStringLiteral("first"), first},
+                                 {QStringLiteral("second"), second},
+                                 {QStringLiteral("patterns"), patterns}});
+    }
+    if (table.isEmpty() && !run.args.json) line(run.err, QStringLiteral("没有带连读变调的音节。"));
+    return run.result({{QStringLiteral("pairs"), table.pairs},
+                       {QStringLiteral("rows"), QJsonArray::fromStringList(table.rows)},
+                       {QStringLiteral("columns"), QJsonArray::fromStringList(table.columns)},
+                       {QStringLiteral("cells"), cells}},
+                      plain);
+}
+
 int runCheck(const Command &, Run &run) {
     const QString path = run.args.positionals[0];
     QString why;
@@ -565,7 +614,8 @@ int run(const QStringList &args, FILE *out, FILE *err) {
     static const QMap<QString, Body> bodies{
         {QStringLiteral("import"), runImport}, {QStringLiteral("export"), runExport},
         {QStringLiteral("syllabary"), runSyllabary}, {QStringLiteral("info"), runInfo},
-        {QStringLiteral("check"), runCheck}, {QStringLiteral("search"), runSearch},
+        {QStringLiteral("sandhi"), runSandhi}, {QStringLiteral("check"), runCheck},
+        {QStringLiteral("search"), runSearch},
     };
     return bodies.value(command->name)(*command, run);
 }

@@ -3,6 +3,7 @@
 #include "exchange/Import.h"
 #include "model/Morpheme.h"
 #include "model/ProjectFile.h"
+#include "model/Chars.h"
 #include "model/Syllable.h"
 
 #include <QJsonArray>
@@ -160,7 +161,7 @@ private slots:
         QTest::addColumn<QString>("expected");
         QTest::newRow("overview") << QStringList{"--help"} << "jiyin-cli import LIST.xls|LIST.xlsx PROJECT.cb";
         QTest::newRow("help import") << QStringList{"help", "import"} << "--duplicates";
-        for (const char *c : {"import", "export", "syllabary", "info", "check", "search"})
+        for (const char *c : {"import", "export", "syllabary", "info", "sandhi", "check", "search"})
             QTest::newRow(c) << QStringList{c, "--help"} << QStringLiteral("jiyin-cli %1 ").arg(c);
         QTest::newRow("version") << QStringList{"--version"} << "jiyin-cli 1.";
     }
@@ -408,6 +409,60 @@ private slots:
             finals << v.toObject().value("segment").toString() + '=' +
                           QString::number(v.toObject().value("syllables").toInt());
         QCOMPARE(finals, QStringList({"a=1", "uei=3", "ui=1", "ɤ=1"}));
+    }
+
+    // Pairs with a sandhi tone, a line per pattern: citation tones, surface
+    // tones, count, examples; most frequent first within a cell.
+    void sandhi_data() {
+        QTest::addColumn<bool>("json");
+        QTest::newRow("plain") << false;
+        QTest::newRow("json") << true;
+    }
+    void sandhi() {
+        QFETCH(bool, json);
+        TestProject p;
+        p.add("1", "水果", chars::standardize("ʂuei214₃₅ kuo214"));
+        p.add("2", "老虎", chars::standardize("lau²¹⁴⁻³⁵ xu²¹⁴"));
+        p.add("3", "买米", chars::standardize("mai214-21 mi214"));
+        p.add("4", "火车", chars::standardize("xuo214₃₅ tʂʰɤ55"));
+        p.add("5", "东西", "tuŋ55 ɕi55");
+        p.wl->path = path(QStringLiteral("sandhi.cb"));
+        p.wl->dump();
+        const Result r = cli(json ? QStringList{"sandhi", p.wl->path, "--json"} : QStringList{"sandhi", p.wl->path});
+        QCOMPARE(r.code, 0);
+        QVERIFY(r.err.isEmpty());
+        if (!json) {
+            QCOMPARE(r.out, QStringLiteral("连读变调：4对\n"
+                                           "214+214\t35+214\t2\t1 水果、2 老虎\n"
+                                           "214+214\t21+214\t1\t3 买米\n"
+                                           "214+55\t35+55\t1\t4 火车\n"));
+            return;
+        }
+        const QJsonObject j = r.json();
+        QCOMPARE(j.value("pairs").toInt(), 4);
+        QCOMPARE(j.value("rows").toArray(), QJsonArray({"214"}));
+        QCOMPARE(j.value("columns").toArray(), QJsonArray({"214", "55"}));
+        const QJsonArray cells = j.value("cells").toArray();
+        QCOMPARE(cells.size(), 2);
+        const QJsonObject first = cells[0].toObject();
+        QCOMPARE(first.value("first").toString() + '+' + first.value("second").toString(), QString("214+214"));
+        const QJsonObject pattern = first.value("patterns").toArray()[0].toObject();
+        QCOMPARE(pattern.value("first").toString() + '+' + pattern.value("second").toString(), QString("35+214"));
+        QCOMPARE(pattern.value("count").toInt(), 2);
+        const QJsonObject example = pattern.value("examples").toArray()[1].toObject();
+        QCOMPARE(example, (QJsonObject{{"num", "2"}, {"gloss", "老虎"}, {"variant", 0}, {"syllable", 0}}));
+    }
+
+    // A list without sandhi tones: nothing to list, which is no failure.
+    void sandhiNone() {
+        const Result r = cli({"sandhi", m_project});
+        QCOMPARE(r.code, 0);
+        QVERIFY(r.out.isEmpty());
+        QCOMPARE(r.err, QStringLiteral("没有带连读变调的音节。\n"));
+        const Result j = cli({"sandhi", m_project, "--json"});
+        QCOMPARE(j.code, 0);
+        QCOMPARE(j.json().value("cells").toArray(), QJsonArray());
+        QCOMPARE(cli({"sandhi", path(QStringLiteral("missing.cb"))}).code, 1);
     }
 
     void checkSound() {

@@ -50,7 +50,8 @@ private slots:
             {"查看最后一个已记录的", "", false}, {"搜索栏", "Ctrl+F", false},
             {"查看词时的最小对立", "Ctrl+M", false}, {"切分到韵母的辅音", "", false},
             {"切分到韵尾的元音", "", false}, {"声韵母归并 (未完成)", "", false},
-            {"查看同音字表", "", false}, {"导出同音字表", "", false}, {"查看日志", "", false},
+            {"查看同音字表", "", false}, {"导出同音字表", "", false},
+            {"连读变调", "", false}, {"导出连读变调表", "", false}, {"查看日志", "", false},
             {"关于", "", true}, {"帮助", "", true},
         };
         for (const Entry &e : entries) {

@@ -10,6 +10,7 @@ const void *Item::object() const {
     case Kind::Morpheme: return morpheme;
     case Kind::Syllable: return syllable;
     case Kind::Tyzb: return tyzb.get();
+    case Kind::Sandhi:
     case Kind::None: break;
     }
     return nullptr;
@@ -22,6 +23,7 @@ QString Item::tp() const {
     case Kind::Morpheme: return Morpheme::tp;
     case Kind::Syllable: return Syllable::tp;
     case Kind::Tyzb: return QStringLiteral("tyzb");
+    case Kind::Sandhi: return QStringLiteral("sandhi");
     case Kind::None: break;
     }
     return QString();
@@ -35,6 +37,7 @@ QString Item::describe() const {
     case Kind::Morpheme: return QStringLiteral("<morpheme %1 at %2>").arg(morpheme->name, address);
     case Kind::Syllable: return QStringLiteral("<syllable %1 at %2>").arg(syllable->syllable, address);
     case Kind::Tyzb: return QStringLiteral("<tyzb at %1>").arg(address);
+    case Kind::Sandhi: return QStringLiteral("<sandhi>");
     case Kind::None: break;
     }
     return QStringLiteral("None");

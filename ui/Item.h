@@ -10,9 +10,11 @@ class Syllable;
 class Tongyinzibiao;
 
 // What the navigation frame can show: an entry, a number without entry, a
-// morpheme, a syllable or a syllabary; or nothing (the empty page).
+// morpheme, a syllable, a syllabary or the tone-sandhi table; or nothing (the
+// empty page). The tone-sandhi table has no options: it is built from the
+// word list as it is whenever it is shown.
 struct Item {
-    enum class Kind { None, Word, Num, Morpheme, Syllable, Tyzb };
+    enum class Kind { None, Word, Num, Morpheme, Syllable, Tyzb, Sandhi };
     Kind kind = Kind::None;
     Word *word = nullptr;
     Num *num = nullptr;
@@ -27,11 +29,17 @@ struct Item {
     Item(Syllable *s) : kind(Kind::Syllable), syllable(s) {}
     Item(std::shared_ptr<Tongyinzibiao> t) : kind(Kind::Tyzb), tyzb(std::move(t)) {}
 
+    static Item sandhi() {
+        Item it;
+        it.kind = Kind::Sandhi;
+        return it;
+    }
+
     bool isNone() const { return kind == Kind::None; }
     const void *object() const;
     bool operator==(const Item &o) const { return kind == o.kind && object() == o.object(); }
 
-    // The type tag: "word", "num", "morpheme", "syllable", "tyzb".
+    // The type tag: "word", "num", "morpheme", "syllable", "tyzb", "sandhi".
     QString tp() const;
     // How failure reports name the item: a number's text, otherwise the tag,
     // the item's text and its address.

@@ -8,6 +8,7 @@
 #include "ui/Failure.h"
 #include "ui/MorphemePage.h"
 #include "ui/NumPage.h"
+#include "ui/SandhiPage.h"
 #include "ui/Search.h"
 #include "ui/SyllablePage.h"
 #include "ui/TyzbPage.h"
@@ -37,6 +38,7 @@ PageBuilders PageBuilders::defaults() {
     b.morpheme = [](Master &m, Morpheme *mo) { return morpheme_page::show_left(m, mo); };
     b.syllable = [](Master &m, Syllable *s) { return syllable_page::show_left_syl(m, s); };
     b.tyzb = [](Master &m, Tongyinzibiao &t) -> QWidget * { return tyzb_page::show_left(m, t); };
+    b.sandhi = [](Master &m) { return sandhi_page::show_left(m); };
     b.bottom = [](Master &m, const Item &it, Num *reference, Memo memo) {
         return new BottomButtons(m, it, reference, memo);
     };
@@ -118,6 +120,7 @@ QStringList Master::place_of(const Item &it) {
         return {QStringLiteral("syllable"), at.word->num->num, text(at.i), text(at.j)};
     }
     case Item::Kind::Tyzb: return {QStringLiteral("tyzb")};
+    case Item::Kind::Sandhi: return {QStringLiteral("sandhi")};
     case Item::Kind::None: break;
     }
     return {};
@@ -162,6 +165,7 @@ Item Master::item_at(const QStringList &place, std::optional<int> &page) {
         return it;
     }
     if (kind == QLatin1String("tyzb") && item.kind == Item::Kind::Tyzb) return item;
+    if (kind == QLatin1String("sandhi")) return Item::sandhi();
     return Item();
 }
 
@@ -195,6 +199,7 @@ QString Master::cacheKey(const Item &it) const {
     case Item::Kind::Tyzb:
         return QStringLiteral("t:%1:%2:").arg(int(it.tyzb->dense)).arg(int(it.tyzb->ym)) +
                it.tyzb->show_part().join(QChar(0x1F));
+    case Item::Kind::Sandhi: return QStringLiteral("s:");
     case Item::Kind::Syllable:
     case Item::Kind::None: break;
     }
@@ -227,7 +232,9 @@ void Master::set_left(const Item &it, std::optional<int> page) {
 }
 
 Item Master::follow(Item it, std::optional<int> &page) const {
-    if (it.isNone() || it.kind == Item::Kind::Syllable || it.kind == Item::Kind::Tyzb) return it;
+    if (it.isNone() || it.kind == Item::Kind::Syllable || it.kind == Item::Kind::Tyzb ||
+        it.kind == Item::Kind::Sandhi)
+        return it;
     const auto numberOf = [](const Item &i) -> Num * {
         return i.kind == Item::Kind::Num ? i.num : i.kind == Item::Kind::Word ? i.word->num : nullptr;
     };
@@ -280,7 +287,8 @@ Item Master::follow(Item it, std::optional<int> &page) const {
 
 void Master::show_item(Item it, std::optional<int> page, const QString &place) {
     try {
-        if (!it.isNone() && it.kind != Item::Kind::Syllable && it.kind != Item::Kind::Tyzb) {
+        if (!it.isNone() && it.kind != Item::Kind::Syllable && it.kind != Item::Kind::Tyzb &&
+            it.kind != Item::Kind::Sandhi) {
             it = follow(it, page);
             // The history remembers where redirections lead; one that led
             // nowhere leaves its entry as it was.
@@ -363,12 +371,14 @@ QWidget *Master::build_area(const Item &it) {
         page = builders.syllable(*this, it.syllable);
         bar = builders.bottom(*this, it, nullptr, Memo::None);
         break;
-    case Item::Kind::Tyzb: {
-        QWidget *tabs = builders.tyzb(*this, *it.tyzb);
+    case Item::Kind::Tyzb:
+    case Item::Kind::Sandhi: {
+        // Room on the left for the history buttons.
+        QWidget *table = it.kind == Item::Kind::Tyzb ? builders.tyzb(*this, *it.tyzb) : builders.sandhi(*this);
         page = new QWidget;
         auto *h = new QHBoxLayout(page);
         h->setContentsMargins(100, 0, 0, 0);
-        h->addWidget(tabs);
+        h->addWidget(table);
         break;
     }
     }

@@ -1,0 +1,110 @@
+#include "ui/SandhiPage.h"
+
+#include "analysis/SandhiTable.h"
+#include "model/Wordlist.h"
+#include "ui/Basics.h"
+#include "ui/ClickLabel.h"
+#include "ui/Master.h"
+
+#include <QGridLayout>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QScrollArea>
+#include <QVBoxLayout>
+
+namespace sandhi_page {
+
+namespace {
+
+QLabel *plain(const QString &text, const QFont &font, QWidget *parent) {
+    auto *label = new QLabel(text, parent);
+    label->setTextFormat(Qt::PlainText);
+    label->setFont(font);
+    return label;
+}
+
+QLabel *header(const QString &text, QWidget *parent) {
+    QLabel *label = plain(text, basics::tnr(12), parent);
+    label->setAlignment(Qt::AlignCenter);
+    label->setContentsMargins(8, 4, 8, 4);
+    return label;
+}
+
+// One cell: a line per pattern, its examples beside it as links.
+QWidget *cell(Master &master, const SandhiCell &c) {
+    auto *box = new QFrame;
+    box->setFrameShape(QFrame::StyledPanel);
+    auto *lines = new QVBoxLayout(box);
+    lines->setContentsMargins(6, 4, 6, 4);
+    lines->setSpacing(2);
+    Master *frame = &master;
+    for (const SandhiPattern &p : c.patterns) {
+        auto *line = new QHBoxLayout;
+        line->setSpacing(8);
+        QLabel *pattern = plain(p.label(), basics::tnr(12), box);
+        pattern->setStyleSheet(QStringLiteral("font-weight:bold;"));
+        line->addWidget(pattern);
+        for (const SyllableRef &e : p.examples) {
+            auto *example = new ClickLabel(SandhiTable::example_text(*master.wordlist, e), box);
+            example->setTextFormat(Qt::PlainText);
+            example->setFont(basics::ks(12));
+            example->setStyleSheet(QStringLiteral("color:#1a5fb4;text-decoration:underline;"));
+            example->setCursor(Qt::PointingHandCursor);
+            example->setMinimumWidth(example->sizeHint().width());
+            Word *w = master.wordlist->words.value(e.num);
+            const int variant = e.i;
+            QObject::connect(example, &ClickLabel::clicked, example, [frame, w, variant] {
+                if (w) frame->set_left(Item(w), variant);
+            });
+            line->addWidget(example);
+        }
+        line->addStretch(1);
+        lines->addLayout(line);
+    }
+    lines->addStretch(1);
+    return box;
+}
+
+QWidget *grid(Master &master, const SandhiTable &table) {
+    auto *widget = new QWidget;
+    auto *g = new QGridLayout(widget);
+    g->setSpacing(2);
+    g->addWidget(header(SandhiTable::corner(), widget), 0, 0);
+    for (int c = 0; c < table.columns.size(); ++c) g->addWidget(header(table.columns[c], widget), 0, c + 1);
+    for (int r = 0; r < table.rows.size(); ++r) g->addWidget(header(table.rows[r], widget), r + 1, 0);
+    for (const SandhiCell &c : table.cells) g->addWidget(cell(master, c), c.row + 1, c.column + 1);
+    g->setRowStretch(table.rows.size() + 1, 1);
+    g->setColumnStretch(table.columns.size() + 1, 1);
+    return widget;
+}
+
+} // namespace
+
+QWidget *show_left(Master &master) {
+    const SandhiTable table(*master.wordlist);
+    auto *page = new QWidget;
+    auto *v = new QVBoxLayout(page);
+    v->setContentsMargins(0, 0, 0, 0);
+    QLabel *title = plain(QStringLiteral("连读变调"), basics::st(14), page);
+    v->addWidget(title);
+    if (table.isEmpty()) {
+        v->addWidget(plain(QStringLiteral("没有带连读变调的音节。"), basics::st(12), page));
+        v->addStretch(1);
+        return page;
+    }
+    QLabel *about = plain(QStringLiteral("相邻两个音节至少一个带变调的共%1对。行为前字单字调，列为后字单字调；"
+                                         "点击例词查看条目。")
+                              .arg(table.pairs),
+                          basics::st(10), page);
+    // Wrapped rather than widening the window on a small screen.
+    about->setWordWrap(true);
+    v->addWidget(about);
+    auto *scroll = new QScrollArea(page);
+    scroll->setWidgetResizable(true);
+    scroll->setWidget(grid(master, table));
+    scroll->setMinimumHeight(basics::height(500, false));
+    v->addWidget(scroll, 1);
+    return page;
+}
+
+} // namespace sandhi_page
