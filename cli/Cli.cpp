@@ -9,6 +9,7 @@
 #include "exchange/SyllabaryExport.h"
 #include "exchange/WordlistExport.h"
 #include "model/Failure.h"
+#include "model/Log.h"
 #include "model/Morpheme.h"
 #include "model/ProjectFile.h"
 #include "model/Syllable.h"
@@ -174,12 +175,19 @@ public:
     Run(const Args &args, FILE *out, FILE *err) : args(args), out(out), err(err) {
         prompter.out = err;
         prompter.clearLine = isatty(fileno(err));
+        // What the core says while it works (a line per save, the import's
+        // failed rows) goes with the messages, never among the results.
+        previousLog = core_log::set([this](const QString &text) { prompter.note(text); });
     }
+    ~Run() { core_log::set(std::move(previousLog)); }
+    Run(const Run &) = delete;
+    Run &operator=(const Run &) = delete;
 
     const Args &args;
     FILE *out;
     FILE *err;
     BatchPrompter prompter;
+    core_log::Sink previousLog;
 
     int usage(const Command &command, const QString &why) {
         line(err, why);

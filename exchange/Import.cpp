@@ -3,6 +3,7 @@
 #include "exchange/SheetReader.h"
 #include "model/Chars.h"
 #include "model/Failure.h"
+#include "model/Log.h"
 #include "model/Num.h"
 #include "model/Prompter.h"
 #include "model/Text.h"
@@ -10,12 +11,12 @@
 
 #include <QLocale>
 #include <cmath>
-#include <cstdio>
 
 namespace {
 
-// Log lines of the first failures are also printed; after that only the log
-// gets them, so that a badly matched sheet does not flood the console.
+// Log lines of the first failures are also said (core_log); after that only
+// the change log gets them, so that a badly matched sheet does not flood the
+// console.
 constexpr int kPrintedFailures = 20;
 constexpr int kPrintedTraces = 5;
 
@@ -189,10 +190,7 @@ std::optional<ImportSummary> wordlist_import::load(Wordlist &wl, const QString &
     }
     if (progress) progress(rows, rows);
     const ImportSummary &s = import.summary;
-    if (s.failures.size() > kPrintedFailures) {
-        std::printf("……\n");
-        std::fflush(stdout);
-    }
+    if (s.failures.size() > kPrintedFailures) core_log::write(QStringLiteral("……"));
 
     // The answer must not reach the file: reopened, the project would
     // overwrite or keep entries on the entry page without asking.
