@@ -102,9 +102,14 @@ private slots:
             QStringLiteral("失败的编号为：编号、4、5、6、¹2。"),
         };
         QCOMPARE(log, expected);
-        // Saved once, before the closing list of failures was logged.
-        QVERIFY(QFile::exists(p.wl->path));
         QVERIFY(!p.wl->ask);
+        // Saved once at the end, the closing list of failures with it.
+        QCOMPARE(p.wl->saves, quint64(1));
+        QVERIFY(!p.wl->log_unsaved());
+        ScriptedPrompter again;
+        const auto reopened = Wordlist::open(p.wl->path, &again);
+        QCOMPARE(reopened->words.size(), 8);
+        QVERIFY(reopened->log.contains(QStringLiteral("失败的编号为：编号、4、5、6、¹2。")));
     }
 
     // A number whose leading digits hold a superscript is no number: that row
