@@ -6,6 +6,7 @@
 #include "ModalDriver.h"
 #include "analysis/Tongyinzibiao.h"
 #include "app/MainWindow.h"
+#include "app/Pages.h"
 #include "support/ScriptedEditors.h"
 #include "model/Morpheme.h"
 #include "model/Syllable.h"
@@ -64,7 +65,7 @@ struct Frame {
     std::unique_ptr<Master> master;
 
     explicit Frame(Wordlist *wl) {
-        PageBuilders b = PageBuilders::defaults();
+        PageBuilders b = page_builders();
         b.syllable = [this](Master &, Syllable *s) -> QWidget * {
             syllables << QStringList{s->sm, s->ym, s->sd}.join(QLatin1Char('|'));
             return new QLabel(s->phoneme);
