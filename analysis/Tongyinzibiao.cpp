@@ -2,17 +2,12 @@
 
 #include "analysis/SyllableGrid.h"
 #include "model/Syllable.h"
-#include "model/Text.h"
 #include "model/Word.h"
 #include "model/Wordlist.h"
 
 #include <stdexcept>
 
 const QString Tongyinzibiao::tp = QStringLiteral("tyzb");
-
-QString SyllabaryCell::label() const {
-    return Tongyinzibiao::cell_label(Tongyinzibiao::syllable_text(sm, ym, sd), count);
-}
 
 Tongyinzibiao::Tongyinzibiao(Wordlist *wordlist, bool saving) : wordlist(wordlist), saving(saving) {}
 
@@ -104,12 +99,6 @@ SyllabaryTab Tongyinzibiao::tab(const QString &item) const {
     }
     for (int c = 0; c < tab.tones.size(); ++c)
         if (toneUsed[c] || !dense) tab.tone_headers.append(c);
-
-    // Rows and columns without widgets take no room, so the table needs room
-    // for what is placed only: 100 × 30 per cell, plus 0.3 of a cell for the
-    // row labels. In whole numbers, so that 2.3 × 100 cannot come out 229.
-    tab.min_width = tab.tone_headers.size() * 100 + 30;
-    tab.min_height = (tab.row_labels.size() + 1) * 30;
     return tab;
 }
 
@@ -117,8 +106,4 @@ QString Tongyinzibiao::syllable_text(const QString &sm, const QString &ym, const
     QString s = sm + ym;
     s.remove(QLatin1Char('0'));
     return s + sd;
-}
-
-QString Tongyinzibiao::cell_label(const QString &syllable, int count) {
-    return QStringLiteral("%1  <font size = 1.7>(%2个)</font>").arg(text::html(syllable), QString::number(count));
 }

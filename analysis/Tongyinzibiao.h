@@ -14,8 +14,6 @@ struct SyllabaryCell {
     int column = 0; // position among the tones (grid column column + 1)
     QString sm, ym, sd; // the syllable: always initial, final, tone
     int count = 0;
-    // The cell's rich text: the syllable and its count.
-    QString label() const;
 };
 
 // What one tab of the syllabary shows, shared by the page and the export.
@@ -26,8 +24,6 @@ struct SyllabaryTab {
     QVector<int> row_labels;  // rows that are shown (compact: only rows with a cell), in order
     QVector<int> tone_headers;// tones that get a header (compact: only tones with a cell)
     QVector<SyllabaryCell> cells; // row by row, tones in order
-    int min_width = 0;        // minimum size of the table widget
-    int min_height = 0;
 };
 
 // The homophone syllabary (同音字表): one table per final with the initials
@@ -76,8 +72,6 @@ public:
     // The syllable as the tables name it: initial and final without "0",
     // then the tone.
     static QString syllable_text(const QString &sm, const QString &ym, const QString &sd);
-    // "%s  <font size = 1.7>(%s个)</font>" with the (escaped) syllable text.
-    static QString cell_label(const QString &syllable, int count);
 
 private:
     QStringList show_part_;

@@ -1,5 +1,6 @@
 #include "app/Application.h"
 
+#include "model/Log.h"
 #include "model/Wordlist.h"
 #include "ui/Failure.h"
 
@@ -7,7 +8,21 @@
 #include <QTranslator>
 #include <cstdio>
 
-Application::Application(int &argc, char **argv) : QApplication(argc, argv) {}
+namespace {
+
+// Standard error holds the program's diagnostics, a line each.
+void diagnose(const QString &line) {
+    std::fprintf(stderr, "%s\n", line.toUtf8().constData());
+    std::fflush(stderr);
+}
+
+} // namespace
+
+Application::Application(int &argc, char **argv) : QApplication(argc, argv) {
+    // What the core says while it works: a line per save, an import's
+    // failed rows.
+    core_log::set(diagnose);
+}
 
 QTranslator *Application::translate_qt() {
     auto *translator = new QTranslator(QCoreApplication::instance());
@@ -26,8 +41,7 @@ bool Application::notify(QObject *receiver, QEvent *event) {
     } catch (const SaveError &e) {
         // A save that did not reach the file is never passed off as done: the
         // user is told that the changes are not saved, and why.
-        std::fprintf(stderr, "%s\n", e.what());
-        std::fflush(stderr);
+        diagnose(QString::fromStdString(e.what()));
         prompter->tell(Prompter::Icon::Critical, Prompter::Parent::MainWindow, QStringLiteral("警告"),
                        QStringLiteral("保存失败：无法写入%1（%2）。本次修改尚未保存。").arg(e.path, e.reason));
         return true;
@@ -44,8 +58,7 @@ bool Application::notify(QObject *receiver, QEvent *event) {
 void Application::report(const QString &description) {
     // Written before the box is shown, so that it is there even if the
     // program is stopped while the box is open.
-    std::fprintf(stderr, "%s\n", description.toUtf8().constData());
-    std::fflush(stderr);
+    diagnose(description);
     // A handler that fails again while the box is open (a paint event, say)
     // would otherwise stack boxes without end.
     if (reporting)

@@ -2,6 +2,7 @@
 
 #include "analysis/SandhiTable.h"
 #include "analysis/Tongyinzibiao.h"
+#include "app/Pages.h"
 #include "exchange/CldfExport.h"
 #include "exchange/Import.h"
 #include "exchange/SandhiExport.h"
@@ -189,7 +190,7 @@ void MainWindow::open_path(const QString &path) {
 void MainWindow::set_wl(std::unique_ptr<Wordlist> wl) {
     wordlist = std::move(wl);
     wordlist->prompter = prompter;
-    master = new Master(wordlist.get(), editors);
+    master = new Master(wordlist.get(), editors, page_builders());
     ownPrompter.setFrame(master);
     load->setEnabled(true);
     save->setEnabled(true);

@@ -14,24 +14,21 @@ class Wordlist;
 
 namespace bench {
 
-// Every figure goes to this stream, one line each: name, value, unit. The
-// model's own chatter ("saved ...", log lines of the import) goes to
-// standard output; main() moves that elsewhere so the figures stay readable
-// by a script.
-extern FILE *figures;
-
+// Every figure goes to standard output, one line each: name, value, unit,
+// readable by a script. What the core says while it works ("saved ...", the
+// import's failed rows) goes to standard error with --verbose, else nowhere.
 inline void figure(const char *name, double value, const char *unit) {
     // Six decimals: a figure of a few microseconds would lose its precision
     // at three.
-    std::fprintf(figures, "%-32s %15.6f %s\n", name, value, unit);
-    std::fflush(figures);
+    std::fprintf(stdout, "%-32s %15.6f %s\n", name, value, unit);
+    std::fflush(stdout);
 }
 inline void figure(const QString &name, double value, const char *unit) {
     figure(name.toUtf8().constData(), value, unit);
 }
 inline void count(const char *name, double value, const char *unit) {
-    std::fprintf(figures, "%-32s %12.0f %s\n", name, value, unit);
-    std::fflush(figures);
+    std::fprintf(stdout, "%-32s %12.0f %s\n", name, value, unit);
+    std::fflush(stdout);
 }
 
 // Processor time of the process and of the children it has waited for (the

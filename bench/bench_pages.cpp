@@ -2,6 +2,7 @@
 
 #include "analysis/Homophones.h"
 #include "analysis/Tongyinzibiao.h"
+#include "app/Pages.h"
 #include "model/History.h"
 #include "model/Morpheme.h"
 #include "model/ProjectFile.h"
@@ -30,7 +31,7 @@ void showPainted(Master &master, const Item &item) {
 } // namespace
 
 void bench_pages(Wordlist &wl, const Options &o) {
-    Master master(&wl, nullptr);
+    Master master(&wl, nullptr, page_builders());
     master.resize(basics::desktop_w(), basics::desktop_h() - 100);
     master.show();
     QApplication::processEvents();

@@ -1,5 +1,6 @@
 #include "Bench.h"
 
+#include "model/Log.h"
 #include "ui/Basics.h"
 
 #include <QApplication>
@@ -7,17 +8,12 @@
 #include <QMap>
 #include <QProcess>
 
-#include <fcntl.h>
-#include <unistd.h>
+#include <cstdio>
 
 // jiyin_bench [--entries N[,N...]] [--rounds R] [--runs R] [--fast-runs R] [--only GROUPS] [--dir DIR] [--keep] [--verbose]
 //
 // Several sizes run in turn, each in a process of its own so that each has
 // its own peak memory.
-
-namespace bench {
-FILE *figures = stdout;
-}
 
 namespace {
 
@@ -61,8 +57,8 @@ int run_sizes(const QList<int> &sizes, const QStringList &rest, int rounds) {
                     const QByteArray line = pending.left(nl + 1);
                     pending.remove(0, nl + 1);
                     if (rounds == 1) {
-                        std::fputs(line.constData(), bench::figures);
-                        std::fflush(bench::figures);
+                        std::fputs(line.constData(), stdout);
+                        std::fflush(stdout);
                     }
                     const QList<QByteArray> f = line.simplified().split(' ');
                     if (f.size() != 3) continue;
@@ -100,16 +96,13 @@ int main(int argc, char **argv) {
     const QStringList args = app.arguments().mid(1);
     const bool verbose = args.contains(QStringLiteral("--verbose"));
 
-    // Figures on standard output; what the model prints (a line per save,
-    // the import's log lines) to standard error, or nowhere.
-    bench::figures = fdopen(dup(STDOUT_FILENO), "w");
-    if (verbose) {
-        dup2(STDERR_FILENO, STDOUT_FILENO);
-    } else {
-        const int null = open("/dev/null", O_WRONLY);
-        dup2(null, STDOUT_FILENO);
-        close(null);
-    }
+    // Figures on standard output; what the core says (a line per save, the
+    // import's failed rows) on standard error, or nowhere.
+    if (verbose)
+        core_log::set([](const QString &line) {
+            std::fprintf(stderr, "%s\n", line.toUtf8().constData());
+            std::fflush(stderr);
+        });
 
     bench::Options o;
     QList<int> sizes{o.entries};

@@ -45,6 +45,9 @@ public:
     QString openFileName(Parent, const QString &, const QString &, const QString &) override { return {}; }
     QString saveFileName(Parent, const QString &, const QString &, const QString &) override { return {}; }
 
+    // A line the core says while it works (core_log), among the messages.
+    void note(const QString &line) { say(line + QLatin1Char('\n')); }
+
     // Where the terminal's answers come from and its questions and messages
     // go; `clearLine` when that is a terminal whose line may hold progress.
     FILE *in = stdin;

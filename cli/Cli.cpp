@@ -10,6 +10,7 @@
 #include "exchange/SyllabaryExport.h"
 #include "exchange/WordlistExport.h"
 #include "model/Failure.h"
+#include "model/Log.h"
 #include "model/Morpheme.h"
 #include "model/ProjectFile.h"
 #include "model/Syllable.h"
@@ -182,12 +183,19 @@ public:
     Run(const Args &args, FILE *out, FILE *err) : args(args), out(out), err(err) {
         prompter.out = err;
         prompter.clearLine = isatty(fileno(err));
+        // What the core says while it works (a line per save, the import's
+        // failed rows) goes with the messages, never among the results.
+        previousLog = core_log::set([this](const QString &text) { prompter.note(text); });
     }
+    ~Run() { core_log::set(std::move(previousLog)); }
+    Run(const Run &) = delete;
+    Run &operator=(const Run &) = delete;
 
     const Args &args;
     FILE *out;
     FILE *err;
     BatchPrompter prompter;
+    core_log::Sink previousLog;
 
     int usage(const Command &command, const QString &why) {
         line(err, why);
@@ -304,8 +312,6 @@ int runImport(const Command &command, Run &run) {
         ImportProgress shown;
         if (isatty(fileno(run.err))) shown = std::ref(progress);
         summary = wordlist_import::load(*wl, list, columns, shown);
-        // The closing log entry (the failed numbers) reaches the file too.
-        if (summary) wl->dump();
     } catch (const ImportError &e) {
         line(run.err, QStringLiteral("无法导入%1：%2").arg(list, QString::fromStdString(e.what())));
         return drop();

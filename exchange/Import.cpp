@@ -3,6 +3,7 @@
 #include "exchange/SheetReader.h"
 #include "model/Chars.h"
 #include "model/Failure.h"
+#include "model/Log.h"
 #include "model/Num.h"
 #include "model/Prompter.h"
 #include "model/Text.h"
@@ -10,12 +11,12 @@
 
 #include <QLocale>
 #include <cmath>
-#include <cstdio>
 
 namespace {
 
-// Log lines of the first failures are also printed; after that only the log
-// gets them, so that a badly matched sheet does not flood the console.
+// Log lines of the first failures are also said (core_log); after that only
+// the change log gets them, so that a badly matched sheet does not flood the
+// console.
 constexpr int kPrintedFailures = 20;
 constexpr int kPrintedTraces = 5;
 
@@ -189,16 +190,17 @@ std::optional<ImportSummary> wordlist_import::load(Wordlist &wl, const QString &
     }
     if (progress) progress(rows, rows);
     const ImportSummary &s = import.summary;
-    if (s.failures.size() > kPrintedFailures) {
-        std::printf("……\n");
-        std::fflush(stdout);
-    }
+    if (s.failures.size() > kPrintedFailures) core_log::write(QStringLiteral("……"));
 
+    if (!s.failures.isEmpty())
+        wl.add_log(QStringLiteral("失败的编号为：") + s.failures.join(QStringLiteral("、")) + QStringLiteral("。"),
+                   QString(), false);
     // The answer must not reach the file: reopened, the project would
     // overwrite or keep entries on the entry page without asking.
     wl.ask.reset();
-    // Whatever happens to the save, the user learns what was read: the
-    // entries are in the word list and go to the file with the next save.
+    // One save, the log with it. Whatever happens to it, the user learns
+    // what was read: the entries are in the word list and go to the file
+    // with the next save.
     std::exception_ptr saveFailure;
     try {
         wl.dump();
@@ -210,9 +212,6 @@ std::optional<ImportSummary> wordlist_import::load(Wordlist &wl, const QString &
                               .arg(s.succeeded())
                               .arg(s.failures.size())
                               .arg(s.failures.isEmpty() ? QString() : QStringLiteral("具体错误信息见日志。")));
-    if (!s.failures.isEmpty())
-        wl.add_log(QStringLiteral("失败的编号为：") + s.failures.join(QStringLiteral("、")) + QStringLiteral("。"),
-                   QString(), false);
     if (saveFailure) std::rethrow_exception(saveFailure);
     return s;
 }

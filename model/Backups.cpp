@@ -1,5 +1,6 @@
 #include "model/Backups.h"
 
+#include "model/Log.h"
 #include "model/ProjectFile.h"
 #include "model/SaveFile.h"
 #include "model/Wordlist.h"
@@ -9,7 +10,6 @@
 #include <QFileInfo>
 #include <QRegularExpression>
 #include <algorithm>
-#include <cstdio>
 
 namespace {
 
@@ -100,7 +100,7 @@ void Backups::make(Wordlist &wl) {
     last = clock();
     const QString failure = copy_now(wl.path, last);
     if (failure.isEmpty()) return;
-    std::fprintf(stderr, "backup failed: %s\n", failure.toUtf8().constData());
+    core_log::write(QStringLiteral("backup failed: ") + failure);
     wl.add_log(QStringLiteral("备份失败：") + failure, QStringLiteral("Backups.make"), false);
 }
 

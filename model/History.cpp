@@ -1,9 +1,9 @@
 #include "model/History.h"
 
+#include "model/Log.h"
 #include "model/ProjectFile.h"
 #include "model/Wordlist.h"
 
-#include <cstdio>
 #include <exception>
 #include <stdexcept>
 
@@ -11,6 +11,11 @@ namespace {
 // The fastest level: a state is compressed after every command, and the
 // lowest level already takes a file of 4 MB to a sixth.
 constexpr int compression = 1;
+
+void not_kept(const QString &command, const std::exception &e) {
+    core_log::write(
+        QStringLiteral("cannot keep the state before %1: %2").arg(command, QString::fromLocal8Bit(e.what())));
+}
 } // namespace
 
 History::Command::Command(History &history, const QString &name) : history_(history) {
@@ -36,7 +41,7 @@ void History::begin(const QString &name) {
         before_ = ProjectFile::serialize(wl_);
     } catch (const std::exception &e) {
         // The command goes on; it only cannot be undone.
-        std::fprintf(stderr, "cannot keep the state before %s: %s\n", name.toUtf8().constData(), e.what());
+        not_kept(name, e);
     }
 }
 
@@ -50,7 +55,7 @@ void History::end() {
         push(undo_, Step{name_, place_, before});
         while (int(undo_.size()) > kept) undo_.pop_front();
     } catch (const std::exception &e) {
-        std::fprintf(stderr, "cannot keep the state before %s: %s\n", name_.toUtf8().constData(), e.what());
+        not_kept(name_, e);
     }
     notify();
 }

@@ -1,5 +1,6 @@
 #include "model/Wordlist.h"
 
+#include "model/Log.h"
 #include "model/ProjectFile.h"
 #include "model/Prompter.h"
 #include "model/Text.h"
@@ -8,7 +9,6 @@
 #include <QFileInfo>
 #include <QVariant>
 #include <algorithm>
-#include <cstdio>
 
 const QString Wordlist::tp = QStringLiteral("wordlist");
 
@@ -591,18 +591,14 @@ void Wordlist::dump() {
     save_failed = false;
     saved_log_size = log.size();
     if (saved) saved();
-    std::printf("saved %s\n", now().toUtf8().constData());
-    std::fflush(stdout);
+    core_log::write(QStringLiteral("saved ") + now());
 }
 
 void Wordlist::add_log(const QStringList &lines, const QString &place, bool echo) {
     const QString where = place.isEmpty() ? QString() : QStringLiteral("in ") + place;
     log += QStringLiteral("[%1] %2\n").arg(now(), where) + lines.join(QLatin1Char(' ')) +
            QStringLiteral("\n\n");
-    if (echo) {
-        std::printf("%s\n", lines.join(QLatin1Char(' ')).toUtf8().constData());
-        std::fflush(stdout);
-    }
+    if (echo) core_log::write(lines.join(QLatin1Char(' ')));
 }
 
 QStringList Wordlist::sandhi_tones() const {

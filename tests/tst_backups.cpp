@@ -216,6 +216,7 @@ private slots:
         p.wl->backups.on = true;
         p.wl->backups.last = t0.addSecs(-Backups::interval);
         p.add(QStringLiteral("1"), QStringLiteral("水"), QStringLiteral("ʂuei214"));
+        LogLines said;
         {
             // Root writes wherever it likes; an ordinary user does not.
             std::optional<Unprivileged> user;
@@ -227,6 +228,11 @@ private slots:
         }
         QVERIFY(!p.wl->save_failed);
         QCOMPARE(p.wl->backups.last, t0); // tried: the next try is an hour away
+        // Said to the program too (which prints it on standard error), before
+        // the line of the save.
+        QCOMPARE(said.lines.size(), 2);
+        QVERIFY2(said.lines[0].startsWith(QStringLiteral("backup failed: ")), qPrintable(said.lines[0]));
+        QVERIFY(said.lines[1].startsWith(QStringLiteral("saved ")));
         const auto reopened = p.reopen();
         QCOMPARE(reopened->words.size(), 1);
         QVERIFY(reopened->log.contains(QStringLiteral("in Backups.make\n备份失败：")));

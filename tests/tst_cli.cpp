@@ -220,6 +220,9 @@ private slots:
         const Result r = cli({"import", fixture("conflicts.xls"), project, "--duplicates", duplicates, "--json"});
         QCOMPARE(r.code, 0);
         QCOMPARE(r.json().value("created").toBool(), false);
+        // One save, said among the messages and not among the results.
+        QCOMPARE(r.err.count(QStringLiteral("saved ")), 1);
+        QVERIFY(!r.out.contains(QStringLiteral("saved ")));
         const QStringList after = entries(project);
         QCOMPARE(after.size(), before.size());
         QCOMPARE(after.first(), first);

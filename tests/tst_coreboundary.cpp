@@ -1,7 +1,8 @@
 // The core (model/, analysis/, exchange/) knows nothing of the screen: no
 // widget, no guarded widget pointer, no object property a page could set or
 // read, no header of the user interface. Pages keep their own state and hand
-// the core plain lists.
+// the core plain lists. Nor does it print: what it says goes through its log
+// callback (core_log), and the program decides where.
 #include <QDirIterator>
 #include <QFile>
 #include <QRegularExpression>
@@ -17,6 +18,8 @@ private slots:
         QTest::newRow("object properties") << QStringLiteral("\\b(set)?[pP]roperty\\s*\\(");
         QTest::newRow("ui headers") << QStringLiteral("#\\s*include\\s*[\"<](ui/|app/|QtWidgets|QtGui|QWidget|QApplication)");
         QTest::newRow("qt objects") << QStringLiteral("\\bQ_OBJECT\\b|#\\s*include\\s*<QObject>");
+        QTest::newRow("printing") << QStringLiteral("\\b(printf|fprintf|puts|fputs|perror)\\s*\\(|\\bstd::(cout|cerr|clog)\\b|"
+                                                    "\\b(stdout|stderr)\\b|\\bq(Debug|Info|Warning|Critical)\\s*\\(");
     }
 
     void nothingOfTheScreen() {

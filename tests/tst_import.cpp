@@ -5,44 +5,10 @@
 
 #include <QtTest>
 
-#include <cstdio>
-#include <unistd.h>
 
 namespace {
 
 const QString kSummaryTitle = QStringLiteral("提示");
-
-// Captures what the code under test prints to the standard output.
-class CapturedStdout {
-public:
-    CapturedStdout() {
-        std::fflush(stdout);
-        saved = ::dup(1);
-        file = std::tmpfile();
-        ::dup2(::fileno(file), 1);
-    }
-    QString text() {
-        std::fflush(stdout);
-        ::dup2(saved, 1);
-        ::close(saved);
-        saved = -1;
-        std::rewind(file);
-        QByteArray bytes;
-        char buffer[4096];
-        size_t n;
-        while ((n = std::fread(buffer, 1, sizeof buffer, file)) > 0) bytes.append(buffer, int(n));
-        std::fclose(file);
-        file = nullptr;
-        return QString::fromUtf8(bytes);
-    }
-    ~CapturedStdout() {
-        if (saved >= 0) text();
-    }
-
-private:
-    int saved = -1;
-    std::FILE *file = nullptr;
-};
 
 QStringList logLines(const Wordlist &wl) {
     QStringList out;
@@ -136,9 +102,14 @@ private slots:
             QStringLiteral("失败的编号为：编号、4、5、6、¹2。"),
         };
         QCOMPARE(log, expected);
-        // Saved once, before the closing list of failures was logged.
-        QVERIFY(QFile::exists(p.wl->path));
         QVERIFY(!p.wl->ask);
+        // Saved once at the end, the closing list of failures with it.
+        QCOMPARE(p.wl->saves, quint64(1));
+        QVERIFY(!p.wl->log_unsaved());
+        ScriptedPrompter again;
+        const auto reopened = Wordlist::open(p.wl->path, &again);
+        QCOMPARE(reopened->words.size(), 8);
+        QVERIFY(reopened->log.contains(QStringLiteral("失败的编号为：编号、4、5、6、¹2。")));
     }
 
     // A number whose leading digits hold a superscript is no number: that row
@@ -325,24 +296,22 @@ private slots:
 
     void tenThousandRows() {
         TestProject p;
-        QString printed;
-        std::optional<ImportSummary> summary;
-        {
-            CapturedStdout capture;
-            summary = wordlist_import::load(*p.wl, fixture(QStringLiteral("big.xls")));
-            printed = capture.text();
-        }
+        LogLines said;
+        const std::optional<ImportSummary> summary = wordlist_import::load(*p.wl, fixture(QStringLiteral("big.xls")));
         QVERIFY(summary);
         QCOMPARE(p.wl->words.size(), 10000);
         QCOMPARE(summary->failures.size(), 30);
         QCOMPARE(infos(p.prompter), QStringList{QStringLiteral("共成功导入10000个，失败30个。具体错误信息见日志。")});
-        // Every failure is logged; only the first 20 are printed.
+        // Every failure is logged; only the first 20 are said as well.
         QCOMPARE(p.wl->log.count(QStringLiteral("编号起始不是数字")), 30);
-        QCOMPARE(printed.count(QStringLiteral("编号起始不是数字")), 20);
-        QVERIFY(printed.contains(QStringLiteral("请检查第10020行，编号起始不是数字。")));
-        QVERIFY(!printed.contains(QStringLiteral("请检查第10021行")));
-        QVERIFY(printed.contains(QStringLiteral("……\n")));
-        QVERIFY(!printed.contains(QStringLiteral("失败的编号为"))); // logged only
+        QCOMPARE(said.lines.filter(QStringLiteral("编号起始不是数字")).size(), 20);
+        QVERIFY(said.lines.contains(QStringLiteral("请检查第10020行，编号起始不是数字。")));
+        QVERIFY(said.lines.filter(QStringLiteral("请检查第10021行")).isEmpty());
+        QVERIFY(said.lines.contains(QStringLiteral("……")));
+        QVERIFY(said.lines.filter(QStringLiteral("失败的编号为")).isEmpty()); // logged only
+        // One save, at the end.
+        QCOMPARE(said.lines.filter(QRegularExpression(QStringLiteral("^saved "))).size(), 1);
+        QCOMPARE(said.lines.last().left(6), QStringLiteral("saved "));
         QVERIFY(p.wl->log.contains(QStringLiteral("失败的编号为：第10000、")));
     }
 
@@ -350,11 +319,8 @@ private slots:
         // An exported list opened and saved again by a spreadsheet program
         // keeps formatting runs in its texts, cut at record ends.
         TestProject p;
-        std::optional<ImportSummary> summary;
-        {
-            CapturedStdout capture;
-            summary = wordlist_import::load(*p.wl, QStringLiteral(JIYIN_TEST_DATA "/xls/resaved-3000.xls"));
-        }
+        const std::optional<ImportSummary> summary =
+            wordlist_import::load(*p.wl, QStringLiteral(JIYIN_TEST_DATA "/xls/resaved-3000.xls"));
         QVERIFY(summary);
         QCOMPARE(p.wl->words.size(), 3000);
         QCOMPARE(summary->failures, QStringList{QStringLiteral("编号")}); // the header row

@@ -84,18 +84,13 @@ private slots:
         QTest::addColumn<bool>("dense");
         QTest::addColumn<QStringList>("rows");
         QTest::addColumn<QStringList>("tones");
-        QTest::addColumn<int>("width");
-        QTest::addColumn<int>("height");
-        QTest::newRow("compact") << true << QStringList{"p", "t"} << QStringList{"55"} << 130 << 90;
-        QTest::newRow("complete") << false << QStringList{"k", "p", "s", "t"} << QStringList{"21", "33", "55"}
-                                  << 330 << 150;
+        QTest::newRow("compact") << true << QStringList{"p", "t"} << QStringList{"55"};
+        QTest::newRow("complete") << false << QStringList{"k", "p", "s", "t"} << QStringList{"21", "33", "55"};
     }
     void compactAndComplete() {
         QFETCH(bool, dense);
         QFETCH(QStringList, rows);
         QFETCH(QStringList, tones);
-        QFETCH(int, width);
-        QFETCH(int, height);
         TestProject p;
         p.add("1", "八", "pa55");
         p.add("2", "他", "ta55 ko33");
@@ -113,8 +108,6 @@ private slots:
         QCOMPARE(cellTexts(tab), (QStringList{"pa55:1", "ta55:2"}));
         QCOMPARE(tab.cells[1].row, 3);
         QCOMPARE(tab.cells[1].column, 2);
-        QCOMPARE(tab.min_width, width);
-        QCOMPARE(tab.min_height, height);
         QVERIFY(t.have("t", "a"));
         QVERIFY(!t.have("k", "a"));
         QVERIFY(!t.have("k", "o")); // not a shown table: not counted
@@ -149,11 +142,10 @@ private slots:
         const SyllabaryTab tab = t.tab(item);
         QCOMPARE(cellTexts(tab), (QStringList{"pa33:1", "pa55:2"}));
         QCOMPARE(tab.tone_headers.size(), 2);
-        QCOMPARE(tab.min_width, 230);
         // The cell's syllable is always initial, final, tone.
         QCOMPARE(tab.cells[1].sm, QString("p"));
         QCOMPARE(tab.cells[1].ym, QString("a"));
-        QCOMPARE(tab.cells[1].label(), QString("pa55  <font size = 1.7>(2个)</font>"));
+        QCOMPARE(tab.cells[1].count, 2);
     }
 
     // Counts follow the data at every recount.
@@ -186,32 +178,6 @@ private slots:
         QVERIFY(compact.cells.isEmpty());
         QVERIFY(compact.row_labels.isEmpty());
         QVERIFY(compact.tone_headers.isEmpty());
-        QCOMPARE(compact.min_height, 30);
-    }
-
-    void labels_data() {
-        QTest::addColumn<QString>("sm");
-        QTest::addColumn<QString>("ym");
-        QTest::addColumn<QString>("sd");
-        QTest::addColumn<int>("count");
-        QTest::addColumn<QString>("label");
-        QTest::newRow("plain") << "p" << "a" << "55" << 3 << "pa55  <font size = 1.7>(3个)</font>";
-        QTest::newRow("zero initial") << "0" << "au" << "21" << 1 << "au21  <font size = 1.7>(1个)</font>";
-        QTest::newRow("zero final") << "m̩" << "0" << "55" << 12 << "m̩55  <font size = 1.7>(12个)</font>";
-        QTest::newRow("escaped") << "<" << "a" << "55" << 1 << "&lt;a55  <font size = 1.7>(1个)</font>";
-    }
-    void labels() {
-        QFETCH(QString, sm);
-        QFETCH(QString, ym);
-        QFETCH(QString, sd);
-        QFETCH(int, count);
-        QFETCH(QString, label);
-        SyllabaryCell c;
-        c.sm = sm;
-        c.ym = ym;
-        c.sd = sd;
-        c.count = count;
-        QCOMPARE(c.label(), label);
     }
 };
 

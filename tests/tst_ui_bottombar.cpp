@@ -2,6 +2,7 @@
 #include "Fixtures.h"
 #include "ScriptedEditors.h"
 #include "Typing.h"
+#include "app/Pages.h"
 #include "model/Morpheme.h"
 #include "ui/Basics.h"
 #include "ui/BottomButtons.h"
@@ -63,7 +64,7 @@ private slots:
 
     void recordNewEntry() {
         FourEntries p;
-        Master m(p.wl.get(), &p.editors);
+        Master m(p.wl.get(), &p.editors, page_builders());
         Num *four = p.wl->make_num("4");
         m.set_left(Item(four));
         QCOMPARE(shown(m), QString("#4"));
@@ -96,7 +97,7 @@ private slots:
 
     void discardedKeyboardKeepsTheGloss() {
         FourEntries p;
-        Master m(p.wl.get(), &p.editors);
+        Master m(p.wl.get(), &p.editors, page_builders());
         m.set_left(Item(p.wl->make_num("4")));
         auto *gloss = m.leftWidget->findChild<QLineEdit *>();
         typeText(gloss, "火");
@@ -113,7 +114,7 @@ private slots:
     // button of a page built before never records over it.
     void numberWhoseTextGotAnEntry() {
         FourEntries p;
-        Master m(p.wl.get(), &p.editors);
+        Master m(p.wl.get(), &p.editors, page_builders());
         Num *four = p.wl->make_num("4");
         m.set_left(Item(four));
         QWidget *page = m.leftWidget;
@@ -152,7 +153,7 @@ private slots:
         p.c->memo = "多音";
         Morpheme *mo = Morpheme::create(p.wl.get(), QString("他"), {p.ref(p.a, 0, 0)});
         QVERIFY(mo->init);
-        Master m(p.wl.get(), &p.editors);
+        Master m(p.wl.get(), &p.editors, page_builders());
         if (page == "morpheme") m.set_left(Item(mo));
         else if (page == "syllable") m.set_left(Item(p.c->get_syl(0, 0)));
         else if (page.startsWith('#')) m.set_left(Item(p.wl->make_num(page.mid(1))));
@@ -184,7 +185,7 @@ private slots:
 
     void emptyPageHasAnEmptyBar() {
         FourEntries p;
-        Master m(p.wl.get(), &p.editors);
+        Master m(p.wl.get(), &p.editors, page_builders());
         m.refresh();
         BottomButtons *bar = barOf(m);
         QVERIFY(bar);
@@ -212,7 +213,7 @@ private slots:
         QFETCH(QString, button);
         QFETCH(QString, to);
         FourEntries p;
-        Master m(p.wl.get(), &p.editors);
+        Master m(p.wl.get(), &p.editors, page_builders());
         if (from.startsWith('#')) m.set_left(Item(p.wl->make_num(from.mid(1))));
         else m.set_left(Item(p.wl->get_word(from)));
         buttonIn(barOf(m), button)->click();
@@ -245,7 +246,7 @@ private slots:
         QFETCH(int, modifiers);
         QFETCH(QString, to);
         FourEntries p;
-        Master m(p.wl.get(), &p.editors);
+        Master m(p.wl.get(), &p.editors, page_builders());
         m.set_left(Item(p.c));
         QVERIFY(showActive(&m));
         BottomButtons *bar = barOf(m);
@@ -264,7 +265,7 @@ private slots:
     // Both gloss fields of the new-entry page keep the plain arrows.
     void glossFieldKeepsArrows() {
         FourEntries p;
-        Master m(p.wl.get(), &p.editors);
+        Master m(p.wl.get(), &p.editors, page_builders());
         m.set_left(Item(p.wl->make_num("4")));
         QVERIFY(showActive(&m));
         auto *gloss = m.leftWidget->findChild<QLineEdit *>();
@@ -279,7 +280,7 @@ private slots:
     void memoRoundTrip() {
         FourEntries p;
         p.c->memo = "旧";
-        Master m(p.wl.get(), &p.editors);
+        Master m(p.wl.get(), &p.editors, page_builders());
         m.set_left(Item(p.c));
         BottomButtons *bar = barOf(m);
         QCOMPARE(bar->memoButton->text(), QString("修改备注"));
@@ -322,7 +323,7 @@ private slots:
     // Ctrl+B starts editing and saves, also from inside the memo box.
     void ctrlB() {
         FourEntries p;
-        Master m(p.wl.get(), &p.editors);
+        Master m(p.wl.get(), &p.editors, page_builders());
         m.set_left(Item(p.c));
         QVERIFY(showActive(&m));
         BottomButtons *bar = barOf(m);
@@ -339,7 +340,7 @@ private slots:
     // Saving an unchanged memo still saves and rebuilds the page.
     void unchangedMemoStillSaves() {
         FourEntries p;
-        Master m(p.wl.get(), &p.editors);
+        Master m(p.wl.get(), &p.editors, page_builders());
         m.set_left(Item(p.b));
         BottomButtons *bar = barOf(m);
         QCOMPARE(bar->memoButton->text(), QString("添加备注"));
@@ -354,7 +355,7 @@ private slots:
     void morphemeMemo() {
         FourEntries p;
         Morpheme *mo = Morpheme::create(p.wl.get(), QString("他"), {p.ref(p.a, 0, 0)});
-        Master m(p.wl.get(), &p.editors);
+        Master m(p.wl.get(), &p.editors, page_builders());
         m.set_left(Item(mo));
         barOf(m)->memoButton->click();
         barOf(m)->memoBox->setPlainText("代词");
@@ -366,7 +367,7 @@ private slots:
     // save anywhere drops it.
     void cachedPageKeepsEditing() {
         FourEntries p;
-        Master m(p.wl.get(), &p.editors);
+        Master m(p.wl.get(), &p.editors, page_builders());
         m.set_left(Item(p.c));
         BottomButtons *bar = barOf(m);
         bar->memoButton->click();
@@ -387,7 +388,7 @@ private slots:
     // again at each click, before it toggles the pane.
     void searchButton() {
         FourEntries p;
-        Master m(p.wl.get(), &p.editors);
+        Master m(p.wl.get(), &p.editors, page_builders());
         m.set_left(Item(p.c));
         QWidget *pageOfC = m.leftWidget;
         QPushButton *button = barOf(m)->searchButton;

@@ -1,4 +1,5 @@
 #include "Fixtures.h"
+#include "app/Pages.h"
 #include "ui/Basics.h"
 #include "support/ScriptedEditors.h"
 #include "ui/Master.h"
@@ -19,7 +20,7 @@ struct Builders {
     int built = 0;
     bool failWord = false;
     PageBuilders make() {
-        PageBuilders b = PageBuilders::defaults();
+        PageBuilders b = page_builders();
         b.word = [this](Master &, Word *w) -> QWidget * {
             if (failWord) throw std::runtime_error("cannot build");
             ++built;
@@ -59,7 +60,7 @@ private slots:
 
     void startsEmpty() {
         TestProject p;
-        Master m(p.wl.get(), &editors);
+        Master m(p.wl.get(), &editors, page_builders());
         m.refresh();
         QVERIFY(m.item.isNone());
         QVERIFY(!m.backButton()->isEnabled());
@@ -122,7 +123,7 @@ private slots:
         TestProject p;
         Num *n = p.wl->make_num("9");
         n->point = Point::none();
-        Master m(p.wl.get(), &editors);
+        Master m(p.wl.get(), &editors, page_builders());
         m.set_left(Item(n));
         QVERIFY(m.item.isNone());
         QCOMPARE(m.items.last().num, n);
@@ -193,7 +194,7 @@ private slots:
     void numberWithEntryShowsTheEntry() {
         TestProject p;
         Word *a = p.add("1", "A", "ka55");
-        Master m(p.wl.get(), &editors);
+        Master m(p.wl.get(), &editors, page_builders());
         m.set_left(Item(a->num));
         QCOMPARE(m.item.word, a);
         Num *again = p.wl->make_num("1"); // the same text, another object
@@ -207,7 +208,7 @@ private slots:
     void pageIndexIsClamped() {
         TestProject p;
         Word *w = p.add("7", "A", "ka55；ta33");
-        Master m(p.wl.get(), &editors);
+        Master m(p.wl.get(), &editors, page_builders());
         m.set_left(Item(w), 5);
         QCOMPARE(m.item.word, w);
         QCOMPARE(w->page, 1);
@@ -264,7 +265,7 @@ private slots:
         writeFile(path, file);
         ScriptedPrompter prompter;
         std::unique_ptr<Wordlist> wl = Wordlist::open(path, &prompter);
-        Master m(wl.get(), &editors);
+        Master m(wl.get(), &editors, page_builders());
         if (show == QLatin1String("m")) {
             QVERIFY(!wl->morphemes.isEmpty());
             m.set_left(Item(wl->morphemes.first()));
@@ -284,7 +285,7 @@ private slots:
 
     void searchPaneToggle() {
         TestProject p;
-        Master m(p.wl.get(), &editors);
+        Master m(p.wl.get(), &editors, page_builders());
         m.show();
         m.refresh();
         QVERIFY(m.right->isVisible());

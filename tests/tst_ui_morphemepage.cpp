@@ -3,6 +3,7 @@
 // JIYIN_SCREENSHOT_DIR to keep a picture of a morpheme page.
 #include "Fixtures.h"
 #include "ModalDriver.h"
+#include "app/Pages.h"
 #include "support/ScriptedEditors.h"
 #include "model/Morpheme.h"
 #include "model/Syllable.h"
@@ -60,7 +61,7 @@ private slots:
         Word *w = p.add("1", "水", "ʂuei214");
         Morpheme *mo = Morpheme::create(p.wl.get(), name, {p.ref(w, 0, 0)});
         p.wl->dump();
-        Master m(p.wl.get(), &editors);
+        Master m(p.wl.get(), &editors, page_builders());
         m.set_left(Item(mo));
         QLineEdit *edit = nameEdit(m);
         QCOMPARE(edit->text(), name);
@@ -87,7 +88,7 @@ private slots:
         Morpheme *mo = Morpheme::create(p.wl.get(), QStringLiteral("水"), {p.ref(w, 0, 0)});
         p.wl->dump();
         QFile::remove(p.wl->path); // to see the save come
-        Master m(p.wl.get(), &editors);
+        Master m(p.wl.get(), &editors, page_builders());
         m.set_left(Item(mo));
         QTest::mouseClick(button(m.leftWidget, "修改汉语"), Qt::LeftButton);
         QLineEdit *edit = nameEdit(m);
@@ -117,7 +118,7 @@ private slots:
         Morpheme *mo = Morpheme::create(p.wl.get(), QStringLiteral("他"),
                                         {p.ref(b, 0, 0), p.ref(a, 1, 0), p.ref(b, 0, 1)});
         p.wl->dump();
-        Master m(p.wl.get(), &editors);
+        Master m(p.wl.get(), &editors, page_builders());
         m.set_left(Item(mo));
         p.prompter.answers << "取消";
         QTest::mouseClick(button(m.leftWidget, "删除语素"), Qt::LeftButton);
@@ -146,7 +147,7 @@ private slots:
         Morpheme *mo = Morpheme::create(p.wl.get(), QStringLiteral("他"), {p.ref(a, 0, 0)});
         Morpheme *other = Morpheme::create(p.wl.get(), QStringLiteral("它"), {p.ref(c, 0, 0)});
         p.wl->dump();
-        Master m(p.wl.get(), &editors);
+        Master m(p.wl.get(), &editors, page_builders());
         m.set_left(Item(mo));
         const QStringList texts = rightTexts(m);
         QVERIFY(texts.contains(QStringLiteral("它")));  // the other morpheme
@@ -174,7 +175,7 @@ private slots:
         Morpheme *other = Morpheme::create(p.wl.get(), QStringLiteral("它"), {p.ref(c, 0, 0)});
         for (Word *w : {a, c}) w->get_syl(0, 0)->manual_set(0, 1);
         QCOMPARE(mo->syllables.first().num, a->num); // the first occurrence is cut apart
-        Master m(p.wl.get(), &editors);
+        Master m(p.wl.get(), &editors, page_builders());
         m.set_left(Item(mo));
         QVERIFY(rightTexts(m).contains(other->name));
     }
@@ -186,7 +187,7 @@ private slots:
         Word *a = p.add("1", "他", "pa55；ta33ta33");
         Morpheme *mo = Morpheme::create(p.wl.get(), QStringLiteral("他"), {p.ref(a, 1, 0), p.ref(a, 1, 1)});
         p.wl->dump();
-        Master m(p.wl.get(), &editors);
+        Master m(p.wl.get(), &editors, page_builders());
         m.set_left(Item(mo));
         auto *members = m.leftWidget->findChild<QScrollArea *>();
         QTest::mouseClick(button(members, "移除词语"), Qt::LeftButton);
@@ -200,7 +201,7 @@ private slots:
         Word *a = p.add("1", "他", "ta33");
         Morpheme *mo = Morpheme::create(p.wl.get(), QStringLiteral("他"), {p.ref(a, 0, 0)});
         p.wl->dump();
-        Master m(p.wl.get(), &editors);
+        Master m(p.wl.get(), &editors, page_builders());
         m.set_left(Item(mo));
         ClickLabel *ipa = nullptr;
         for (ClickLabel *l : m.leftWidget->findChildren<ClickLabel *>())

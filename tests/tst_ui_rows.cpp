@@ -1,5 +1,6 @@
 #include "Fixtures.h"
 #include "analysis/Homophones.h"
+#include "app/Pages.h"
 #include "ui/Basics.h"
 #include "ui/ClickLabel.h"
 #include "support/ScriptedEditors.h"
@@ -94,7 +95,7 @@ private slots:
         Word *w = p.add("<b>1", gloss, ipa);
         QVERIFY(w);
         if (QTest::currentDataTag() == QLatin1String("name with markup")) w->ipalist[0].name = QStringLiteral("<i>");
-        Master m(p.wl.get(), &editors);
+        Master m(p.wl.get(), &editors, page_builders());
         rows::EntryRow o;
         o.search = search;
         if (!red.isEmpty()) o.red = positions(red);
@@ -125,7 +126,7 @@ private slots:
         TestProject p;
         Word *w = p.add("1", "他", "ta33；ta55");
         w->page = page;
-        Master m(p.wl.get(), &editors);
+        Master m(p.wl.get(), &editors, page_builders());
         rows::EntryRow o;
         o.main = p.ref(w, focusVariant, 0);
         std::unique_ptr<QWidget> row(rows::show(m, w, o));
@@ -159,7 +160,7 @@ private slots:
         Word *f = p.add("1", "他", "ta33");
         Word *w = p.add("2", "她", "ta33；ta33（白）");
         p.makeMorphemes({"他:2.0.0,2.1.0"});
-        Master m(p.wl.get(), &editors);
+        Master m(p.wl.get(), &editors, page_builders());
         rows::EntryRow o;
         o.red = positions(red);
         if (focus) o.main = p.ref(f, 0, 0);
@@ -186,7 +187,7 @@ private slots:
         Word *f = p.add("1", "他", "ta33");
         Word *w = p.add("2", "他他", "ta33ta33");
         p.wl->dump();
-        Master m(p.wl.get(), &editors);
+        Master m(p.wl.get(), &editors, page_builders());
         rows::EntryRow o;
         o.red = positions("0.0 0.1");
         o.main = p.ref(f, 0, 0);
@@ -229,7 +230,7 @@ private slots:
         p.add("3", "它", "ta33");
         p.makeMorphemes(morphemes);
         p.wl->dump();
-        Master m(p.wl.get(), &editors);
+        Master m(p.wl.get(), &editors, page_builders());
         rows::MorphemeRow o;
         o.red = true;
         const QStringList parts = focus.split(QLatin1Char('.'));
@@ -259,7 +260,7 @@ private slots:
         p.makeMorphemes({"他:5.0.0,7.0.0"});
         QCOMPARE(b->change_num(QStringLiteral("3")).kind, Word::NumChange::Kind::Done); // members keep their order
         p.wl->dump();
-        Master m(p.wl.get(), &editors);
+        Master m(p.wl.get(), &editors, page_builders());
         Morpheme *morph = p.wl->morphemes.first();
         rows::MorphemeRow o;
         o.red = true;
@@ -303,7 +304,7 @@ private slots:
         Word *f = p.add("1", "他", "ta33");
         p.add("2", "她", "ta33");
         p.add("3", "塔", "ta55");
-        Master m(p.wl.get(), &editors);
+        Master m(p.wl.get(), &editors, page_builders());
         ResultSet e, n;
         if (!exact.isEmpty()) e.append(p.wl->words.keyByText(exact), 0, 0);
         if (!near.isEmpty()) n.append(p.wl->words.keyByText(near), 0, 0);
@@ -329,7 +330,7 @@ private slots:
                   k % 3 ? QStringLiteral("ta33") : QStringLiteral("ta33pa55；ta33（白）"));
         p.makeMorphemes({"他:2.0.0,3.0.0,3.1.0"});
         p.wl->dump();
-        Master m(p.wl.get(), &editors);
+        Master m(p.wl.get(), &editors, page_builders());
         std::unique_ptr<ResultList> list(rows::show_same(m, f, 0, 0, 300));
         list->show();
         QCoreApplication::processEvents();
@@ -357,7 +358,7 @@ private slots:
         Word *a = p.add("1", "他", "ta33");
         Word *b = p.add("2", "她", "ta33");
         p.makeMorphemes({"它:1.0.0"});
-        Master m(p.wl.get(), &editors);
+        Master m(p.wl.get(), &editors, page_builders());
         Ticks ticks;
         int clicks = 0;
         connect(&ticks, &Ticks::clicked, [&] { ++clicks; });

@@ -1,6 +1,7 @@
 // The search pane: what it lists, in what order, and how it is driven.
 #include "Fixtures.h"
 #include "ScriptedEditors.h"
+#include "app/Pages.h"
 #include "model/Morpheme.h"
 #include "ui/Basics.h"
 #include "ui/Master.h"
@@ -89,7 +90,7 @@ private slots:
         QFETCH(QString, text);
         QFETCH(QString, expected);
         Waters p;
-        Master m(p.wl.get(), &p.editors);
+        Master m(p.wl.get(), &p.editors, page_builders());
         QCOMPARE(describe(display_search(m, text)), expected);
     }
 
@@ -97,7 +98,7 @@ private slots:
     // that are not part of a name colour nothing.
     void highlighting() {
         Waters p;
-        Master m(p.wl.get(), &p.editors);
+        Master m(p.wl.get(), &p.editors, page_builders());
         const QString found = labelTexts(display_search(m, "水"));
         QVERIFY(found.contains(kRed + "水</font>牛"));
         QVERIFY(found.contains("（" + kRed + "水</font>边）"));
@@ -112,7 +113,7 @@ private slots:
 
     void paneDrivenByTheUser() {
         Waters p;
-        Master m(p.wl.get(), &p.editors);
+        Master m(p.wl.get(), &p.editors, page_builders());
         auto *pane = qobject_cast<Search *>(m.right);
         QVERIFY(pane);
         QCOMPARE(pane->line->size(), QSize(125, 23));
@@ -151,7 +152,7 @@ private slots:
     // Every page the frame shows searches again: a save shows new data.
     void searchedAgainAfterEveryPage() {
         Waters p;
-        Master m(p.wl.get(), &p.editors);
+        Master m(p.wl.get(), &p.editors, page_builders());
         auto *pane = qobject_cast<Search *>(m.right);
         pane->line->setText("牛");
         pane->search();

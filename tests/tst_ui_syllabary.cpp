@@ -6,6 +6,7 @@
 #include "ModalDriver.h"
 #include "analysis/Tongyinzibiao.h"
 #include "app/MainWindow.h"
+#include "app/Pages.h"
 #include "support/ScriptedEditors.h"
 #include "model/Morpheme.h"
 #include "model/Syllable.h"
@@ -64,7 +65,7 @@ struct Frame {
     std::unique_ptr<Master> master;
 
     explicit Frame(Wordlist *wl) {
-        PageBuilders b = PageBuilders::defaults();
+        PageBuilders b = page_builders();
         b.syllable = [this](Master &, Syllable *s) -> QWidget * {
             syllables << QStringList{s->sm, s->ym, s->sd}.join(QLatin1Char('|'));
             return new QLabel(s->phoneme);
@@ -369,6 +370,33 @@ private slots:
         QVERIFY(!g->itemAtPosition(3, 2)); // ta51 does not occur: no widget
         // The empty initial is left out of the syllable's text.
         QCOMPARE(cell(grid(f.tabs(), 1), 1, 1)->text(), QString("an33  <font size = 1.7>(1个)</font>"));
+    }
+
+    // The cell's text, whatever the segments hold: the empty initial or final
+    // left out, the syllable never taken as markup.
+    void labels_data() {
+        QTest::addColumn<QString>("sm");
+        QTest::addColumn<QString>("ym");
+        QTest::addColumn<QString>("sd");
+        QTest::addColumn<int>("count");
+        QTest::addColumn<QString>("label");
+        QTest::newRow("plain") << "p" << "a" << "55" << 3 << "pa55  <font size = 1.7>(3个)</font>";
+        QTest::newRow("zero initial") << "0" << "au" << "21" << 1 << "au21  <font size = 1.7>(1个)</font>";
+        QTest::newRow("zero final") << "m̩" << "0" << "55" << 12 << "m̩55  <font size = 1.7>(12个)</font>";
+        QTest::newRow("escaped") << "<" << "a" << "55" << 1 << "&lt;a55  <font size = 1.7>(1个)</font>";
+    }
+    void labels() {
+        QFETCH(QString, sm);
+        QFETCH(QString, ym);
+        QFETCH(QString, sd);
+        QFETCH(int, count);
+        QFETCH(QString, label);
+        SyllabaryCell c;
+        c.sm = sm;
+        c.ym = ym;
+        c.sd = sd;
+        c.count = count;
+        QCOMPARE(tyzb_page::cell_label(c), label);
     }
 
     // A cell opens the syllable page of its initial, final and tone, in this

@@ -4,6 +4,7 @@
 // with a hand cut.
 #include "Fixtures.h"
 #include "ModalDriver.h"
+#include "app/Pages.h"
 #include "support/ScriptedEditors.h"
 #include "model/Morpheme.h"
 #include "model/Syllable.h"
@@ -99,7 +100,7 @@ private slots:
         if (manual) s->manual_set(1, 3);
         p.wl->dump();
         if (!inEntry) s = p.wl->syllable_from_segments("t", "an", "33");
-        Master m(p.wl.get(), &editors);
+        Master m(p.wl.get(), &editors, page_builders());
         m.set_left(Item(s));
         QCOMPARE(lineOf(m), line);
         auto *label = m.leftWidget->findChild<ClickLabel *>();
@@ -111,7 +112,7 @@ private slots:
     // comes back with the hand cut.
     void cutByHand() {
         Ta p;
-        Master m(p.wl.get(), &editors);
+        Master m(p.wl.get(), &editors, page_builders());
         m.set_left(Item(p.one->get_syl(0, 0)));
         ModalDriver driver;
         driver.on<ManualCutDialog>([](ManualCutDialog *d) {
@@ -149,7 +150,7 @@ private slots:
         QFETCH(QVector<int>, clicks);
         QFETCH(bool, enabled);
         Ta p;
-        Master m(p.wl.get(), &editors);
+        Master m(p.wl.get(), &editors, page_builders());
         m.set_left(Item(p.one->get_syl(0, 0)));
         for (int k : clicks) QTest::mouseClick(box(m, k), Qt::LeftButton);
         QCOMPARE(mergeButton(m)->isEnabled(), enabled);
@@ -167,7 +168,7 @@ private slots:
         QFETCH(QString, answer);
         QFETCH(QString, after);
         Ta p;
-        Master m(p.wl.get(), &editors);
+        Master m(p.wl.get(), &editors, page_builders());
         m.set_left(Item(p.one->get_syl(0, 0)));
         // Rows: morphemes 它 牠, then entries 1, 2, 3.
         for (int k : {4, 0, 2, 1}) QTest::mouseClick(box(m, k), Qt::LeftButton);
@@ -189,7 +190,7 @@ private slots:
 
     void otherTones() {
         Ta p;
-        Master m(p.wl.get(), &editors);
+        Master m(p.wl.get(), &editors, page_builders());
         m.set_left(Item(p.other->get_syl(0, 0))); // ta55: ta33 on the right
         ResultList *right = list(m, 1);
         right->buildAll();

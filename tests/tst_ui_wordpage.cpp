@@ -1,5 +1,6 @@
 #include "Fixtures.h"
 #include "ScriptedEditors.h"
+#include "app/Pages.h"
 #include "support/ModalDriver.h"
 #include "ui/Basics.h"
 #include "ui/ClickLabel.h"
@@ -27,7 +28,7 @@ struct Frame {
     ScriptedEditors editors;
     std::unique_ptr<Master> master;
 
-    Frame() { master = std::make_unique<Master>(p.wl.get(), &editors); }
+    Frame() { master = std::make_unique<Master>(p.wl.get(), &editors, page_builders()); }
     void show(Word *w) { master->set_left(Item(w)); }
     QWidget *page() const { return master->leftWidget; }
 

@@ -4,15 +4,7 @@
 #include "model/Prompter.h"
 #include "model/Wordlist.h"
 #include "ui/Basics.h"
-#include "ui/BottomButtons.h"
 #include "ui/Failure.h"
-#include "ui/MorphemePage.h"
-#include "ui/NumPage.h"
-#include "ui/SandhiPage.h"
-#include "ui/Search.h"
-#include "ui/SyllablePage.h"
-#include "ui/TyzbPage.h"
-#include "ui/WordPage.h"
 
 #include <QHBoxLayout>
 #include <QLabel>
@@ -20,34 +12,6 @@
 #include <QVBoxLayout>
 #include <algorithm>
 #include <stdexcept>
-
-namespace {
-QWidget *placeholder(const QString &text) {
-    auto *label = new QLabel(text);
-    label->setFont(basics::st(12));
-    label->setAlignment(Qt::AlignCenter);
-    label->setMinimumSize(basics::width(600), basics::height(400));
-    return label;
-}
-} // namespace
-
-PageBuilders PageBuilders::defaults() {
-    PageBuilders b;
-    b.word = [](Master &m, Word *w) { return word_page::show_left(m, w); };
-    b.num = [](Master &m, Num *n) { return num_page::add_num_page(m, n); };
-    b.morpheme = [](Master &m, Morpheme *mo) { return morpheme_page::show_left(m, mo); };
-    b.syllable = [](Master &m, Syllable *s) { return syllable_page::show_left_syl(m, s); };
-    b.tyzb = [](Master &m, Tongyinzibiao &t) -> QWidget * { return tyzb_page::show_left(m, t); };
-    b.sandhi = [](Master &m) { return sandhi_page::show_left(m); };
-    b.bottom = [](Master &m, const Item &it, Num *reference, Memo memo) {
-        return new BottomButtons(m, it, reference, memo);
-    };
-    b.search = [](Master &m) { return new Search(m); };
-    b.research = [](QWidget *pane) {
-        if (auto *search = qobject_cast<Search *>(pane)) search->refresh();
-    };
-    return b;
-}
 
 Master::Master(Wordlist *wl, Editors *e, PageBuilders b, QWidget *parent)
     : QFrame(parent), wordlist(wl), editors(e), builders(std::move(b)) {

@@ -18,8 +18,8 @@ class Prompter;
 class Wordlist;
 class Master;
 
-// Builders of the pages the frame shows, by kind of item. Pages that are not
-// built yet are stood in for by a plain placeholder.
+// Builders of the pages the frame shows, by kind of item, handed in by the
+// application (page_builders() in app/Pages.h).
 struct PageBuilders {
     enum class Memo { Editable, Disabled, None };
 
@@ -34,8 +34,6 @@ struct PageBuilders {
     // The search pane and how to make it search again.
     std::function<QWidget *(Master &)> search;
     std::function<void(QWidget *)> research;
-
-    static PageBuilders defaults();
 };
 
 // The navigation frame: one page at a time on the left, the search pane on
@@ -46,8 +44,7 @@ class Master : public QFrame {
 public:
     enum class Command { Rewind, Redo, Refresh };
 
-    Master(Wordlist *wordlist, Editors *editors, PageBuilders builders = PageBuilders::defaults(),
-           QWidget *parent = nullptr);
+    Master(Wordlist *wordlist, Editors *editors, PageBuilders builders, QWidget *parent = nullptr);
     ~Master() override;
 
     void set_left(const Item &item, std::optional<int> page = std::nullopt);

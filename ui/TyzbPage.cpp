@@ -1,6 +1,7 @@
 #include "ui/TyzbPage.h"
 
 #include "analysis/Tongyinzibiao.h"
+#include "model/Text.h"
 #include "model/Wordlist.h"
 #include "ui/Basics.h"
 #include "ui/ClickLabel.h"
@@ -38,7 +39,7 @@ QWidget *table(Master &master, const QString &item, const SyllabaryTab &tab) {
 
     Master *frame = &master;
     for (const SyllabaryCell &cell : tab.cells) {
-        auto *label = new ClickLabel(cell.label(), table);
+        auto *label = new ClickLabel(cell_label(cell), table);
         label->setTextFormat(Qt::RichText);
         label->setFont(basics::tnr(12));
         label->setAlignment(Qt::AlignCenter);
@@ -50,7 +51,12 @@ QWidget *table(Master &master, const QString &item, const SyllabaryTab &tab) {
         QObject::connect(label, &ClickLabel::clicked, label, [frame, sm, ym, sd] { to_syl(*frame, sm, ym, sd); });
         grid->addWidget(label, cell.row + 1, cell.column + 1, Qt::AlignCenter);
     }
-    table->setMinimumSize(std::max(tab.min_width, grid->minimumSize().width()), tab.min_height);
+    // Rows and columns without widgets take no room, so the table needs room
+    // for what is placed only: 100 × 30 per cell, plus 0.3 of a cell for the
+    // row labels. In whole numbers, so that 2.3 × 100 cannot come out 229.
+    const int width = int(tab.tone_headers.size()) * 100 + 30;
+    const int height = (int(tab.row_labels.size()) + 1) * 30;
+    table->setMinimumSize(std::max(width, grid->minimumSize().width()), height);
     return table;
 }
 } // namespace
@@ -91,6 +97,11 @@ QWidget *show_tab(Master &master, const Tongyinzibiao &tyzb, const QString &item
     auto *scroll = new LazyScrollArea([frame, item, tab = tyzb.tab(item)] { return table(*frame, item, tab); });
     scroll->setMinimumHeight(basics::height(550, false));
     return scroll;
+}
+
+QString cell_label(const SyllabaryCell &cell) {
+    return QStringLiteral("%1  <font size = 1.7>(%2个)</font>")
+        .arg(text::html(Tongyinzibiao::syllable_text(cell.sm, cell.ym, cell.sd)), QString::number(cell.count));
 }
 
 void to_syl(Master &master, const QString &sm, const QString &ym, const QString &sd) {

@@ -5,6 +5,7 @@
 
 class Master;
 class Tongyinzibiao;
+struct SyllabaryCell;
 
 // The on-screen syllabary: one tab per shown final (or initial), each a grid
 // of initials (or finals) against tones whose cells name the syllable and how
@@ -18,6 +19,10 @@ QTabWidget *show_left(Master &master, Tongyinzibiao &tyzb);
 // LazyScrollArea: the table is built when the tab is first shown, or by its
 // `content()`).
 QWidget *show_tab(Master &master, const Tongyinzibiao &tyzb, const QString &item);
+
+// A cell's rich text: the syllable (escaped, never markup) and how many
+// items it has, "pa55  <font size = 1.7>(2个)</font>".
+QString cell_label(const SyllabaryCell &cell);
 
 // Shows the syllable page of the triple, always initial, final, tone.
 void to_syl(Master &master, const QString &sm, const QString &ym, const QString &sd);

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "ScriptedPrompter.h"
+#include "model/Log.h"
 #include "model/Morpheme.h"
 #include "model/Wordlist.h"
 
@@ -25,6 +26,20 @@ inline QByteArray savedContent(const QString &path) {
     root.insert(QStringLiteral("project"), project);
     return QJsonDocument(root).toJson(QJsonDocument::Indented);
 }
+
+// The lines the core says (core_log) while the object lives.
+class LogLines {
+public:
+    LogLines() : previous(core_log::set([this](const QString &line) { lines << line; })) {}
+    ~LogLines() { core_log::set(std::move(previous)); }
+    LogLines(const LogLines &) = delete;
+    LogLines &operator=(const LogLines &) = delete;
+
+    QStringList lines;
+
+private:
+    core_log::Sink previous;
+};
 
 // Writes `data` to `path`, the file dated `ageSeconds` back from now
 // (negative: ahead); false when it cannot.
