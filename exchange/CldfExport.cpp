@@ -190,9 +190,10 @@ QStringList cldf::cldf_segments(const Syllable &s) {
     }
     const int end = cps.size();
     const int initial = qBound(0, s.cut[0], end), tone = qBound(initial, s.cut[1], end),
-              coda = qBound(initial, s.cut[2], tone);
+              coda = qBound(initial, s.cut[2], tone), nucleus = qBound(initial, s.cut[3], coda);
     piece(0, initial);
-    piece(initial, coda);
+    piece(initial, nucleus);
+    piece(nucleus, coda);
     piece(coda, tone);
     piece(tone, end);
     return out;

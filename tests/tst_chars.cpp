@@ -10,7 +10,7 @@ private slots:
     void baseSets() {
         const QString sets[] = {chars::baseConsonants(), chars::baseVowels(), chars::baseDiacritics(),
                                 chars::baseTones()};
-        const int sizes[] = {162, 59, 34, 25};
+        const int sizes[] = {162, 59, 35, 25};
         QSet<uint> all;
         for (int k = 0; k < 4; ++k) {
             QCOMPARE(text::length(sets[k]), sizes[k]);

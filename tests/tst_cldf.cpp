@@ -99,12 +99,12 @@ private slots:
         QCOMPARE(d.rows("forms.csv", {"ID", "Language_ID", "Parameter_ID", "Value", "Form", "Segments", "Comment",
                                       "Variant"}),
                  QStringList({
-                     "1-1|" + lang + "|1|ʂuei214；ʂui214（文）|ʂuei214|ʂ uei 214||",
-                     "1-2|" + lang + "|1|ʂuei214；ʂui214（文）|ʂui214|ʂ ui 214||文",
-                     "2-1|" + lang + "|2|xɤ55ʂuei214|xɤ55ʂuei214|x ɤ 55 + ʂ uei 214|口语|",
+                     "1-1|" + lang + "|1|ʂuei214；ʂui214（文）|ʂuei214|ʂ u e i 214||",
+                     "1-2|" + lang + "|1|ʂuei214；ʂui214（文）|ʂui214|ʂ u i 214||文",
+                     "2-1|" + lang + "|2|xɤ55ʂuei214|xɤ55ʂuei214|x ɤ 55 + ʂ u e i 214|口语|",
                      "3-1|" + lang + "|3|kuan55|kuan55|ku a n 55||",
-                     "4-1|" + lang + "|4|ʂuo55|ʂuo55|ʂ uo 55|第一行\n第二行|",
-                     "5_7532-1|" + lang + "|5_7532|tʰian55|tʰian55|tʰ ian 55||",
+                     "4-1|" + lang + "|4|ʂuo55|ʂuo55|ʂ u o 55|第一行\n第二行|",
+                     "5_7532-1|" + lang + "|5_7532|tʰian55|tʰian55|tʰ i a n 55||",
                  }));
         QCOMPARE(d.rows("cognatesets.csv", {"ID", "Name", "Description"}), QStringList{"m1|水|常用"});
         QCOMPARE(d.rows("cognates.csv", {"ID", "Form_ID", "Cognateset_ID", "Segment_Slice"}),

@@ -320,7 +320,7 @@ private slots:
         QCOMPARE(r.code, 0);
         QCOMPARE(r.json().value("files").toArray().size(), 6);
         const QString forms = QString::fromUtf8(bytes(out + QStringLiteral("/forms.csv")));
-        QVERIFY2(forms.contains(QStringLiteral("2-1,dialect,2,xɤ55ʂuei214,xɤ55ʂuei214,x ɤ 55 + ʂ uei 214,口语,")),
+        QVERIFY2(forms.contains(QStringLiteral("2-1,dialect,2,xɤ55ʂuei214,xɤ55ʂuei214,x ɤ 55 + ʂ u e i 214,口语,")),
                  qPrintable(forms));
         QCOMPARE(QString::fromUtf8(bytes(out + QStringLiteral("/cognates.csv"))),
                  QStringLiteral("ID,Form_ID,Cognateset_ID,Segment_Slice\r\n1-1-1,1-1,m1,1\r\n2-1-2,2-1,m1,2\r\n"));

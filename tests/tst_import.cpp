@@ -136,7 +136,9 @@ private slots:
         QCOMPARE(questions(p.prompter), QStringList());
         QCOMPARE(infos(p.prompter), QStringList{QStringLiteral("共成功导入6个，失败1个。具体错误信息见日志。")});
         QVERIFY(logLines(*p.wl).contains(QStringLiteral("请检查第7行编号为7的记音，₂₁ʂaŋ0第一位是声调。")));
-        QCOMPARE(p.wl->sd, (QStringList{"0", "214", "214₂₁", "51₅₅", "55₂₁", "6"}));
+        // The tones are the citation tones; the sandhi tones are kept apart.
+        QCOMPARE(p.wl->sd, (QStringList{"0", "214", "51", "55", "6"}));
+        QCOMPARE(p.wl->sandhi_tones(), (QStringList{"21", "55"}));
         QCOMPARE(entry(*p.wl, "2"), QStringLiteral("板上|pan0ʂaŋr214|"));
         QCOMPARE(p.wl->get_word(QStringLiteral("2"))->ipalist[0].syllables.size(), 2);
     }
