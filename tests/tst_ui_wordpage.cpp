@@ -377,30 +377,41 @@ private slots:
             QVERIFY(tabTexts(t) != (QStringList{"同音字", "最小对立"}));
     }
 
-    // The near-minimal pairs of pan33.
+    // The near-minimal pairs of pan33: with medials cut, a tab of medial
+    // contrasts between the initial's and the nucleus's.
     void minimalPairs_data() {
+        QTest::addColumn<bool>("medials");
         QTest::addColumn<QStringList>("others");
         QTest::addColumn<QStringList>("kinds"); // per kind: inner tab titles joined by ",", or 无结果
         QTest::addColumn<QString>("nucleusList"); // the first nucleus tab's labels
         QTest::newRow("the example")
-            << QStringList{"pon33", "pon55", "pa33", "an33", "pan55", "pɔŋ33"}
+            << false << QStringList{"pon33", "pon55", "pa33", "an33", "pan55", "pɔŋ33"}
             << QStringList{"an", "pon", "pa"} << "3|———以下是近似最小对立———|4";
-        QTest::newRow("a kind without results") << QStringList{"pon33"} << QStringList{"无结果", "pon", "无结果"}
-                                                << "3";
+        QTest::newRow("a kind without results") << false << QStringList{"pon33"}
+                                                << QStringList{"无结果", "pon", "无结果"} << "3";
+        QTest::newRow("the example, medials cut")
+            << true << QStringList{"pon33", "pon55", "pa33", "an33", "pan55", "pɔŋ33"}
+            << QStringList{"an", "无结果", "pon", "pa"} << "3|———以下是近似最小对立———|4";
+        QTest::newRow("a medial contrast") << true << QStringList{"pian33", "puan55"}
+                                           << QStringList{"无结果", "pian,puan", "无结果", "无结果"} << "";
     }
     void minimalPairs() {
+        QFETCH(bool, medials);
         QFETCH(QStringList, others);
         QFETCH(QStringList, kinds);
         QFETCH(QString, nucleusList);
         Frame f;
+        f.p.wl->cut_medials = medials;
         Word *w = f.p.add("1", "盘", "pan33");
         for (int k = 0; k < others.size(); ++k) f.p.add(QString::number(k + 3), QStringLiteral("字"), others[k]);
         f.p.wl->dump();
         f.show(w);
         std::unique_ptr<QTabWidget> mp(word_page::show_mp(*f.master, w, 0, 0, 200));
-        QCOMPARE(tabTexts(mp.get()), (QStringList{"声母对立", "韵腹对立", "韵尾对立"}));
+        const QStringList titles = medials ? QStringList{"声母对立", "介音对立", "韵腹对立", "韵尾对立"}
+                                           : QStringList{"声母对立", "韵腹对立", "韵尾对立"};
+        QCOMPARE(tabTexts(mp.get()), titles);
         QCOMPARE(mp->tabPosition(), QTabWidget::West);
-        for (int k = 0; k < 3; ++k) {
+        for (int k = 0; k < titles.size(); ++k) {
             auto *inner = qobject_cast<QTabWidget *>(mp->widget(k));
             if (kinds[k] == QStringLiteral("无结果")) {
                 QVERIFY(!inner);
@@ -411,7 +422,8 @@ private slots:
             QCOMPARE(inner->tabPosition(), QTabWidget::North);
             QCOMPARE(tabTexts(inner).join(','), kinds[k]);
         }
-        auto *nucleus = qobject_cast<QTabWidget *>(mp->widget(1));
+        if (nucleusList.isEmpty()) return;
+        auto *nucleus = qobject_cast<QTabWidget *>(mp->widget(titles.indexOf("韵腹对立")));
         auto *lazy = qobject_cast<LazyWidget *>(nucleus->widget(0));
         QVERIFY(lazy);
         auto *list = qobject_cast<ResultList *>(lazy->content());
