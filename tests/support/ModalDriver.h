@@ -12,6 +12,7 @@
 #include <QStringList>
 #include <QTimer>
 #include <functional>
+#include <memory>
 
 // Answers modal dialogs the way a user would, from the event loop: each step
 // waits until the active modal widget passes its test, then acts on it
@@ -62,9 +63,11 @@ public:
     // QFileDialog::selectFile would leave the field as it is while the field
     // has the focus, and the dialog would then stay open.
     // While the dialog is still reading its folder it may put a name of its
-    // own back into the field and refuse the first try; it is tried again
-    // until the dialog closes, unless it kept the name and is waiting for
-    // an answer (whether to replace a file) or was told no.
+    // own into the field and refuse the try it came in the middle of: each
+    // time the field changes to another name while the dialog still waits,
+    // the name is typed again, once the dialog's own work is done. After a
+    // few such tries the dialog is cancelled, so that the test fails instead
+    // of waiting.
     static void chooseFile(QFileDialog *dialog, const QString &path) {
         auto *name = dialog->findChild<QLineEdit *>(QStringLiteral("fileNameEdit"));
         const auto tryOnce = [dialog, name, path] {
@@ -72,14 +75,18 @@ public:
             else dialog->selectFile(path);
             static_cast<QDialog *>(dialog)->accept();
         };
-        auto *retry = new QTimer(dialog);
-        retry->setInterval(250);
-        QObject::connect(retry, &QTimer::timeout, dialog, [dialog, name, path, tryOnce] {
-            if (dialog->isVisible() && QApplication::activeModalWidget() == dialog && name && name->text() != path)
-                tryOnce();
-        });
-        QObject::connect(dialog, &QDialog::finished, retry, &QObject::deleteLater);
-        retry->start();
+        if (name) {
+            auto tries = std::make_shared<int>(0);
+            QObject::connect(name, &QLineEdit::textChanged, dialog, [=](const QString &text) {
+                if (text == path) return;
+                QMetaObject::invokeMethod(dialog, [=] {
+                    if (!dialog->isVisible() || QApplication::activeModalWidget() != dialog || name->text() == path)
+                        return;
+                    if (++*tries > 5) dialog->reject();
+                    else tryOnce();
+                }, Qt::QueuedConnection);
+            });
+        }
         tryOnce();
     }
 
