@@ -38,6 +38,7 @@ public:
                                      QWidget *parent = nullptr,
                                      std::optional<bool> standardize = std::nullopt);
 
+    // Opens with the cursor at the end of the line, nothing selected.
     void setVisible(bool visible) override;
 
     // No value when the user left without saving.
