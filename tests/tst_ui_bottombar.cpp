@@ -9,6 +9,7 @@
 #include "ui/Master.h"
 
 #include <QLineEdit>
+#include <QPointer>
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QtTest>
@@ -22,6 +23,14 @@ QPushButton *buttonIn(QWidget *w, const QString &text) {
 }
 
 BottomButtons *barOf(Master &m) { return m.leftWidget->findChild<BottomButtons *>(); }
+
+// Whether a button of the bar is still down: a shortcut presses its button
+// and clicks it only when the press has been shown for a moment.
+bool pressing(BottomButtons *bar) {
+    for (QAbstractButton *b : bar->findChildren<QAbstractButton *>())
+        if (b->isDown()) return true;
+    return false;
+}
 
 // The buttons of the bar's row, left to right, a disabled one in brackets.
 QString rowText(BottomButtons *bar) {
@@ -257,8 +266,9 @@ private slots:
         } else {
             m.setFocus();
         }
+        const QPointer<BottomButtons> before = bar; // the page it belongs to goes when one opens
         QTest::keyClick(QApplication::focusWidget(), Qt::Key(key), Qt::KeyboardModifiers(modifiers));
-        QTest::qWait(300); // a shortcut clicks its button after a short animation
+        QTRY_VERIFY(!before || !pressing(before));
         QCOMPARE(shown(m), to);
     }
 

@@ -117,7 +117,7 @@ private slots:
         StderrCapture err;
         bool later = false;
         QTimer::singleShot(0, [] { throw std::logic_error("no such morpheme"); });
-        QTimer::singleShot(50, [&] { later = true; });
+        QTimer::singleShot(0, [&] { later = true; });
         QTRY_VERIFY(later);
         QCOMPARE(err.text(), QStringLiteral("std::logic_error: no such morpheme\n"));
         QCOMPARE(boxes.seen, QStringList{errorBox});

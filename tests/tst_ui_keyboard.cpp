@@ -1,7 +1,7 @@
 // The IPA keyboard driven as a user drives it (keys clicked with the mouse,
 // the edit line typed into, the window closed), and the settings of the main
-// window that edit their texts on it. Set JIYIN_SCREENSHOT_DIR to keep
-// pictures of the keyboard.
+// window that edit their texts on it, through the keyboard's own modal loop.
+// Set JIYIN_SCREENSHOT_DIR to keep pictures of the keyboard.
 #include "Fixtures.h"
 #include "app/MainWindow.h"
 #include "support/ScriptedEditors.h"
@@ -52,10 +52,18 @@ void activate(Keyboard *k) {
     QTRY_VERIFY(k->edit->hasFocus());
 }
 
-// Closes the keyboard once the event loop is back at the keyboard's own
-// level. A step may run while the box of the previous step is still
-// unwinding inside an earlier close, and a widget that is closing ignores a
-// second close.
+// Shows a keyboard built by the test as running it does: modal, so that its
+// questions stand over it.
+Keyboard *shown(Keyboard &k) {
+    k.setWindowModality(Qt::ApplicationModal);
+    k.show();
+    return &k;
+}
+
+// In a keyboard run by its own loop: closes it once the event loop is back
+// at the keyboard's own level. A step may run while the box of the previous
+// step is still unwinding inside an earlier close, and a widget that is
+// closing ignores a second close.
 void closeLater(Keyboard *k) {
     QTimer::singleShot(0, k, [k] { k->close(); });
 }
@@ -105,97 +113,93 @@ private slots:
     }
 
     void superscriptModeLastsOneKey() {
-        TestProject p;
-        ModalDriver driver;
-        driver.on<Keyboard>([](Keyboard *k) {
-            QPushButton *p = key(k, "p"), *ph = key(k, "pʰ"), *h = key(k, "h"), *ring = key(k, "m\u0325");
-            QVERIFY(p && ph && h && ring);
-            click(k->up);
-            QVERIFY(k->shift);
-            QCOMPARE(k->up->text(), QStringLiteral("上标模式"));
-            QCOMPARE(k->up->styleSheet(), kUpOnStyle);
-            // Keys without a superscript form are off and blank; the others
-            // keep showing their base form.
-            QVERIFY(!ph->isEnabled());
-            QCOMPARE(ph->text(), QString());
-            QVERIFY(!ring->isEnabled());
-            QVERIFY(p->isEnabled());
-            QCOMPARE(p->text(), QStringLiteral("p"));
-            QVERIFY(k->backspace->isEnabled());
+        TestProject project;
+        Keyboard board(project.wl.get(), QString(), false);
+        Keyboard *k = shown(board);
+        QPushButton *p = key(k, "p"), *ph = key(k, "pʰ"), *h = key(k, "h"), *ring = key(k, "m\u0325");
+        QVERIFY(p && ph && h && ring);
+        click(k->up);
+        QVERIFY(k->shift);
+        QCOMPARE(k->up->text(), QStringLiteral("上标模式"));
+        QCOMPARE(k->up->styleSheet(), kUpOnStyle);
+        // Keys without a superscript form are off and blank; the others
+        // keep showing their base form.
+        QVERIFY(!ph->isEnabled());
+        QCOMPARE(ph->text(), QString());
+        QVERIFY(!ring->isEnabled());
+        QVERIFY(p->isEnabled());
+        QCOMPARE(p->text(), QStringLiteral("p"));
+        QVERIFY(k->backspace->isEnabled());
 
-            click(p);
-            QCOMPARE(k->edit->text(), QStringLiteral("ᵖ"));
-            QVERIFY(!k->shift);
-            QCOMPARE(k->up->text(), QStringLiteral("转为上标"));
-            QCOMPARE(k->up->styleSheet(), QStringLiteral("QPushButton{}"));
-            QVERIFY(ph->isEnabled());
-            QCOMPARE(ph->text(), QStringLiteral("pʰ"));
-            click(p);
-            QCOMPARE(k->edit->text(), QStringLiteral("ᵖp"));
+        click(p);
+        QCOMPARE(k->edit->text(), QStringLiteral("ᵖ"));
+        QVERIFY(!k->shift);
+        QCOMPARE(k->up->text(), QStringLiteral("转为上标"));
+        QCOMPARE(k->up->styleSheet(), QStringLiteral("QPushButton{}"));
+        QVERIFY(ph->isEnabled());
+        QCOMPARE(ph->text(), QStringLiteral("pʰ"));
+        click(p);
+        QCOMPARE(k->edit->text(), QStringLiteral("ᵖp"));
 
-            // h goes up as the breathy ʱ; the click key types the ASCII "!".
-            click(k->up);
-            click(h);
-            click(key(k, "!"));
-            QCOMPARE(k->edit->text(), QStringLiteral("ᵖp\u02B1!"));
-            click(k->backspace);
-            QCOMPARE(k->edit->text(), QStringLiteral("ᵖp\u02B1"));
-            click(k->ok);
-        });
-        Keyboard k(p.wl.get(), QString(), false);
-        QVERIFY2(driver.failures.isEmpty(), qPrintable(driver.failures.join(';')));
-        QVERIFY(k.new_);
-        QCOMPARE(k.new_->text, QStringLiteral("ᵖp\u02B1"));
-        QVERIFY(p.prompter.asked.isEmpty());
+        // h goes up as the breathy ʱ; the click key types the ASCII "!".
+        click(k->up);
+        click(h);
+        click(key(k, "!"));
+        QCOMPARE(k->edit->text(), QStringLiteral("ᵖp\u02B1!"));
+        click(k->backspace);
+        QCOMPARE(k->edit->text(), QStringLiteral("ᵖp\u02B1"));
+        click(k->ok);
+        QVERIFY(!k->isVisible());
+        QVERIFY(k->new_);
+        QCOMPARE(k->new_->text, QStringLiteral("ᵖp\u02B1"));
+        QVERIFY(project.prompter.asked.isEmpty());
     }
 
     void keyReplacesTheUserSelection() {
         TestProject p;
-        ModalDriver driver;
-        driver.on<Keyboard>([](Keyboard *k) {
-            // Opened on a text: nothing selected, the cursor at the end.
-            QVERIFY(!k->edit->hasSelectedText());
-            QCOMPARE(k->edit->cursorPosition(), 4);
-            activate(k);
-            QVERIFY(!k->edit->hasSelectedText());
-            click(key(k, "3"));
-            QCOMPARE(k->edit->text(), QStringLiteral("ka553"));
-            click(k->backspace);
-            // Selected ka, then a key: the key takes the focus, which clears
-            // the selection, and still replaces what was selected.
-            k->edit->setSelection(0, 2);
-            click(key(k, "t"));
-            QCOMPARE(k->edit->text(), QStringLiteral("t55"));
-            QVERIFY(k->edit->hasFocus());
-            // After a replacement the next key types at the cursor.
-            click(key(k, "ʰ"));
-            QCOMPARE(k->edit->text(), QStringLiteral("tʰ55"));
+        Keyboard board(p.wl.get(), QStringLiteral("ka55"), false);
+        Keyboard *k = shown(board);
+        // Opened on a text: nothing selected, the cursor at the end.
+        QVERIFY(!k->edit->hasSelectedText());
+        QCOMPARE(k->edit->cursorPosition(), 4);
+        activate(k);
+        QVERIFY(!k->edit->hasSelectedText());
+        click(key(k, "3"));
+        QCOMPARE(k->edit->text(), QStringLiteral("ka553"));
+        click(k->backspace);
+        // Selected ka, then a key: the key takes the focus, which clears
+        // the selection, and still replaces what was selected.
+        k->edit->setSelection(0, 2);
+        click(key(k, "t"));
+        QCOMPARE(k->edit->text(), QStringLiteral("t55"));
+        QVERIFY(k->edit->hasFocus());
+        // After a replacement the next key types at the cursor.
+        click(key(k, "ʰ"));
+        QCOMPARE(k->edit->text(), QStringLiteral("tʰ55"));
 
-            // Through superscript mode: the selection survives the mode key.
-            k->edit->setSelection(0, 2);
-            click(k->up);
-            click(key(k, "p"));
-            QCOMPARE(k->edit->text(), QStringLiteral("ᵖ55"));
+        // Through superscript mode: the selection survives the mode key.
+        k->edit->setSelection(0, 2);
+        click(k->up);
+        click(key(k, "p"));
+        QCOMPARE(k->edit->text(), QStringLiteral("ᵖ55"));
 
-            // A selection the user gave up (clicking into the line) is not
-            // replaced later.
-            k->edit->setSelection(0, 1);
-            QTest::mouseClick(k->edit, Qt::LeftButton, {}, QPoint(k->edit->width() - 5, k->edit->height() / 2));
-            QVERIFY(!k->edit->hasSelectedText());
-            click(key(k, "a"));
-            QCOMPARE(k->edit->text(), QStringLiteral("ᵖ55a"));
+        // A selection the user gave up (clicking into the line) is not
+        // replaced later.
+        k->edit->setSelection(0, 1);
+        QTest::mouseClick(k->edit, Qt::LeftButton, {}, QPoint(k->edit->width() - 5, k->edit->height() / 2));
+        QVERIFY(!k->edit->hasSelectedText());
+        click(key(k, "a"));
+        QCOMPARE(k->edit->text(), QStringLiteral("ᵖ55a"));
 
-            // Backspace takes the selection, or else one character.
-            k->edit->setSelection(1, 2);
-            click(k->backspace);
-            QCOMPARE(k->edit->text(), QStringLiteral("ᵖa"));
-            click(k->backspace);
-            QCOMPARE(k->edit->text(), QStringLiteral("a"));
-            click(k->ok);
-        });
-        Keyboard k(p.wl.get(), QStringLiteral("ka55"), false);
-        QVERIFY2(driver.failures.isEmpty(), qPrintable(driver.failures.join(';')));
-        QCOMPARE(k.new_->text, QStringLiteral("a"));
+        // Backspace takes the selection, or else one character.
+        k->edit->setSelection(1, 2);
+        click(k->backspace);
+        QCOMPARE(k->edit->text(), QStringLiteral("ᵖa"));
+        click(k->backspace);
+        QCOMPARE(k->edit->text(), QStringLiteral("a"));
+        click(k->ok);
+        QVERIFY(k->new_);
+        QCOMPARE(k->new_->text, QStringLiteral("a"));
     }
 
     // The neutral tone and a sandhi tone in subscript get keys of their own;
@@ -205,21 +209,19 @@ private slots:
         p.add("1", "一", "ʂaŋ0");
         p.add("2", "二", "pʰian51₅₅");
         p.wl->compute_inventories();
-        ModalDriver driver;
-        driver.on<Keyboard>([](Keyboard *k) {
-            QCOMPARE(k->tones, (QStringList{"0", "51₅₅"}));
-            QPushButton *t0 = key(k, "0"), *sandhi = key(k, "51₅₅");
-            QVERIFY(t0 && sandhi);
-            click(k->up);
-            click(t0);
-            click(k->up);
-            click(sandhi);
-            click(sandhi);
-            QCOMPARE(k->edit->text(), QStringLiteral("⁰⁵¹₅₅51₅₅"));
-            click(k->ok);
-        });
-        Keyboard k(p.wl.get(), QString(), false);
-        QVERIFY2(driver.failures.isEmpty(), qPrintable(driver.failures.join(';')));
+        Keyboard board(p.wl.get(), QString(), false);
+        Keyboard *k = shown(board);
+        QCOMPARE(k->tones, (QStringList{"0", "51₅₅"}));
+        QPushButton *t0 = key(k, "0"), *sandhi = key(k, "51₅₅");
+        QVERIFY(t0 && sandhi);
+        click(k->up);
+        click(t0);
+        click(k->up);
+        click(sandhi);
+        click(sandhi);
+        QCOMPARE(k->edit->text(), QStringLiteral("⁰⁵¹₅₅51₅₅"));
+        click(k->ok);
+        QCOMPARE(k->new_->text, QStringLiteral("⁰⁵¹₅₅51₅₅"));
     }
 
     void toneKeysFromRecordedTones() {
@@ -228,39 +230,35 @@ private slots:
         p.add("2", "二", "ta3");
         p.add("3", "三", "pa214");
         p.wl->compute_inventories();
-        ModalDriver driver;
-        driver.on<Keyboard>([](Keyboard *k) {
-            QCOMPARE(k->tones, (QStringList{"214", "3", "55"}));
-            for (const QString d : {"5", "4", "3", "2", "1"}) QCOMPARE(keysShowing(k, d), 1);
-            QPushButton *t55 = key(k, "55"), *t214 = key(k, "214");
-            QVERIFY(t55 && t214);
-            QCOMPARE(t55->width(), basics::width(43));
-            QCOMPARE(t214->width(), basics::width(59));
-            click(t55);
-            click(t214);
-            click(k->up);
-            QVERIFY(t55->isEnabled());
-            click(t55);
-            click(k->up);
-            click(t214);
-            click(k->up);
-            click(key(k, "3"));
-            QCOMPARE(k->edit->text(), QStringLiteral("55214⁵⁵²¹⁴³"));
-            click(k->ok);
-        });
-        Keyboard k(p.wl.get(), QString(), false);
-        QVERIFY2(driver.failures.isEmpty(), qPrintable(driver.failures.join(';')));
-        QCOMPARE(k.new_->text, QStringLiteral("55214⁵⁵²¹⁴³"));
+        Keyboard board(p.wl.get(), QString(), false);
+        Keyboard *k = shown(board);
+        QCOMPARE(k->tones, (QStringList{"214", "3", "55"}));
+        for (const QString d : {"5", "4", "3", "2", "1"}) QCOMPARE(keysShowing(k, d), 1);
+        QPushButton *t55 = key(k, "55"), *t214 = key(k, "214");
+        QVERIFY(t55 && t214);
+        QCOMPARE(t55->width(), basics::width(43));
+        QCOMPARE(t214->width(), basics::width(59));
+        click(t55);
+        click(t214);
+        click(k->up);
+        QVERIFY(t55->isEnabled());
+        click(t55);
+        click(k->up);
+        click(t214);
+        click(k->up);
+        click(key(k, "3"));
+        QCOMPARE(k->edit->text(), QStringLiteral("55214⁵⁵²¹⁴³"));
+        click(k->ok);
+        QCOMPARE(k->new_->text, QStringLiteral("55214⁵⁵²¹⁴³"));
 
         // Without recorded tones: the five digit keys and nothing more.
         TestProject empty;
-        driver.on<Keyboard>([](Keyboard *k) {
-            QVERIFY(k->tones.isEmpty());
-            for (const QString d : {"5", "4", "3", "2", "1"}) QCOMPARE(keysShowing(k, d), 1);
-            QCOMPARE(keysShowing(k, "55"), 0);
-            closeLater(k);
-        });
         Keyboard none(empty.wl.get());
+        shown(none);
+        QVERIFY(none.tones.isEmpty());
+        for (const QString d : {"5", "4", "3", "2", "1"}) QCOMPARE(keysShowing(&none, d), 1);
+        QCOMPARE(keysShowing(&none, "55"), 0);
+        none.close();
         QVERIFY(!none.new_);
     }
 
@@ -305,13 +303,10 @@ private slots:
         QFETCH(bool, asked);
         TestProject p;
         p.prompter.answers << QStringLiteral("不保存"); // if asked at all
-        ModalDriver driver;
-        driver.on<Keyboard>([typed](Keyboard *k) {
-            type(k, typed);
-            closeLater(k);
-        });
         Keyboard k(p.wl.get(), old, check, nullptr, standardize);
-        QVERIFY2(driver.failures.isEmpty(), qPrintable(driver.failures.join(';')));
+        shown(k);
+        type(&k, typed);
+        k.close();
         QVERIFY(!k.new_);
         QVERIFY(!k.isVisible());
         QCOMPARE(p.prompter.asked.size(), asked ? 1 : 0);
@@ -322,6 +317,8 @@ private slots:
         }
     }
 
+    // The keyboard's questions in Qt's real message boxes, answered with
+    // clicks once each box shows.
     void saveQuestionDrivenForReal() {
         TestProject p;
         QtPrompter real;
@@ -330,66 +327,59 @@ private slots:
         BoxLog boxes;
 
         // "取消" stays, "不保存" leaves with nothing.
-        driver.on<Keyboard>([](Keyboard *k) {
-            type(k, "ʦa:");
-            closeLater(k);
-        });
-        boxes.answer(driver, "取消");
-        driver.on<Keyboard>([](Keyboard *k) {
-            QVERIFY(k->isVisible());
-            QCOMPARE(k->edit->text(), QStringLiteral("ʦa:"));
-            closeLater(k);
-        });
-        boxes.answer(driver, "不保存");
         {
             Keyboard k(p.wl.get(), "a", false, nullptr, true);
+            shown(k);
+            type(&k, "ʦa:");
+            boxes.answer(driver, "取消");
+            k.close();
+            QVERIFY(k.isVisible());
+            QCOMPARE(k.edit->text(), QStringLiteral("ʦa:"));
+            boxes.answer(driver, "不保存");
+            k.close();
+            QVERIFY(!k.isVisible());
             QVERIFY(!k.new_);
         }
         // "保存" hands back the text normalised, unlike confirming.
-        driver.on<Keyboard>([](Keyboard *k) {
-            type(k, "ʦa:");
-            closeLater(k);
-        });
-        boxes.answer(driver, "保存");
         {
             Keyboard k(p.wl.get(), "a", false, nullptr, true);
+            shown(k);
+            type(&k, "ʦa:");
+            boxes.answer(driver, "保存");
+            k.close();
             QVERIFY(k.new_);
             QCOMPARE(k.new_->text, QStringLiteral("tsaː"));
         }
         // With checking, "保存" parses: a refusal keeps the keyboard open.
-        driver.on<Keyboard>([](Keyboard *k) {
-            type(k, "ka");
-            closeLater(k);
-        });
-        boxes.answer(driver, "保存");
-        boxes.answer(driver, "OK");
-        driver.on<Keyboard>([](Keyboard *k) {
-            QVERIFY(k->isVisible());
-            type(k, "ʦa55");
-            closeLater(k);
-        });
-        boxes.answer(driver, "保存");
         {
             Keyboard k(p.wl.get(), "ka55");
+            shown(k);
+            type(&k, "ka");
+            boxes.answer(driver, "保存");
+            boxes.answer(driver, "OK");
+            k.close();
+            QVERIFY(k.isVisible());
+            type(&k, "ʦa55");
+            boxes.answer(driver, "保存");
+            k.close();
+            QVERIFY(!k.isVisible());
             QVERIFY(k.new_);
             QCOMPARE(k.new_->variants, (RawVariants{{QString(), "tsa55"}}));
         }
         // With checking, confirming white space is refused like nothing.
-        driver.on<Keyboard>([](Keyboard *k) {
-            type(k, " \u3000 ");
-            QTest::keyClick(k->edit, Qt::Key_Return);
-        });
-        boxes.answer(driver, "OK");
-        driver.on<Keyboard>([](Keyboard *k) {
-            QVERIFY(k->isVisible());
-            closeLater(k);
-        });
-        boxes.answer(driver, "不保存");
         {
             Keyboard k(p.wl.get(), "ka55");
+            shown(k);
+            type(&k, " \u3000 ");
+            boxes.answer(driver, "OK");
+            QTest::keyClick(k.edit, Qt::Key_Return);
+            QVERIFY(k.isVisible());
+            boxes.answer(driver, "不保存");
+            k.close();
             QVERIFY(!k.new_);
         }
         QVERIFY2(driver.failures.isEmpty(), qPrintable(driver.failures.join(';')));
+        QVERIFY(driver.finished());
         const QString question = keyboardQuestion(kSaveRoles);
         QCOMPARE(boxes.seen, (QStringList{question, question, question, question,
                                           criticalBox("ka最后一位不是声调。"), question,
@@ -413,17 +403,15 @@ private slots:
         QFETCH(QStringList, told);
         TestProject p;
         p.prompter.answers << QStringLiteral("不保存");
-        ModalDriver driver;
-        driver.on<Keyboard>([text](Keyboard *k) {
-            type(k, text);
-            click(k->ok);
-            QVERIFY(k->isVisible());
-            QCOMPARE(k->edit->text(), text); // left for the user to correct
-            type(k, "x");
-            closeLater(k);
-        });
         Keyboard k(p.wl.get(), "ka55");
-        QVERIFY2(driver.failures.isEmpty(), qPrintable(driver.failures.join(';')));
+        shown(k);
+        type(&k, text);
+        click(k.ok);
+        QVERIFY(k.isVisible());
+        QCOMPARE(k.edit->text(), text); // left for the user to correct
+        type(&k, "x");
+        k.close();
+        QVERIFY(!k.isVisible());
         QVERIFY(!k.new_);
         QCOMPARE(p.prompter.texts("tell"), told);
         for (const ScriptedPrompter::Record &r : p.prompter.asked) {
@@ -436,13 +424,11 @@ private slots:
 
     void confirmingHandsBackVariants() {
         TestProject p;
-        ModalDriver driver;
-        driver.on<Keyboard>([](Keyboard *k) {
-            type(k, "ʦa⁵⁵；tʂʰa:²¹（老）");
-            QTest::keyClick(k->edit, Qt::Key_Return);
-        });
         Keyboard k(p.wl.get(), "ka55");
-        QVERIFY2(driver.failures.isEmpty(), qPrintable(driver.failures.join(';')));
+        shown(k);
+        type(&k, "ʦa⁵⁵；tʂʰa:²¹（老）");
+        QTest::keyClick(k.edit, Qt::Key_Return);
+        QVERIFY(!k.isVisible());
         QVERIFY(k.new_);
         QCOMPARE(k.new_->variants, (RawVariants{{QString(), "tsa55"}, {"老", "ʈʂʰaː21"}}));
         QVERIFY(p.prompter.asked.isEmpty());
@@ -461,13 +447,11 @@ private slots:
         QFETCH(QString, text);
         QFETCH(bool, standardize);
         TestProject p;
-        ModalDriver driver;
-        driver.on<Keyboard>([text](Keyboard *k) {
-            type(k, text);
-            click(k->ok);
-        });
         Keyboard k(p.wl.get(), "old", false, nullptr, standardize);
-        QVERIFY2(driver.failures.isEmpty(), qPrintable(driver.failures.join(';')));
+        shown(k);
+        type(&k, text);
+        click(k.ok);
+        QVERIFY(!k.isVisible());
         QVERIFY(k.new_);
         QCOMPARE(k.new_->text, text);
         QVERIFY(p.prompter.asked.isEmpty());
@@ -475,42 +459,39 @@ private slots:
 
     void unexpectedParserFailure() {
         TestProject p;
-        ModalDriver driver;
-        driver.on<Keyboard>([&p](Keyboard *k) {
-            // The question about "!" has no scripted answer: the prompter
-            // fails, as anything unforeseen inside the parser may.
-            type(k, "ka!55");
-            click(k->ok);
-            QVERIFY(k->isVisible());
-            QCOMPARE(k->edit->text(), QStringLiteral("ka!55"));
-            p.prompter.answers << QStringLiteral("不保存");
-            closeLater(k);
-        });
         Keyboard k(p.wl.get(), "ka55");
-        QVERIFY2(driver.failures.isEmpty(), qPrintable(driver.failures.join(';')));
+        shown(k);
+        // The question about "!" has no scripted answer: the prompter
+        // fails, as anything unforeseen inside the parser may.
+        type(&k, "ka!55");
+        click(k.ok);
+        QVERIFY(k.isVisible());
+        QCOMPARE(k.edit->text(), QStringLiteral("ka!55"));
+        p.prompter.answers << QStringLiteral("不保存");
+        k.close();
+        QVERIFY(!k.isVisible());
         QVERIFY(!k.new_);
         QCOMPARE(p.prompter.texts("tell"), QStringList{"错误！"});
     }
 
     void unclassifiedKeyAskedOncePerWordlist() {
         TestProject p;
-        ModalDriver driver;
         auto typeWithClick = [](Keyboard *k) {
+            shown(*k);
             type(k, "ka");
             click(key(k, "!"));
             k->edit->insert("55");
             click(k->ok);
         };
-        driver.on<Keyboard>(typeWithClick);
         p.prompter.answers << QStringLiteral("辅音字母");
         Keyboard first(p.wl.get());
+        typeWithClick(&first);
         QCOMPARE(first.new_->variants, (RawVariants{{QString(), "ka!55"}}));
         QCOMPARE(p.prompter.asked.size(), 1);
         QCOMPARE(p.prompter.asked[0].text,
                  QStringLiteral("在 ka!55 中，字符 !（U+0021 EXCLAMATION MARK） 是否是IPA字母？\n选择后将所有字符!按所选处理。"));
-        driver.on<Keyboard>(typeWithClick);
         Keyboard second(p.wl.get());
-        QVERIFY2(driver.failures.isEmpty(), qPrintable(driver.failures.join(';')));
+        typeWithClick(&second);
         QCOMPARE(second.new_->variants, (RawVariants{{QString(), "ka!55"}}));
         QCOMPARE(p.prompter.asked.size(), 1);
     }
@@ -666,37 +647,35 @@ private slots:
         QFETCH(int, w);
         QFETCH(int, h);
         basics::set_desktop(w, h);
+        struct DesktopBack {
+            ~DesktopBack() { basics::set_desktop(1080, 720); }
+        } back; // whether the test passes or not
         TestProject p;
         p.add("1", "一", "ka55");
         p.add("2", "二", "pa214");
         p.wl->compute_inventories();
-        ModalDriver driver;
-        QImage shot, shotUp;
-        driver.on<Keyboard>([&shot, &shotUp](Keyboard *k) {
-            for (QPushButton *b : k->findChildren<QPushButton *>()) {
-                const QString text = b->text();
-                QTextLayout layout(text, b->font());
-                layout.beginLayout();
-                layout.createLine();
-                layout.endLayout();
-                for (const QGlyphRun &run : layout.glyphRuns())
-                    for (quint32 glyph : run.glyphIndexes())
-                        QVERIFY2(glyph != 0, qPrintable("a box instead of a glyph on key " + text));
-                const QFontMetrics fm(b->font());
-                QVERIFY2(fm.horizontalAdvance(text) <= b->width() - 2,
-                         qPrintable(QStringLiteral("key %1 is %2 wide, its text %3")
-                                        .arg(text).arg(b->width()).arg(fm.horizontalAdvance(text))));
-                QVERIFY2(fm.height() <= b->height() + 4, qPrintable("key too low for " + text));
-            }
-            shot = k->grab().toImage();
-            click(k->up);
-            shotUp = k->grab().toImage();
-            click(k->up);
-            closeLater(k);
-        });
-        Keyboard k(p.wl.get(), "tʰiɛn⁵⁵；tʰi̯e\u0303⁵⁵（老）");
-        basics::set_desktop(1080, 720);
-        QVERIFY2(driver.failures.isEmpty(), qPrintable(driver.failures.join(';')));
+        Keyboard board(p.wl.get(), "tʰiɛn⁵⁵；tʰi̯e\u0303⁵⁵（老）");
+        Keyboard *k = shown(board);
+        for (QPushButton *b : k->findChildren<QPushButton *>()) {
+            const QString text = b->text();
+            QTextLayout layout(text, b->font());
+            layout.beginLayout();
+            layout.createLine();
+            layout.endLayout();
+            for (const QGlyphRun &run : layout.glyphRuns())
+                for (quint32 glyph : run.glyphIndexes())
+                    QVERIFY2(glyph != 0, qPrintable("a box instead of a glyph on key " + text));
+            const QFontMetrics fm(b->font());
+            QVERIFY2(fm.horizontalAdvance(text) <= b->width() - 2,
+                     qPrintable(QStringLiteral("key %1 is %2 wide, its text %3")
+                                    .arg(text).arg(b->width()).arg(fm.horizontalAdvance(text))));
+            QVERIFY2(fm.height() <= b->height() + 4, qPrintable("key too low for " + text));
+        }
+        const QImage shot = k->grab().toImage();
+        click(k->up);
+        const QImage shotUp = k->grab().toImage();
+        click(k->up);
+        k->close();
         QVERIFY(!shot.isNull());
         const QByteArray dir = qgetenv("JIYIN_SCREENSHOT_DIR");
         if (!dir.isEmpty())

@@ -111,7 +111,7 @@ private slots:
         // What the user sees: the entry page, its bar, the results.
         bar->memoButton->click();
         bar->memoBox->setPlainText("又读 lɤŋ55");
-        QTest::qWait(50);
+        QCoreApplication::processEvents(); // the layout takes the memo box in
         const QImage shot = w.grab().toImage();
         QVERIFY(!shot.isNull());
         const QByteArray dir = qgetenv("JIYIN_SCREENSHOT_DIR");

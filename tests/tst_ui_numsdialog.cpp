@@ -1,4 +1,5 @@
 #include "support/ModalDriver.h"
+#include "support/ScriptedPrompter.h"
 #include "ui/Basics.h"
 #include "ui/ClickLabel.h"
 #include "ui/NumsDialog.h"
@@ -37,6 +38,8 @@ void type(QLineEdit *e, const QString &text) {
     QApplication::sendEvent(e, &commit);
 }
 
+QAbstractButton *button(QWidget *d, const QString &text) { return ModalDriver::button(d, text); }
+
 QList<int> toList(const std::optional<Columns> &c) {
     return c ? QList<int>{(*c)[0], (*c)[1], (*c)[2], (*c)[3]} : QList<int>{};
 }
@@ -60,69 +63,47 @@ private slots:
         QFETCH(bool, offer);
         QFETCH(bool, load);
         QFETCH(QString, option);
-        ModalDriver driver;
-        QStringList labels, values;
-        QString title, family;
-        int pointSize = 0, maxWidth = 0, checks = -1;
-        bool modal = false;
-        driver.on<NumsDialog>([&](NumsDialog *d) {
-            for (QLabel *l : d->findChildren<QLabel *>()) labels << l->text();
-            values = texts(d);
-            title = d->windowTitle();
-            family = d->font().family();
-            pointSize = fields(d).first()->font().pointSize();
-            maxWidth = fields(d).first()->maximumWidth();
-            checks = d->findChildren<QCheckBox *>().size();
-            modal = d->windowModality() == Qt::ApplicationModal;
-            d->reject();
-        });
         QtPrompter prompter;
         NumsDialog d(nullptr, &prompter, offer, load);
-        QVERIFY(driver.failures.isEmpty());
+        d.show();
+        QStringList labels;
+        for (QLabel *l : d.findChildren<QLabel *>()) labels << l->text();
         QStringList expected{"编号列号", "汉语列号", "记音列号", "备注列号"};
         if (!option.isEmpty()) expected << option;
         QCOMPARE(labels, expected);
-        QCOMPARE(values, (QStringList{"1", "2", "3", "4"}));
-        QCOMPARE(checks, option.isEmpty() ? 0 : 1);
-        QVERIFY(title.isEmpty());
-        QCOMPARE(family, basics::st(10).family());
-        QCOMPARE(pointSize, 10);
-        QCOMPARE(maxWidth, 100);
-        QVERIFY(modal);
+        QCOMPARE(texts(&d), (QStringList{"1", "2", "3", "4"}));
+        QCOMPARE(d.findChildren<QCheckBox *>().size(), option.isEmpty() ? 0 : 1);
+        QVERIFY(d.windowTitle().isEmpty());
+        QCOMPARE(d.font().family(), basics::st(10).family());
+        QCOMPARE(fields(&d).first()->font().pointSize(), 10);
+        QCOMPARE(fields(&d).first()->maximumWidth(), 100);
+        QCOMPARE(d.windowModality(), Qt::ApplicationModal);
+        d.reject();
+        QVERIFY(!d.isVisible());
         QVERIFY(!d.get); // closed without confirming
     }
 
     // The option hides the number field and proposes the first three
     // columns, unless the user has typed in a field.
     void optionTogglesFields() {
-        ModalDriver driver;
-        QStringList ticked, unticked, afterEdit;
-        bool hiddenWhenTicked = false, shownWhenUnticked = false, labelTicks = false;
-        driver.on<NumsDialog>([&](NumsDialog *d) {
-            auto *check = d->findChild<QCheckBox *>();
-            auto *label = d->findChild<ClickLabel *>();
-            QTest::mouseClick(label, Qt::LeftButton); // the label ticks the box
-            labelTicks = check->isChecked();
-            ticked = texts(d);
-            hiddenWhenTicked = fields(d)[0]->isHidden();
-            QTest::mouseClick(check, Qt::LeftButton);
-            unticked = texts(d);
-            shownWhenUnticked = !fields(d)[0]->isHidden();
-            type(fields(d)[3], QStringLiteral("7"));
-            QTest::mouseClick(label, Qt::LeftButton);
-            afterEdit = texts(d);
-            QTest::mouseClick(ModalDriver::button(d, QStringLiteral("确定")), Qt::LeftButton);
-        });
         QtPrompter prompter;
         NumsDialog d(nullptr, &prompter, true, true);
-        QVERIFY(driver.failures.isEmpty());
-        QVERIFY(labelTicks);
-        QCOMPARE(ticked, (QStringList{"0", "1", "2", "3"}));
-        QVERIFY(hiddenWhenTicked);
-        QCOMPARE(unticked, (QStringList{"1", "2", "3", "4"}));
-        QVERIFY(shownWhenUnticked);
-        QCOMPARE(afterEdit, (QStringList{"1", "2", "3", "7"})); // edited: left alone
+        d.show();
+        auto *check = d.findChild<QCheckBox *>();
+        auto *label = d.findChild<ClickLabel *>();
+        QTest::mouseClick(label, Qt::LeftButton); // the label ticks the box
+        QVERIFY(check->isChecked());
+        QCOMPARE(texts(&d), (QStringList{"0", "1", "2", "3"}));
+        QVERIFY(fields(&d)[0]->isHidden());
+        QTest::mouseClick(check, Qt::LeftButton);
+        QCOMPARE(texts(&d), (QStringList{"1", "2", "3", "4"}));
+        QVERIFY(!fields(&d)[0]->isHidden());
+        type(fields(&d)[3], QStringLiteral("7"));
+        QTest::mouseClick(label, Qt::LeftButton);
+        QCOMPARE(texts(&d), (QStringList{"1", "2", "3", "7"})); // edited: left alone
         QVERIFY(d.edited);
+        QTest::mouseClick(button(&d, QStringLiteral("确定")), Qt::LeftButton);
+        QVERIFY(!d.isVisible());
         QCOMPARE(toList(d.get), (QList<int>{-1, 1, 2, 6}));
     }
 
@@ -160,36 +141,49 @@ private slots:
         QFETCH(QStringList, typed);
         QFETCH(QString, warning);
         QFETCH(QList<int>, result);
-        ModalDriver driver;
-        QString shown, boxTitle;
-        bool stillOpen = false;
-        driver.on<NumsDialog>([&](NumsDialog *d) {
-            if (tick) QTest::mouseClick(d->findChild<QCheckBox *>(), Qt::LeftButton);
-            for (int k = 0; k < 4; ++k)
-                if (!typed[k].isEmpty()) type(fields(d)[k], typed[k]);
-            QTest::mouseClick(ModalDriver::button(d, QStringLiteral("确定")), Qt::LeftButton);
-        });
-        if (!warning.isEmpty()) {
-            driver.on<QMessageBox>([&](QMessageBox *box) {
-                shown = box->text();
-                boxTitle = box->windowTitle();
-                box->button(QMessageBox::Ok)->click();
-            });
-            // The dialog stays open after the warning; the user then gives up.
-            driver.on<NumsDialog>([&](NumsDialog *d) {
-                stillOpen = d->isVisible();
-                d->close();
-            });
-        }
-        QtPrompter prompter;
+        ScriptedPrompter prompter;
         NumsDialog d(nullptr, &prompter, true, true);
-        QVERIFY2(driver.failures.isEmpty(), qPrintable(driver.failures.join(' ')));
-        QCOMPARE(shown, warning);
+        d.show();
+        if (tick) QTest::mouseClick(d.findChild<QCheckBox *>(), Qt::LeftButton);
+        for (int k = 0; k < 4; ++k)
+            if (!typed[k].isEmpty()) type(fields(&d)[k], typed[k]);
+        QTest::mouseClick(button(&d, QStringLiteral("确定")), Qt::LeftButton);
+        QCOMPARE(prompter.texts("tell"), warning.isEmpty() ? QStringList() : QStringList{warning});
+        // After a warning the dialog stays open; the user then gives up.
+        QCOMPARE(d.isVisible(), !warning.isEmpty());
         if (!warning.isEmpty()) {
-            QCOMPARE(boxTitle, QStringLiteral("提示"));
-            QVERIFY(stillOpen);
+            QCOMPARE(prompter.asked[0].icon, Prompter::Icon::Warning);
+            QCOMPARE(prompter.asked[0].title, QStringLiteral("提示"));
+            QCOMPARE(prompter.asked[0].parent, Prompter::Parent::Dialog);
+            d.close();
         }
         QCOMPARE(toList(d.get), result);
+    }
+
+    // The warning in Qt's real message box, over the dialog run by its own
+    // loop, answered once it shows; the dialog stays until a valid answer.
+    void askedForReal() {
+        QtPrompter prompter;
+        ModalDriver driver;
+        QStringList seen;
+        driver.on<NumsDialog>([](NumsDialog *d) {
+            type(fields(d)[2], QStringLiteral("2"));
+            QTest::mouseClick(button(d, QStringLiteral("确定")), Qt::LeftButton);
+        });
+        driver.on<QMessageBox>([&](QMessageBox *box) {
+            seen << box->windowTitle() + QLatin1Char('|') + box->text();
+            box->button(QMessageBox::Ok)->click();
+        });
+        driver.on<NumsDialog>([&](NumsDialog *d) {
+            seen << QString::number(d->isVisible());
+            type(fields(d)[2], QStringLiteral("5"));
+            QTest::mouseClick(button(d, QStringLiteral("确定")), Qt::LeftButton);
+        });
+        const std::optional<Columns> columns = NumsDialog::ask(nullptr, &prompter, true, true);
+        QVERIFY2(driver.failures.isEmpty(), qPrintable(driver.failures.join(' ')));
+        QVERIFY(driver.finished());
+        QCOMPARE(seen, (QStringList{"提示|不能有相同的行号，请重新输入！", "1"}));
+        QCOMPARE(toList(columns), (QList<int>{0, 1, 4, 3}));
     }
 };
 

@@ -353,20 +353,25 @@ private slots:
             emit d->filterSelected(d->nameFilters().value(filter));
             ModalDriver::chooseFile(d, dir.filePath(typed));
         });
-        bool asked = false;
+        bool asked = false, stayed = false;
         if (answer != 0) {
             driver.on<QMessageBox>([&](QMessageBox *box) {
                 asked = box->text().contains(existing);
                 box->button(QMessageBox::StandardButton(answer))->click();
-                // Told no, the dialog stays for another name; the user gives up.
-                if (answer == QMessageBox::No)
-                    QTimer::singleShot(100, dialog, [&] { dialog->reject(); });
             });
         }
+        // Told no, the dialog stays for another name; the user gives up.
+        if (answer == QMessageBox::No)
+            driver.on<QFileDialog>([&](QFileDialog *d) {
+                stayed = d == dialog && d->isVisible();
+                d->reject();
+            });
         const QString result = prompter.saveFileName(Prompter::Parent::None, QStringLiteral("导出位置"),
                                                      dir.path(), filters);
         QVERIFY2(driver.failures.isEmpty(), qPrintable(driver.failures.join('\n')));
+        QVERIFY(driver.finished());
         QCOMPARE(asked, answer != 0);
+        QCOMPARE(stayed, answer == QMessageBox::No);
         QCOMPARE(result, chosen.isEmpty() ? QString() : dir.filePath(chosen));
         if (!existing.isEmpty()) {
             QFile file(dir.filePath(existing));

@@ -115,6 +115,17 @@ ClickLabel *cell(QGridLayout *g, int r, int c) {
     return item ? qobject_cast<ClickLabel *>(item->widget()) : nullptr;
 }
 
+// The options dialog on a new syllabary of the word list, shown as opening
+// it would.
+struct Options {
+    std::shared_ptr<Tongyinzibiao> tyzb;
+    TyzbDialog dialog;
+    Options(Wordlist *wordlist, bool saving)
+        : tyzb(std::make_shared<Tongyinzibiao>(wordlist, saving)), dialog(*tyzb) {
+        dialog.show();
+    }
+};
+
 bool isOptions(QWidget *w) { return qobject_cast<TyzbDialog *>(w) != nullptr; }
 bool isChooser(QWidget *w) { return !isOptions(w) && w->findChild<CheckBoxes *>(); }
 
@@ -180,59 +191,51 @@ private slots:
 
     // The whole dialog as a user goes through it: pick o and a, switch to
     // by-initial and back, find the finals still ticked, add an, confirm.
+    // The chooser runs in its own loop over the dialog; each is answered
+    // once it shows.
     void optionsDialogDriven() {
         TestProject p;
         fill(p);
+        Options o(p.wl.get(), false);
+        TyzbDialog *d = &o.dialog;
         ModalDriver driver;
         QStringList seen;
-        bool hasIpa = true;
-        driver.on(isOptions, [&](QWidget *w) {
-            auto *d = qobject_cast<TyzbDialog *>(w);
-            hasIpa = ModalDriver::button(w, "显示IPA") != nullptr;
-            seen << d->part->text();
-            d->part->click(); // opens the chooser
-            seen << QString::number(d->part->isChecked());
-        });
+        QVERIFY(!ModalDriver::button(d, "显示IPA"));
+        seen << d->part->text();
         driver.on(isChooser, [&](QWidget *w) {
             seen << ticked(w).join(',');
             tick(w, {"o"});
             tick(w, {"a"});
             click(w, "确定");
         });
-        driver.on(isOptions, [&](QWidget *w) {
-            auto *d = qobject_cast<TyzbDialog *>(w);
-            d->by_sm->click();
-            seen << d->part->text() << QString::number(d->part->isChecked());
-            d->by_ym->click();
-            seen << d->part->text() << QString::number(d->part->isChecked());
-            d->part->click();
-        });
+        d->part->click(); // opens the chooser
+        seen << QString::number(d->part->isChecked());
+        d->by_sm->click();
+        seen << d->part->text() << QString::number(d->part->isChecked());
+        d->by_ym->click();
+        seen << d->part->text() << QString::number(d->part->isChecked());
         driver.on(isChooser, [&](QWidget *w) {
             seen << ticked(w).join(',');
             tick(w, {"an"});
             click(w, "确定");
         });
-        driver.on(isOptions, [&](QWidget *w) {
-            auto *d = qobject_cast<TyzbDialog *>(w);
-            seen << QString::number(d->part->isChecked());
-            d->complete->click();
-            click(w, "确定");
-        });
-        std::unique_ptr<Tongyinzibiao> t = ask_tyzb(p.wl.get(), false);
+        d->part->click();
+        seen << QString::number(d->part->isChecked());
+        d->complete->click();
+        click(d, "确定");
         QVERIFY2(driver.failures.isEmpty(), qPrintable(driver.failures.join('\n')));
         QVERIFY(driver.finished());
-        QVERIFY(!hasIpa);
+        QVERIFY(!d->isVisible());
         QCOMPARE(seen, (QStringList{"只显示部分韵母", "", "1", "只显示部分声母", "0", "只显示部分韵母", "0",
                                     "a,o", "1"}));
-        QVERIFY(t);
-        QVERIFY(t->init);
-        QVERIFY(t->ym);
-        QVERIFY(!t->dense);
-        QVERIFY(!t->show_ipa);
-        QCOMPARE(t->show_part(), (QStringList{"a", "an", "o"}));
+        QVERIFY(o.tyzb->init);
+        QVERIFY(o.tyzb->ym);
+        QVERIFY(!o.tyzb->dense);
+        QVERIFY(!o.tyzb->show_ipa);
+        QCOMPARE(o.tyzb->show_part(), (QStringList{"a", "an", "o"}));
 
         Frame f(p.wl.get());
-        f.master->set_left(Item(std::shared_ptr<Tongyinzibiao>(std::move(t))));
+        f.master->set_left(Item(o.tyzb));
         QCOMPARE(tabTitles(f.tabs()), (QStringList{"a", "an", "o"}));
     }
 
@@ -240,24 +243,20 @@ private slots:
     void exportOptions() {
         TestProject p;
         fill(p);
-        ModalDriver driver;
-        driver.on(isOptions, [&](QWidget *w) {
-            auto *d = qobject_cast<TyzbDialog *>(w);
-            QVERIFY(d->ipa);
-            QVERIFY(!d->ipa->isChecked());
-            QCOMPARE(d->ipa->text(), QString("显示IPA"));
-            d->ipa->click();
-            d->by_sm->click();
-            click(w, "确定");
-        });
-        std::unique_ptr<Tongyinzibiao> t = ask_tyzb(p.wl.get(), true);
-        QVERIFY(driver.failures.isEmpty());
-        QVERIFY(t);
-        QVERIFY(t->saving);
-        QVERIFY(t->show_ipa);
-        QVERIFY(!t->ym);
-        QVERIFY(t->dense);
-        QCOMPARE(t->show_part(), (QStringList{"0", "p", "t"}));
+        Options o(p.wl.get(), true);
+        TyzbDialog *d = &o.dialog;
+        QVERIFY(d->ipa);
+        QVERIFY(!d->ipa->isChecked());
+        QCOMPARE(d->ipa->text(), QString("显示IPA"));
+        d->ipa->click();
+        d->by_sm->click();
+        click(d, "确定");
+        QVERIFY(o.tyzb->init);
+        QVERIFY(o.tyzb->saving);
+        QVERIFY(o.tyzb->show_ipa);
+        QVERIFY(!o.tyzb->ym);
+        QVERIFY(o.tyzb->dense);
+        QCOMPARE(o.tyzb->show_part(), (QStringList{"0", "p", "t"}));
     }
 
     // A chooser left without "确定", or confirmed with nothing ticked,
@@ -271,36 +270,33 @@ private slots:
         QFETCH(bool, confirm);
         TestProject p;
         fill(p);
+        Options o(p.wl.get(), false);
+        TyzbDialog *d = &o.dialog;
         ModalDriver driver;
-        bool stillTicked = true;
         QStringList offered;
-        driver.on(isOptions, [&](QWidget *w) {
-            auto *d = qobject_cast<TyzbDialog *>(w);
-            d->by_sm->click();
-            d->part->click();
-            stillTicked = d->part->isChecked();
-            click(w, "确定");
-        });
         driver.on(isChooser, [&](QWidget *w) {
             for (QCheckBox *box : w->findChild<CheckBoxes *>()->boxes()) offered << box->text();
             if (confirm) click(w, "确定");
             else w->close();
         });
-        std::unique_ptr<Tongyinzibiao> t = ask_tyzb(p.wl.get(), false);
-        QVERIFY(driver.failures.isEmpty());
+        d->by_sm->click();
+        d->part->click();
+        QVERIFY2(driver.failures.isEmpty(), qPrintable(driver.failures.join('\n')));
+        QVERIFY(driver.finished());
         QCOMPARE(offered, (QStringList{"0", "p", "t"}));
-        QVERIFY(!stillTicked);
-        QVERIFY(t);
-        QCOMPARE(t->show_part(), (QStringList{"0", "p", "t"}));
+        QVERIFY(!d->part->isChecked());
+        click(d, "确定");
+        QVERIFY(o.tyzb->init);
+        QCOMPARE(o.tyzb->show_part(), (QStringList{"0", "p", "t"}));
     }
 
     void dialogClosed() {
         TestProject p;
         fill(p);
-        ModalDriver driver;
-        driver.on(isOptions, [](QWidget *w) { w->close(); });
-        QVERIFY(!ask_tyzb(p.wl.get(), false));
-        QVERIFY(driver.failures.isEmpty());
+        Options o(p.wl.get(), false);
+        o.dialog.close();
+        QVERIFY(!o.dialog.isVisible());
+        QVERIFY(!o.tyzb->init);
     }
 
     // By final and by initial, compact and complete, on the real grid.
@@ -507,12 +503,11 @@ private slots:
         TestProject p;
         p.add("1", "空");
         p.wl->compute_inventories();
-        ModalDriver driver;
-        driver.on(isOptions, [](QWidget *w) { click(w, "确定"); });
-        std::unique_ptr<Tongyinzibiao> t = ask_tyzb(p.wl.get(), false);
-        QVERIFY(t);
+        Options o(p.wl.get(), false);
+        click(&o.dialog, "确定");
+        QVERIFY(o.tyzb->init);
         Frame f(p.wl.get());
-        f.master->set_left(Item(std::shared_ptr<Tongyinzibiao>(std::move(t))));
+        f.master->set_left(Item(o.tyzb));
         QCOMPARE(f.tabs()->count(), 0);
     }
 

@@ -187,52 +187,29 @@ private slots:
     }
 
     void lineDialogLayout() {
-        ModalDriver driver;
-        QString caption, field, button;
-        QFont captionFont, fieldFont;
-        int maxWidth = 0;
-        bool modal = false;
-        driver.on<LineDialog>([&](LineDialog *d) {
-            const auto labels = d->findChildren<QLabel *>();
-            caption = labels.value(0)->text();
-            captionFont = labels.value(0)->font();
-            auto *edit = d->findChild<QLineEdit *>();
-            field = edit->text();
-            fieldFont = edit->font();
-            maxWidth = edit->maximumWidth();
-            button = d->findChild<QPushButton *>()->text();
-            modal = d->windowModality() == Qt::ApplicationModal;
-            d->close();
-        });
         LineDialog dialog(QStringLiteral("查看编号"), QStringLiteral("12a"), QString(), nullptr,
                           LineDialog::Check(), 200, basics::st);
-        QVERIFY(driver.finished());
-        QCOMPARE(caption, QStringLiteral("查看编号"));
-        QCOMPARE(captionFont.family(), QStringLiteral("宋体"));
-        QCOMPARE(captionFont.pointSize(), 14);
-        QCOMPARE(field, QStringLiteral("12a"));
-        QCOMPARE(fieldFont.family(), QStringLiteral("宋体"));
-        QCOMPARE(fieldFont.pointSize(), 14);
-        QCOMPARE(maxWidth, 200);
-        QCOMPARE(button, QStringLiteral("确定"));
-        QVERIFY(modal);
+        dialog.show();
+        const auto labels = dialog.findChildren<QLabel *>();
+        QCOMPARE(labels.value(0)->text(), QStringLiteral("查看编号"));
+        QCOMPARE(labels.value(0)->font().family(), QStringLiteral("宋体"));
+        QCOMPARE(labels.value(0)->font().pointSize(), 14);
+        auto *edit = dialog.findChild<QLineEdit *>();
+        QCOMPARE(edit->text(), QStringLiteral("12a"));
+        QCOMPARE(edit->font().family(), QStringLiteral("宋体"));
+        QCOMPARE(edit->font().pointSize(), 14);
+        QCOMPARE(edit->maximumWidth(), 200);
+        QCOMPARE(dialog.findChild<QPushButton *>()->text(), QStringLiteral("确定"));
+        QCOMPARE(dialog.windowModality(), Qt::ApplicationModal);
         QCOMPARE(dialog.layout()->spacing(), 10);
     }
 
     void lineDialogDefaults() {
-        ModalDriver driver;
-        QFont fieldFont;
-        int maxWidth = 0;
-        driver.on<LineDialog>([&](LineDialog *d) {
-            auto *edit = d->findChild<QLineEdit *>();
-            fieldFont = edit->font();
-            maxWidth = edit->maximumWidth();
-            d->close();
-        });
         LineDialog dialog(QStringLiteral("语素名"));
-        QVERIFY(driver.finished());
-        QCOMPARE(fieldFont.family(), QStringLiteral("楷体"));
-        QCOMPARE(maxWidth, QWIDGETSIZE_MAX);
+        dialog.show();
+        auto *edit = dialog.findChild<QLineEdit *>();
+        QCOMPARE(edit->font().family(), QStringLiteral("楷体"));
+        QCOMPARE(edit->maximumWidth(), QWIDGETSIZE_MAX);
     }
 
     // How the user leaves the dialog, and what the caller reads afterwards.
@@ -253,24 +230,20 @@ private slots:
         QFETCH(QString, how);
         QFETCH(bool, answered);
         QFETCH(QString, expected);
-        ModalDriver driver;
-        driver.on<LineDialog>([&](LineDialog *d) {
-            retype(d, typed);
-            if (how == QLatin1String("button"))
-                clickOk(d);
-            else if (how == QLatin1String("enter"))
-                QTest::keyClick(d->findChild<QLineEdit *>(), Qt::Key_Return);
-            else if (how == QLatin1String("escape"))
-                QTest::keyClick(d->findChild<QLineEdit *>(), Qt::Key_Escape);
-            else {
-                // As the window's close button does it.
-                QCloseEvent close;
-                QCoreApplication::sendEvent(d->windowHandle(), &close);
-            }
-        });
         LineDialog dialog(QStringLiteral("语素名"), QStringLiteral("old"), QStringLiteral("N/A"));
-        QVERIFY(driver.finished());
-        QVERIFY(driver.failures.isEmpty());
+        dialog.show();
+        retype(&dialog, typed);
+        if (how == QLatin1String("button"))
+            clickOk(&dialog);
+        else if (how == QLatin1String("enter"))
+            QTest::keyClick(dialog.findChild<QLineEdit *>(), Qt::Key_Return);
+        else if (how == QLatin1String("escape"))
+            QTest::keyClick(dialog.findChild<QLineEdit *>(), Qt::Key_Escape);
+        else {
+            // As the window's close button does it.
+            QCloseEvent close;
+            QCoreApplication::sendEvent(dialog.windowHandle(), &close);
+        }
         QCOMPARE(dialog.get.has_value(), answered);
         if (answered)
             QCOMPARE(*dialog.get, expected);
@@ -279,7 +252,8 @@ private slots:
 
     // A refused text gives the warning (through the prompter) on every
     // confirmation and leaves the dialog open with the text as typed, until a
-    // text passes.
+    // text passes: the question asked for real, the dialog in its own loop
+    // and the warnings in Qt's message boxes, each answered once it shows.
     void lineDialogCheckRefuses() {
         ModalDriver driver;
         QStringList warnings;
@@ -322,19 +296,19 @@ private slots:
     }
 
     void lineDialogCheckRefusedThenClosed() {
-        ModalDriver driver;
-        driver.on<LineDialog>([&](LineDialog *d) {
-            retype(d, QStringLiteral("abc"));
-            clickOk(d);
-            d->close();
+        QStringList checked;
+        LineDialog dialog(QStringLiteral("编号"), QString(), QString(), nullptr, [&](const QString &s) {
+            checked << s;
+            return false;
         });
-        driver.on<QMessageBox>([](QMessageBox *box) { box->accept(); });
-        QtPrompter prompter;
-        const std::optional<QString> answer =
-            prompter.line(Prompter::Line{QStringLiteral("编号"), QString(), QString(),
-                                         [](const QString &) { return false; }});
-        QVERIFY(driver.finished());
-        QVERIFY(!answer);
+        dialog.show();
+        retype(&dialog, QStringLiteral("abc"));
+        clickOk(&dialog);
+        QVERIFY(dialog.isVisible());
+        dialog.close();
+        QVERIFY(!dialog.isVisible());
+        QCOMPARE(checked, QStringList{"abc"});
+        QVERIFY(!dialog.get);
     }
 };
 

@@ -6,15 +6,13 @@
 
 std::optional<Keyboard::Result> QtEditors::keyboard(Wordlist *wordlist, const QString &old, bool check,
                                                     std::optional<bool> standardize) {
-    Keyboard keyboard(wordlist, old, check, parent_, standardize);
-    return keyboard.new_;
+    return Keyboard::ask(wordlist, old, check, parent_, standardize);
 }
 
 std::optional<Columns> QtEditors::columns(bool offer, bool load) {
-    NumsDialog dialog(parent_, prompter_, offer, load);
-    return dialog.get;
+    return NumsDialog::ask(parent_, prompter_, offer, load);
 }
 
 std::unique_ptr<Tongyinzibiao> QtEditors::tyzb_options(Wordlist *wordlist, bool saving) {
-    return ask_tyzb(wordlist, saving, parent_);
+    return TyzbDialog::ask(wordlist, saving, parent_);
 }

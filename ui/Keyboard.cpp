@@ -10,7 +10,6 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
-#include <QTimer>
 #include <QVBoxLayout>
 #include <cstdio>
 #include <exception>
@@ -287,14 +286,23 @@ Keyboard::Keyboard(Wordlist *wl, const QString &old, bool check, QWidget *parent
     adjustSize();
     move(25, 50);
     edit->setFocus();
+}
+
+std::optional<Keyboard::Result> Keyboard::ask(Wordlist *wordlist, const QString &old, bool check,
+                                              QWidget *parent, std::optional<bool> standardize) {
+    Keyboard keyboard(wordlist, old, check, parent, standardize);
+    keyboard.exec();
+    return keyboard.new_;
+}
+
+void Keyboard::setVisible(bool visible) {
+    QDialog::setVisible(visible);
+    if (!visible) return;
     // A dialog that opens hands the focus to its first widget as if tabbed
     // to, which selects the whole line: the first key would then replace
     // everything. Start with the cursor at the end instead.
-    QTimer::singleShot(0, this, [this] {
-        edit->end(false);
-        previous = current = Selection{};
-    });
-    exec();
+    edit->end(false);
+    previous = current = Selection{};
 }
 
 QPushButton *Keyboard::add_key(QGridLayout *grid, int row, int column, const QString &text,

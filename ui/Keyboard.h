@@ -14,9 +14,8 @@ class QPushButton;
 class Wordlist;
 
 // The on-screen IPA keyboard: a modal dialog whose keys type into one edit
-// line. Like the other question dialogs it runs its own loop inside the
-// constructor; once constructed, the user has finished and the answer is in
-// `new_`.
+// line. Constructing builds it; `ask` builds and runs it. Once it has
+// closed, the answer is in `new_`.
 //
 // With `check` on (transcription mode) the text must parse into variants and
 // the answer is the variant list; with `check` off (free-text mode) the
@@ -32,6 +31,15 @@ public:
     // `standardize` defaults to `check`.
     explicit Keyboard(Wordlist *wordlist, const QString &old = QString(), bool check = true,
                       QWidget *parent = nullptr, std::optional<bool> standardize = std::nullopt);
+
+    // Opens the keyboard and waits for the user: none when they left
+    // without saving.
+    static std::optional<Result> ask(Wordlist *wordlist, const QString &old, bool check,
+                                     QWidget *parent = nullptr,
+                                     std::optional<bool> standardize = std::nullopt);
+
+    // Opens with the cursor at the end of the line, nothing selected.
+    void setVisible(bool visible) override;
 
     // No value when the user left without saving.
     std::optional<Result> new_;

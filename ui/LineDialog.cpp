@@ -30,7 +30,14 @@ LineDialog::LineDialog(const QString &label, const QString &line, const QString 
     connect(ok, &QPushButton::clicked, this, &LineDialog::confirm);
 
     setWindowModality(Qt::ApplicationModal);
-    exec();
+}
+
+std::optional<QString> LineDialog::ask(const QString &label, const QString &line, const QString &no_text,
+                                       QWidget *parent, Check check, std::optional<int> width,
+                                       basics::FontMaker font) {
+    LineDialog dialog(label, line, no_text, parent, std::move(check), width, font);
+    dialog.exec();
+    return dialog.get;
 }
 
 void LineDialog::confirm() {

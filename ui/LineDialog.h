@@ -8,9 +8,9 @@
 
 class QLineEdit;
 
-// The modal one-line question. The dialog runs its own loop inside the
-// constructor: once constructed, the user has answered and the answer is in
-// `get` (no value when the dialog was closed without confirming).
+// The modal one-line question. Constructing builds it; `ask` builds and runs
+// it. Once it has closed, the answer is in `get` (no value when the dialog
+// was closed without confirming).
 class LineDialog : public QDialog {
     Q_OBJECT
 public:
@@ -22,6 +22,12 @@ public:
                const QString &no_text = QString(), QWidget *parent = nullptr,
                Check check = Check(), std::optional<int> width = std::nullopt,
                basics::FontMaker font = basics::ks);
+
+    // Opens the dialog and waits for the answer.
+    static std::optional<QString> ask(const QString &label, const QString &line = QString(),
+                                      const QString &no_text = QString(), QWidget *parent = nullptr,
+                                      Check check = Check(), std::optional<int> width = std::nullopt,
+                                      basics::FontMaker font = basics::ks);
 
     // The confirmed text, or `no_text` for an empty field.
     std::optional<QString> get;

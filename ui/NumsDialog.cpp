@@ -55,7 +55,12 @@ NumsDialog::NumsDialog(QWidget *parent, Prompter *p, bool offer, bool load) : QD
     layout->addWidget(ok);
 
     setWindowModality(Qt::ApplicationModal);
-    exec();
+}
+
+std::optional<Columns> NumsDialog::ask(QWidget *parent, Prompter *prompter, bool offer, bool load) {
+    NumsDialog dialog(parent, prompter, offer, load);
+    dialog.exec();
+    return dialog.get;
 }
 
 void NumsDialog::toggled(bool on) {

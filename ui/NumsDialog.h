@@ -13,10 +13,10 @@ class QLineEdit;
 
 // The column dialog of the spreadsheet import and export: the one-based
 // columns of number, gloss, transcription and memo, and, when offered, the
-// option to do without a number column. The dialog runs its own loop inside
-// the constructor: once constructed, the answer is in `get` (zero-based
-// columns, the number column -1 for row numbers; no value when the dialog was
-// closed without a valid confirmation).
+// option to do without a number column. Constructing builds the dialog;
+// `ask` builds and runs it. Once it has closed, the answer is in `get`
+// (zero-based columns, the number column -1 for row numbers; no value when
+// the dialog was closed without a valid confirmation).
 class NumsDialog : public QDialog {
     Q_OBJECT
 public:
@@ -24,6 +24,9 @@ public:
     // ("以行号为编号") rather than the export's ("以编号为行号"). Typing
     // errors are told through `prompter`.
     NumsDialog(QWidget *parent, Prompter *prompter, bool offer, bool load);
+
+    // Opens the dialog and waits for the answer.
+    static std::optional<Columns> ask(QWidget *parent, Prompter *prompter, bool offer, bool load);
 
     std::optional<Columns> get;
     // Set once the user typed in a field: the option then leaves the texts

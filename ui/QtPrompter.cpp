@@ -150,12 +150,8 @@ std::optional<QString> QtPrompter::line(const Line &q) {
             warn(q.refusal, Parent::Dialog);
             return false;
         };
-    if (q.number) {
-        LineDialog dialog(q.prompt, q.text, q.emptyText, mainWindow, check, 200, basics::st);
-        return dialog.get;
-    }
-    LineDialog dialog(q.prompt, q.text, q.emptyText, nullptr, check);
-    return dialog.get;
+    if (q.number) return LineDialog::ask(q.prompt, q.text, q.emptyText, mainWindow, check, 200, basics::st);
+    return LineDialog::ask(q.prompt, q.text, q.emptyText, nullptr, check);
 }
 
 QString QtPrompter::openFileName(Parent parent, const QString &caption, const QString &dir,

@@ -58,7 +58,6 @@ TyzbDialog::TyzbDialog(Tongyinzibiao &t, QWidget *parent) : QDialog(parent), tyz
     layout->addWidget(ok);
 
     setWindowModality(Qt::ApplicationModal);
-    exec();
 }
 
 bool TyzbDialog::mode_ym() const { return by_ym->isChecked(); }
@@ -108,9 +107,10 @@ void TyzbDialog::confirm() {
     accept();
 }
 
-std::unique_ptr<Tongyinzibiao> ask_tyzb(Wordlist *wordlist, bool saving, QWidget *parent) {
+std::unique_ptr<Tongyinzibiao> TyzbDialog::ask(Wordlist *wordlist, bool saving, QWidget *parent) {
     auto t = std::make_unique<Tongyinzibiao>(wordlist, saving);
     TyzbDialog dialog(*t, parent);
+    dialog.exec();
     if (!t->init) return nullptr;
     return t;
 }

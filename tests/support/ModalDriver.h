@@ -4,7 +4,6 @@
 
 #include <QAbstractButton>
 #include <QApplication>
-#include <QDeadlineTimer>
 #include <QFileDialog>
 #include <QLineEdit>
 #include <QPointer>
@@ -12,31 +11,39 @@
 #include <QStringList>
 #include <QTimer>
 #include <functional>
+#include <memory>
 
 // Answers modal dialogs the way a user would, from the event loop: each step
 // waits until the active modal widget passes its test, then acts on it
 // (clicks, types, closes). Steps run in order; an action may open further
-// modal widgets, which later steps answer.
+// modal widgets, which later steps answer. The driver looks whenever a window
+// shows, hides or becomes active (the only times the answer can change), once
+// the event loop is back, which is inside the loop of the dialog that opened.
+// A window that has just shown is acted on once it has become the active
+// window, as a user would see it; a step never acts on the widget the step
+// before it acted on until a window has shown or hidden since.
 //
 // A step that finds nothing to act on within the time limit is recorded in
 // `failures`, and from then on every modal widget that shows while the
-// driver lives is closed, so that the test fails instead of hanging (a dialog
-// that a loaded machine took longer than the limit to open would otherwise
-// wait for an answer forever).
+// driver lives is closed, so that the test fails instead of hanging.
 class ModalDriver {
 public:
     using Test = std::function<bool(QWidget *)>;
     using Action = std::function<void(QWidget *)>;
 
-    explicit ModalDriver(int timeoutMs = 20000) : timeoutMs(timeoutMs) {}
+    explicit ModalDriver(int timeoutMs = 20000) : timeoutMs(timeoutMs), watcher(this) {
+        qApp->installEventFilter(&watcher);
+        limit.setSingleShot(true);
+        QObject::connect(&limit, &QTimer::timeout, &watcher, [this] { giveUp(); });
+    }
+    ModalDriver(const ModalDriver &) = delete;
+    ModalDriver &operator=(const ModalDriver &) = delete;
 
     // Acts on the next modal widget that passes `test`.
     void on(Test test, Action action) {
         steps.enqueue({std::move(test), std::move(action)});
-        if (steps.size() == 1) {
-            deadline = QDeadlineTimer(timeoutMs);
-            schedule();
-        }
+        if (steps.size() == 1) limit.start(timeoutMs);
+        look();
     }
 
     // Acts on the next modal widget of class W (a QMessageBox, a LineDialog).
@@ -62,9 +69,11 @@ public:
     // QFileDialog::selectFile would leave the field as it is while the field
     // has the focus, and the dialog would then stay open.
     // While the dialog is still reading its folder it may put a name of its
-    // own back into the field and refuse the first try; it is tried again
-    // until the dialog closes, unless it kept the name and is waiting for
-    // an answer (whether to replace a file) or was told no.
+    // own into the field and refuse the try it came in the middle of: each
+    // time the field changes to another name while the dialog still waits,
+    // the name is typed again, once the dialog's own work is done. After a
+    // few such tries the dialog is cancelled, so that the test fails instead
+    // of waiting.
     static void chooseFile(QFileDialog *dialog, const QString &path) {
         auto *name = dialog->findChild<QLineEdit *>(QStringLiteral("fileNameEdit"));
         const auto tryOnce = [dialog, name, path] {
@@ -72,14 +81,18 @@ public:
             else dialog->selectFile(path);
             static_cast<QDialog *>(dialog)->accept();
         };
-        auto *retry = new QTimer(dialog);
-        retry->setInterval(250);
-        QObject::connect(retry, &QTimer::timeout, dialog, [dialog, name, path, tryOnce] {
-            if (dialog->isVisible() && QApplication::activeModalWidget() == dialog && name && name->text() != path)
-                tryOnce();
-        });
-        QObject::connect(dialog, &QDialog::finished, retry, &QObject::deleteLater);
-        retry->start();
+        if (name) {
+            auto tries = std::make_shared<int>(0);
+            QObject::connect(name, &QLineEdit::textChanged, dialog, [=](const QString &text) {
+                if (text == path) return;
+                QMetaObject::invokeMethod(dialog, [=] {
+                    if (!dialog->isVisible() || QApplication::activeModalWidget() != dialog || name->text() == path)
+                        return;
+                    if (++*tries > 5) dialog->reject();
+                    else tryOnce();
+                }, Qt::QueuedConnection);
+            });
+        }
         tryOnce();
     }
 
@@ -89,35 +102,55 @@ private:
         Action action;
     };
 
-    void schedule() { QTimer::singleShot(10, &context, [this] { poll(); }); }
+    // Sees every window of the application show, hide and become active.
+    class Watcher : public QObject {
+    public:
+        explicit Watcher(ModalDriver *driver) : driver(driver) {}
+        bool eventFilter(QObject *o, QEvent *e) override {
+            const QEvent::Type t = e->type();
+            if (!o->isWidgetType() || !static_cast<QWidget *>(o)->isWindow()) return false;
+            auto *w = static_cast<QWidget *>(o);
+            if (t == QEvent::Show || t == QEvent::Hide) driver->actedOn = nullptr;
+            if (t == QEvent::Show && w->windowType() != Qt::ToolTip) driver->opening = w;
+            if (t == QEvent::WindowActivate && w == driver->opening) driver->opening = nullptr;
+            if (t == QEvent::Show || t == QEvent::Hide || t == QEvent::WindowActivate) driver->look();
+            return false;
+        }
 
-    void poll() {
+    private:
+        ModalDriver *driver;
+    };
+
+    // Looks at the active modal widget once the event loop is back.
+    void look() {
+        if (looking) return;
+        looking = true;
+        QMetaObject::invokeMethod(&watcher, [this] {
+            looking = false;
+            act();
+        }, Qt::QueuedConnection);
+    }
+
+    void act() {
         QWidget *w = QApplication::activeModalWidget();
         if (reaping) {
-            if (w) close(w);
-            schedule();
+            if (w) close(w); // its hiding brings the next look
             return;
         }
-        if (steps.isEmpty())
-            return;
-        if (w && steps.head().test(w)) {
-            const Step step = steps.dequeue();
-            deadline = QDeadlineTimer(timeoutMs);
-            // The next poll is queued before acting: the action may block in
-            // a nested event loop of the dialog it opens.
-            schedule();
-            step.action(w);
-            return;
-        }
-        if (deadline.hasExpired()) {
-            failures << QStringLiteral("no matching modal widget (%1 steps left)").arg(steps.size());
-            steps.clear();
-            reaping = true;
-            if (w) close(w);
-            schedule();
-            return;
-        }
-        schedule();
+        if (steps.isEmpty() || !w || w == actedOn || w == opening || !steps.head().test(w)) return;
+        actedOn = w;
+        const Step step = steps.dequeue();
+        if (steps.isEmpty()) limit.stop();
+        else limit.start(timeoutMs);
+        step.action(w);
+    }
+
+    void giveUp() {
+        if (steps.isEmpty()) return;
+        failures << QStringLiteral("no matching modal widget (%1 steps left)").arg(steps.size());
+        steps.clear();
+        reaping = true;
+        look();
     }
 
     static void close(QWidget *w) {
@@ -126,9 +159,12 @@ private:
             w->hide();
     }
 
-    QObject context; // no poll outlives the driver
     bool reaping = false;
+    bool looking = false;
+    QPointer<QWidget> actedOn;
+    QPointer<QWidget> opening; // shown, not yet the active window
     int timeoutMs;
-    QDeadlineTimer deadline;
     QQueue<Step> steps;
+    Watcher watcher; // no look outlives the driver
+    QTimer limit;
 };
