@@ -3,6 +3,7 @@
 // window that edit their texts on it, through the keyboard's own modal loop.
 // Set JIYIN_SCREENSHOT_DIR to keep pictures of the keyboard.
 #include "Fixtures.h"
+#include "model/Chars.h"
 #include "app/MainWindow.h"
 #include "support/ScriptedEditors.h"
 #include "support/ModalDriver.h"
@@ -202,8 +203,9 @@ private slots:
         QCOMPARE(k->new_->text, QStringLiteral("a"));
     }
 
-    // The neutral tone and a sandhi tone in subscript get keys of their own;
-    // in superscript mode every digit goes up, the subscript stays.
+    // The neutral tone gets a key of its own; a sandhi tone is no tone of
+    // its own: the citation tone has its key, the sandhi tone one in the row
+    // of sandhi tones, which types subscripts.
     void toneKeysOfDialectNotations() {
         TestProject p;
         p.add("1", "一", "ʂaŋ0");
@@ -211,17 +213,35 @@ private slots:
         p.wl->compute_inventories();
         Keyboard board(p.wl.get(), QString(), false);
         Keyboard *k = shown(board);
-        QCOMPARE(k->tones, (QStringList{"0", "51₅₅"}));
-        QPushButton *t0 = key(k, "0"), *sandhi = key(k, "51₅₅");
-        QVERIFY(t0 && sandhi);
+        QCOMPARE(k->tones, (QStringList{"0", "51"}));
+        QCOMPARE(keysShowing(k, "51₅₅"), 0);
+        QPushButton *t0 = key(k, "0"), *t51 = key(k, "51"), *sandhi = key(k, "₅₅");
+        QVERIFY(t0 && t51 && sandhi);
         click(k->up);
         click(t0);
-        click(k->up);
+        click(t51);
         click(sandhi);
-        click(sandhi);
-        QCOMPARE(k->edit->text(), QStringLiteral("⁰⁵¹₅₅51₅₅"));
+        QCOMPARE(k->edit->text(), QStringLiteral("⁰51₅₅"));
         click(k->ok);
-        QCOMPARE(k->new_->text, QStringLiteral("⁰⁵¹₅₅51₅₅"));
+        QCOMPARE(k->new_->text, QStringLiteral("⁰51₅₅"));
+    }
+
+    // A Wu list with 34 pairs of citation and sandhi tone: six tone keys and
+    // a row of six sandhi keys, and the keyboard fits a laptop's screen.
+    void manySandhiPairsFitTheScreen() {
+        TestProject p;
+        const QStringList citation{"55", "35", "214", "51", "21", "33"}, sandhi{"44", "24", "13", "31", "22", "53"};
+        int n = 0;
+        for (const QString &c : citation)
+            for (const QString &t : sandhi)
+                if (n < 34) p.add(QString::number(++n), "字", "ta" + c + chars::subscriptDigits(t) + "pa55");
+        p.wl->compute_inventories();
+        Keyboard board(p.wl.get(), QString(), false);
+        Keyboard *k = shown(board);
+        QCOMPARE(k->tones.size(), 6);
+        for (const QString &t : sandhi) QCOMPARE(keysShowing(k, chars::subscriptDigits(t)), 1);
+        QVERIFY2(k->width() <= 1280, qPrintable(QString::number(k->width())));
+        k->close();
     }
 
     void toneKeysFromRecordedTones() {

@@ -283,6 +283,22 @@ Keyboard::Keyboard(Wordlist *wl, const QString &old, bool check, QWidget *parent
     connect(ok, &QPushButton::clicked, this, &Keyboard::confirm);
     row->addLayout(buttons);
 
+    // The tone keys above are the citation tones; under them, a key per
+    // sandhi tone written in the entries, which types its digits as
+    // subscripts after the citation tone (ʂuei214₃₅).
+    const QStringList sandhi = wl->sandhi_tones();
+    if (!sandhi.isEmpty()) {
+        QGridLayout *grid = keyGrid(5);
+        const int perRow = 20;
+        for (int n = 0; n < sandhi.size(); ++n)
+            add_key(grid, n / perRow, n % perRow, chars::subscriptDigits(sandhi[n]), QString(),
+                    12 * int(sandhi[n].size()) + 15, 38, 18);
+        auto *line = new QHBoxLayout;
+        line->addLayout(panel(QStringLiteral("变调"), grid));
+        line->addStretch(1);
+        main->addLayout(line);
+    }
+
     adjustSize();
     move(25, 50);
     edit->setFocus();
