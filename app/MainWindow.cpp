@@ -67,63 +67,63 @@ MainWindow::MainWindow(Prompter *p, Editors *e, QWidget *parent)
     };
 
     QMenu *file = bar->addMenu(QStringLiteral("文件 (&F)"));
-    new_ = action(file, QStringLiteral("新建词表"), "CTRL+N", &MainWindow::new_wordlist);
-    op = action(file, QStringLiteral("打开词表文件 (*.cb)"), "CTRL+O", &MainWindow::open_wordlist);
-    load = action(file, QStringLiteral("从Excel文件导入"), nullptr, &MainWindow::load_file);
-    save = action(file, QStringLiteral("导出为Excel文件"), "CTRL+S", &MainWindow::save_excel);
-    cldf = action(file, QStringLiteral("导出为CLDF"), nullptr, &MainWindow::save_cldf);
-    restore = action(file, QStringLiteral("恢复备份…"), nullptr, &MainWindow::restore_backup);
-    load->setEnabled(false);
-    save->setEnabled(false);
-    cldf->setEnabled(false);
-    restore->setEnabled(false);
+    new_action = action(file, QStringLiteral("新建词表"), "CTRL+N", &MainWindow::new_wordlist);
+    open_action = action(file, QStringLiteral("打开词表文件 (*.cb)"), "CTRL+O", &MainWindow::open_wordlist);
+    import_action = action(file, QStringLiteral("从Excel文件导入"), nullptr, &MainWindow::load_file);
+    export_action = action(file, QStringLiteral("导出为Excel文件"), "CTRL+S", &MainWindow::save_excel);
+    cldf_action = action(file, QStringLiteral("导出为CLDF"), nullptr, &MainWindow::save_cldf);
+    restore_action = action(file, QStringLiteral("恢复备份…"), nullptr, &MainWindow::restore_backup);
+    import_action->setEnabled(false);
+    export_action->setEnabled(false);
+    cldf_action->setEnabled(false);
+    restore_action->setEnabled(false);
     open_window = [](const QString &path) {
         return QProcess::startDetached(QCoreApplication::applicationFilePath(), {path});
     };
 
-    bj = bar->addMenu(QStringLiteral("编辑 (&E)"));
-    undo_ = action(bj, QStringLiteral("撤销"), "CTRL+Z", &MainWindow::undo);
-    redo_ = action(bj, QStringLiteral("重做"), "CTRL+Y", &MainWindow::redo);
-    redo_->setShortcuts({QKeySequence(QStringLiteral("Ctrl+Y")), QKeySequence(QStringLiteral("Ctrl+Shift+Z"))});
+    edit_menu = bar->addMenu(QStringLiteral("编辑 (&E)"));
+    undo_action = action(edit_menu, QStringLiteral("撤销"), "CTRL+Z", &MainWindow::undo);
+    redo_action = action(edit_menu, QStringLiteral("重做"), "CTRL+Y", &MainWindow::redo);
+    redo_action->setShortcuts({QKeySequence(QStringLiteral("Ctrl+Y")), QKeySequence(QStringLiteral("Ctrl+Shift+Z"))});
 
-    see = bar->addMenu(QStringLiteral("查看 (&V)"));
-    action(see, QStringLiteral("查看编号..."), nullptr, &MainWindow::see_num);
-    action(see, QStringLiteral("查看第一个"), nullptr, &MainWindow::see_first);
-    action(see, QStringLiteral("查看第一个未记录的"), "CTRL+R", &MainWindow::record_first);
-    action(see, QStringLiteral("查看第一个已记录的"), "CTRL+K", &MainWindow::see_first_recorded);
-    action(see, QStringLiteral("查看最后一个"), nullptr, &MainWindow::see_last);
-    action(see, QStringLiteral("查看最后一个未记录的"), nullptr, &MainWindow::record_last);
-    action(see, QStringLiteral("查看最后一个已记录的"), nullptr, &MainWindow::see_last_recorded);
+    view_menu = bar->addMenu(QStringLiteral("查看 (&V)"));
+    action(view_menu, QStringLiteral("查看编号..."), nullptr, &MainWindow::see_num);
+    action(view_menu, QStringLiteral("查看第一个"), nullptr, &MainWindow::see_first);
+    action(view_menu, QStringLiteral("查看第一个未记录的"), "CTRL+R", &MainWindow::record_first);
+    action(view_menu, QStringLiteral("查看第一个已记录的"), "CTRL+K", &MainWindow::see_first_recorded);
+    action(view_menu, QStringLiteral("查看最后一个"), nullptr, &MainWindow::see_last);
+    action(view_menu, QStringLiteral("查看最后一个未记录的"), nullptr, &MainWindow::record_last);
+    action(view_menu, QStringLiteral("查看最后一个已记录的"), nullptr, &MainWindow::see_last_recorded);
 
-    xs = bar->addMenu(QStringLiteral("显示 (&D)"));
-    hsr = action(xs, QStringLiteral("搜索栏"), "CTRL+F", &MainWindow::hide_show_right);
-    hsr->setCheckable(true);
-    hsr->setChecked(true);
-    see_mp = action(xs, QStringLiteral("查看词时的最小对立"), "CTRL+M", &MainWindow::mp);
+    display_menu = bar->addMenu(QStringLiteral("显示 (&D)"));
+    search_pane_action = action(display_menu, QStringLiteral("搜索栏"), "CTRL+F", &MainWindow::hide_show_right);
+    search_pane_action->setCheckable(true);
+    search_pane_action->setChecked(true);
+    see_mp = action(display_menu, QStringLiteral("查看词时的最小对立"), "CTRL+M", &MainWindow::mp);
 
-    sz = bar->addMenu(QStringLiteral("设置 (&S)"));
-    action(sz, QStringLiteral("切分到韵母的辅音"), nullptr, &MainWindow::as_vowels);
-    action(sz, QStringLiteral("切分到韵尾的元音"), nullptr, &MainWindow::yw_vowels);
-    cut_medials = action(sz, QStringLiteral("切分介音"), nullptr, &MainWindow::toggle_cut_medials);
-    action(sz, QStringLiteral("切分到介音的元音"), nullptr, &MainWindow::medials);
-    action(sz, QStringLiteral("声韵母归并 (未完成)"), nullptr, &MainWindow::merge_sy);
+    settings_menu = bar->addMenu(QStringLiteral("设置 (&S)"));
+    action(settings_menu, QStringLiteral("切分到韵母的辅音"), nullptr, &MainWindow::as_vowels);
+    action(settings_menu, QStringLiteral("切分到韵尾的元音"), nullptr, &MainWindow::yw_vowels);
+    cut_medials = action(settings_menu, QStringLiteral("切分介音"), nullptr, &MainWindow::toggle_cut_medials);
+    action(settings_menu, QStringLiteral("切分到介音的元音"), nullptr, &MainWindow::medials);
+    action(settings_menu, QStringLiteral("声韵母归并 (未完成)"), nullptr, &MainWindow::merge_sy);
 
-    tyzb = bar->addMenu(QStringLiteral("同音字表 (&T)"));
-    action(tyzb, QStringLiteral("查看同音字表"), nullptr, &MainWindow::tyzb_f);
-    action(tyzb, QStringLiteral("导出同音字表"), nullptr, &MainWindow::save_tyzb);
-    action(tyzb, QStringLiteral("连读变调"), nullptr, &MainWindow::sandhi_f);
-    action(tyzb, QStringLiteral("导出连读变调表"), nullptr, &MainWindow::save_sandhi);
+    syllabary_menu = bar->addMenu(QStringLiteral("同音字表 (&T)"));
+    action(syllabary_menu, QStringLiteral("查看同音字表"), nullptr, &MainWindow::tyzb_f);
+    action(syllabary_menu, QStringLiteral("导出同音字表"), nullptr, &MainWindow::save_tyzb);
+    action(syllabary_menu, QStringLiteral("连读变调"), nullptr, &MainWindow::sandhi_f);
+    action(syllabary_menu, QStringLiteral("导出连读变调表"), nullptr, &MainWindow::save_sandhi);
 
-    rz = bar->addMenu(QStringLiteral("日志 (&L)"));
-    action(rz, QStringLiteral("查看日志"), nullptr, &MainWindow::see_log);
+    log_menu = bar->addMenu(QStringLiteral("日志 (&L)"));
+    action(log_menu, QStringLiteral("查看日志"), nullptr, &MainWindow::see_log);
 
-    gy = bar->addMenu(QStringLiteral("关于 (&A)"));
-    action(gy, QStringLiteral("关于"), nullptr, &MainWindow::see_about);
-    action(gy, QStringLiteral("帮助"), nullptr, &MainWindow::see_help);
+    about_menu = bar->addMenu(QStringLiteral("关于 (&A)"));
+    action(about_menu, QStringLiteral("关于"), nullptr, &MainWindow::see_about);
+    action(about_menu, QStringLiteral("帮助"), nullptr, &MainWindow::see_help);
 
     // Qt still fires the shortcuts of enabled actions inside a disabled menu,
     // so the actions themselves follow their menu's state.
-    for (QMenu *menu : {bj, see, xs, sz, tyzb, rz}) {
+    for (QMenu *menu : {edit_menu, view_menu, display_menu, settings_menu, syllabary_menu, log_menu}) {
         menu->setEnabled(false);
         for (QAction *a : menu->actions()) a->setEnabled(false);
     }
@@ -192,14 +192,14 @@ void MainWindow::set_wl(std::unique_ptr<Wordlist> wl) {
     wordlist->prompter = prompter;
     master = new Master(wordlist.get(), editors, page_builders());
     ownPrompter.setFrame(master);
-    load->setEnabled(true);
-    save->setEnabled(true);
-    cldf->setEnabled(true);
-    restore->setEnabled(true);
-    op->setEnabled(false);
-    new_->setEnabled(false);
+    import_action->setEnabled(true);
+    export_action->setEnabled(true);
+    cldf_action->setEnabled(true);
+    restore_action->setEnabled(true);
+    open_action->setEnabled(false);
+    new_action->setEnabled(false);
     setWindowTitle(QStringLiteral("词表") + wordlist->name);
-    for (QMenu *menu : {tyzb, see, xs, sz, rz}) {
+    for (QMenu *menu : {syllabary_menu, view_menu, display_menu, settings_menu, log_menu}) {
         menu->setEnabled(true);
         for (QAction *a : menu->actions()) a->setEnabled(true);
     }
@@ -207,7 +207,7 @@ void MainWindow::set_wl(std::unique_ptr<Wordlist> wl) {
     see_mp->setChecked(wordlist->see_mp);
     cut_medials->setCheckable(true);
     cut_medials->setChecked(wordlist->cut_medials);
-    bj->setEnabled(true);
+    edit_menu->setEnabled(true);
     wordlist->history.changed = [this] { update_history(); };
     update_history();
     setCentralWidget(master);
@@ -219,7 +219,7 @@ void MainWindow::set_wl(std::unique_ptr<Wordlist> wl) {
     layout()->activate();
     if (const QScreen *on = screen())
         if (!on->availableGeometry().contains(frameGeometry())) centre_on_screen();
-    wordlist->dump();
+    wordlist->save();
 }
 
 void MainWindow::see_num() {
@@ -316,10 +316,10 @@ void MainWindow::redo() {
 
 void MainWindow::update_history() {
     const History &h = wordlist->history;
-    undo_->setEnabled(h.canUndo());
-    undo_->setText(h.canUndo() ? QStringLiteral("撤销 ") + h.undoStep().name : QStringLiteral("撤销"));
-    redo_->setEnabled(h.canRedo());
-    redo_->setText(h.canRedo() ? QStringLiteral("重做 ") + h.redoStep().name : QStringLiteral("重做"));
+    undo_action->setEnabled(h.canUndo());
+    undo_action->setText(h.canUndo() ? QStringLiteral("撤销 ") + h.undoStep().name : QStringLiteral("撤销"));
+    redo_action->setEnabled(h.canRedo());
+    redo_action->setText(h.canRedo() ? QStringLiteral("重做 ") + h.redoStep().name : QStringLiteral("重做"));
     see_mp->setChecked(wordlist->see_mp);
     cut_medials->setChecked(wordlist->cut_medials);
 }
@@ -328,7 +328,7 @@ void MainWindow::mp() {
     History::Command command(wordlist->history, QStringLiteral("查看词时的最小对立"));
     wordlist->see_mp = !wordlist->see_mp;
     see_mp->setChecked(wordlist->see_mp);
-    wordlist->dump();
+    wordlist->save();
 }
 
 void MainWindow::as_vowels() {
@@ -336,7 +336,7 @@ void MainWindow::as_vowels() {
     const std::optional<QString> t = edit_text(wordlist->as_vowels);
     if (!t || *t == wordlist->as_vowels) return;
     wordlist->change_as_vowels(*t);
-    wordlist->dump();
+    wordlist->save();
 }
 
 void MainWindow::yw_vowels() {
@@ -344,14 +344,14 @@ void MainWindow::yw_vowels() {
     const std::optional<QString> t = edit_text(wordlist->yw_vowels);
     if (!t || *t == wordlist->yw_vowels) return;
     wordlist->change_yw_vowels(*t);
-    wordlist->dump();
+    wordlist->save();
 }
 
 void MainWindow::toggle_cut_medials() {
     History::Command command(wordlist->history, QStringLiteral("切分介音"));
     wordlist->change_cut_medials(!wordlist->cut_medials);
     cut_medials->setChecked(wordlist->cut_medials);
-    wordlist->dump();
+    wordlist->save();
 }
 
 void MainWindow::medials() {
@@ -359,7 +359,7 @@ void MainWindow::medials() {
     const std::optional<QString> t = edit_text(wordlist->medials);
     if (!t || *t == wordlist->medials) return;
     wordlist->change_medials(*t);
-    wordlist->dump();
+    wordlist->save();
 }
 
 void MainWindow::merge_sy() {
@@ -386,7 +386,7 @@ void MainWindow::merge_sy() {
                 prompter->warn(QStringLiteral("有相同音值的片段并入了不同的声韵母（或有空片段）！"));
                 continue;
             }
-            wordlist->dump();
+            wordlist->save();
             return;
         } catch (const SaveError &) {
             throw;
@@ -646,7 +646,7 @@ void MainWindow::closeEvent(QCloseEvent *event) {
         // Should this save fail, its report is shown and the window stays,
         // asking next time whether to quit with changes unsaved.
         event->ignore();
-        wordlist->dump();
+        wordlist->save();
     }
     event->accept();
 }

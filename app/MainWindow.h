@@ -28,12 +28,13 @@ public:
 
     std::unique_ptr<Wordlist> wordlist;
     Master *master = nullptr;
-    QAction *new_ = nullptr, *op = nullptr, *load = nullptr, *save = nullptr, *cldf = nullptr;
-    QAction *restore = nullptr; // 恢复备份…
-    QMenu *see = nullptr, *xs = nullptr, *sz = nullptr, *tyzb = nullptr, *rz = nullptr, *gy = nullptr;
-    QAction *hsr = nullptr, *see_mp = nullptr, *cut_medials = nullptr;
-    QMenu *bj = nullptr; // 编辑
-    QAction *undo_ = nullptr, *redo_ = nullptr;
+    // The menus, and the actions the window enables, checks or renames.
+    QMenu *edit_menu = nullptr, *view_menu = nullptr, *display_menu = nullptr, *settings_menu = nullptr;
+    QMenu *syllabary_menu = nullptr, *log_menu = nullptr, *about_menu = nullptr;
+    QAction *new_action = nullptr, *open_action = nullptr, *import_action = nullptr, *export_action = nullptr;
+    QAction *cldf_action = nullptr, *restore_action = nullptr;
+    QAction *undo_action = nullptr, *redo_action = nullptr;
+    QAction *search_pane_action = nullptr, *see_mp = nullptr, *cut_medials = nullptr;
 
 
     void new_wordlist();

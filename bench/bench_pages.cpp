@@ -46,7 +46,7 @@ void bench_pages(Wordlist &wl, const Options &o) {
     // timed page is built afresh and nothing else is rebuilt inside the run.
     const auto afterSave = [&] {
         master.set_left(Item());
-        wl.dump();
+        wl.save();
         QApplication::processEvents();
         dropOld();
     };
@@ -122,7 +122,7 @@ void bench_pages(Wordlist &wl, const Options &o) {
     {
         History::Command command(wl.history, QStringLiteral("修改汉语"));
         busiest->change_gloss(busiest->gloss + QStringLiteral("又"));
-        wl.dump();
+        wl.save();
     }
     // What every step but the newest keeps: the state compressed.
     count("undo.step.size", double(qCompress(ProjectFile::serialize(wl), 1).size()) / 1024.0, "KiB");

@@ -116,7 +116,7 @@ int run_benchmark(const Options &o) {
         add_rows(*wl, rows);
         // About 800 morphemes in 5,000 entries, in proportion for other sizes.
         count("morphemes", add_morphemes(*wl, int(qint64(o.entries) * 800 / 5000)), "morphemes");
-        wl->dump();
+        wl->save();
         const Counts c = counts(*wl);
         count("variants", c.variants, "variants");
         count("syllables", c.syllables, "syllables");
@@ -136,13 +136,13 @@ int run_benchmark(const Options &o) {
     std::unique_ptr<Wordlist> wl;
     const auto open = [&] {
         wl = Wordlist::open(cb, &prompter);
-        wl->dump();
+        wl->save();
     };
     if (o.wants("project")) {
         report("open", measure(o.runs, [&] { wl.reset(); }, open));
         report("open.read", measure(o.runs, [&] { ProjectFile::load(cb); }));
         // The save after every change, on the project as opened.
-        report("dump", measure(o.runs, [&] { wl->dump(); }));
+        report("save", measure(o.runs, [&] { wl->save(); }));
         // The bytes of that save without the file: made through the save's
         // own buffer, and dropped.
         report("serialize", measure(o.runs, [&] { ProjectFile::write(*wl, [](const char *, qint64) {}); }));
@@ -159,7 +159,7 @@ int run_benchmark(const Options &o) {
                    History::Command command(wl->history, QStringLiteral("修改汉语"));
                    Word *first = wl->words.at(0).second;
                    first->change_gloss(first->gloss + QStringLiteral("又"));
-                   wl->dump();
+                   wl->save();
                    made = true;
                }));
         undoLast();

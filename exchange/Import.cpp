@@ -203,7 +203,7 @@ std::optional<ImportSummary> wordlist_import::load(Wordlist &wl, const QString &
     // with the next save.
     std::exception_ptr saveFailure;
     try {
-        wl.dump();
+        wl.save();
     } catch (...) {
         saveFailure = std::current_exception();
     }

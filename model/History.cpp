@@ -84,6 +84,6 @@ History::Step History::move(std::deque<Step> &from, std::deque<Step> &to) {
     push(to, std::move(other));
     notify();
     wl_.add_log((&to == &redo_ ? QStringLiteral("撤销 ") : QStringLiteral("重做 ")) + taken.name, QString(), false);
-    wl_.dump();
+    wl_.save();
     return taken;
 }

@@ -71,13 +71,13 @@ Morpheme *Morpheme::gather(Wordlist *wl, const QString &phoneme, const QVector<T
     }
     Morpheme *m = create(wl, std::nullopt, refs, morphemes);
     if (!m->init) return nullptr;
-    wl->dump();
+    wl->save();
     return m;
 }
 
 void Morpheme::rename(const QString &text) {
     name = text;
-    wordlist->dump();
+    wordlist->save();
 }
 
 void Morpheme::construct(const QVector<SyllableRef> &refs) {

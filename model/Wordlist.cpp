@@ -46,7 +46,7 @@ std::unique_ptr<Wordlist> Wordlist::create(const QString &chosen, Prompter *prom
     wl->path = path;
     wl->name = nameFromPath(path);
     wl->new_version_init(false);
-    wl->dump();
+    wl->save();
     return wl;
 }
 
@@ -527,7 +527,7 @@ void Wordlist::apply_cut(const QVector<Syllable *> &targets, std::optional<HandC
         else s->manual_cancel();
     }
     refresh_all_morpheme(false);
-    dump();
+    save();
 }
 
 // ---------------------------------------------------------------- saving
@@ -571,7 +571,7 @@ QString Wordlist::now() {
     return QDateTime::currentDateTime().toString(QStringLiteral("yyyy-MM-dd HH:mm:ss"));
 }
 
-void Wordlist::dump() {
+void Wordlist::save() {
     ++saves;
     drop_tables();
     backups.before_save(*this);

@@ -222,7 +222,7 @@ public:
     std::shared_ptr<const SyllableTable> syllable_table() const;
 
     // Saving and the change log.
-    void dump();
+    void save();
     void add_log(const QStringList &lines, const QString &place = QString(), bool echo = true);
     void add_log(const QString &line, const QString &place = QString(), bool echo = true) {
         add_log(QStringList{line}, place, echo);

@@ -60,7 +60,7 @@ private slots:
         TestProject p;
         p.wl->path = p.dir.filePath(file);
         p.add(QStringLiteral("1"), QStringLiteral("水"), QStringLiteral("ʂuei214"));
-        p.wl->dump();
+        p.wl->save();
         QCOMPARE(Backups::folder(p.wl->path), p.dir.filePath(folder));
         QCOMPARE(Backups::copy_now(p.wl->path, t0), QString());
         const QString copy = p.dir.filePath(folder + QStringLiteral("/2026-03-01_09-00-00.cb"));
@@ -82,7 +82,7 @@ private slots:
     // and names that only look like ours, are left alone.
     void rotatedAtTwenty() {
         TestProject p;
-        p.wl->dump();
+        p.wl->save();
         const QDir dir(Backups::folder(p.wl->path));
         QVERIFY(QDir().mkpath(dir.path()));
         const QStringList own{QStringLiteral("notes.txt"), QStringLiteral("2026-13-45_09-00-00.cb"),
@@ -117,7 +117,7 @@ private slots:
         QFETCH(bool, removed);
         TestProject p;
         p.add(QStringLiteral("1"), QStringLiteral("水"), QStringLiteral("ʂuei214"));
-        p.wl->dump();
+        p.wl->save();
         const QDir dir(Backups::folder(p.wl->path));
         QVERIFY(QDir().mkpath(dir.path()));
         const QString leftover = dir.filePath(name);
@@ -142,7 +142,7 @@ private slots:
         QFETCH(QByteArray, content);
         TestProject p;
         p.add(QStringLiteral("1"), QStringLiteral("水"), QStringLiteral("ʂuei214"));
-        p.wl->dump();
+        p.wl->save();
         QCOMPARE(Backups::copy_now(p.wl->path, t0), QString());
         QCOMPARE(Backups::copy_now(p.wl->path, t0.addSecs(60)), QString());
         writeFile(Backups::folder(p.wl->path) + QStringLiteral("/2026-03-01_09-00-00.cb"), content);
@@ -160,7 +160,7 @@ private slots:
         Clock clock;
         clock.attach(*p.wl);
         p.add(QStringLiteral("1"), QStringLiteral("水"), QStringLiteral("ʂuei214"));
-        p.wl->dump();
+        p.wl->save();
         QVERIFY(Backups::list(p.wl->path).isEmpty()); // off: tools that read a project leave no copies
 
         p.wl->backups.on = true;
@@ -169,13 +169,13 @@ private slots:
 
         clock.now = t0.addSecs(Backups::interval - 1);
         p.add(QStringLiteral("2"), QStringLiteral("天"), QStringLiteral("tʰian55"));
-        p.wl->dump();
+        p.wl->save();
         QCOMPARE(Backups::list(p.wl->path).size(), 1);
 
         clock.now = t0.addSecs(Backups::interval);
         const QByteArray stood = bytes(p.wl->path);
         p.add(QStringLiteral("3"), QStringLiteral("地"), QStringLiteral("ti51"));
-        p.wl->dump();
+        p.wl->save();
         QVector<Backups::Copy> listed = Backups::list(p.wl->path);
         QCOMPARE(listed.size(), 2);
         QCOMPARE(listed[0].time, clock.now);
@@ -185,7 +185,7 @@ private slots:
 
         // A clock set back a day must not hold the copies off for a day.
         clock.now = t0.addDays(-1);
-        p.wl->dump();
+        p.wl->save();
         QCOMPARE(Backups::list(p.wl->path).size(), 3);
     }
 
@@ -201,7 +201,7 @@ private slots:
         TestProject p;
         Clock clock;
         clock.attach(*p.wl);
-        p.wl->dump();
+        p.wl->save();
         const QString folder = Backups::folder(p.wl->path);
         if (obstacle == QLatin1String("file")) {
             writeFile(folder, "in the way");
@@ -224,7 +224,7 @@ private slots:
                 user.emplace();
                 if (!user->ok()) QSKIP("no unprivileged user to test permissions with");
             }
-            p.wl->dump();
+            p.wl->save();
         }
         QVERIFY(!p.wl->save_failed);
         QCOMPARE(p.wl->backups.last, t0); // tried: the next try is an hour away
@@ -244,7 +244,7 @@ private slots:
     // itself; the failed copy is in the change log all the same.
     void readOnlyProjectFolder() {
         TestProject p;
-        p.wl->dump();
+        p.wl->save();
         const QByteArray stood = bytes(p.wl->path);
         chmodPath(p.dir.path(), 0555);
         p.wl->backups.on = true;
@@ -257,7 +257,7 @@ private slots:
                 QSKIP("no unprivileged user to test permissions with");
             }
             try {
-                p.wl->dump();
+                p.wl->save();
             } catch (const SaveError &e) {
                 refused = e.path == p.wl->path;
             }
@@ -273,11 +273,11 @@ private slots:
     void restoredAsACopy() {
         TestProject p;
         p.add(QStringLiteral("1"), QStringLiteral("水"), QStringLiteral("ʂuei214"));
-        p.wl->dump();
+        p.wl->save();
         const QByteArray content = savedContent(p.wl->path);
         QCOMPARE(Backups::copy_now(p.wl->path, t0), QString());
         p.add(QStringLiteral("2"), QStringLiteral("天"), QStringLiteral("tʰian55"));
-        p.wl->dump();
+        p.wl->save();
 
         const QString target = p.dir.filePath(QStringLiteral("恢复 𠮷.cb"));
         writeFile(target, "an older file the user chose to replace");

@@ -110,7 +110,7 @@ private slots:
         QVERIFY(m->init);
         m_project = path(QStringLiteral("dialect.cb"));
         p.wl->path = m_project;
-        p.wl->dump();
+        p.wl->save();
     }
 
     // ------------------------------------------------------------ usage
@@ -430,7 +430,7 @@ private slots:
         p.add("4", "火车", chars::standardize("xuo214₃₅ tʂʰɤ55"));
         p.add("5", "东西", "tuŋ55 ɕi55");
         p.wl->path = path(QStringLiteral("sandhi.cb"));
-        p.wl->dump();
+        p.wl->save();
         const Result r = cli(json ? QStringList{"sandhi", p.wl->path, "--json"} : QStringList{"sandhi", p.wl->path});
         QCOMPARE(r.code, 0);
         QVERIFY(r.err.isEmpty());

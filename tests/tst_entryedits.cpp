@@ -12,7 +12,7 @@ class TestEntryEdits : public QObject {
     // Saves, checks the links, reopens and checks that the file tells the same.
     static void saveAndReopen(TestProject &p) {
         QCOMPARE(linkFault(*p.wl), QString());
-        p.wl->dump();
+        p.wl->save();
         std::unique_ptr<Wordlist> again = p.reopen();
         QCOMPARE(linkFault(*again), QString());
         QCOMPARE(describeMorphemes(*again), describeMorphemes(*p.wl));

@@ -24,7 +24,7 @@ void fill(TestProject &p) {
     p.add(QStringLiteral("5"), QStringLiteral("山"), QStringLiteral("ʂan55"));
     Morpheme::create(p.wl.get(), QStringLiteral("地"), {p.ref(di, 0, 0), p.ref(di2, 0, 1)});
     Morpheme::create(p.wl.get(), QStringLiteral("弟"), {p.ref(di2, 0, 0)});
-    p.wl->dump();
+    p.wl->save();
 }
 
 Word *entry(TestProject &p, const char *num) { return p.wl->get_word(QString::fromUtf8(num)); }
@@ -54,27 +54,27 @@ private slots:
             Num *n = p.wl->make_num(QStringLiteral("6"));
             Word *w = p.wl->add_word(n, QStringLiteral("火"), p.wl->cut_sep(QStringLiteral("xuo214")).variants, {});
             n->point = Point::to(w);
-            p.wl->dump();
+            p.wl->save();
         });
         QTest::newRow("re-transcription") << Change([](TestProject &p) {
             entry(p, "4")->replace_variants(p.wl->cut_sep(QStringLiteral("tʰi51")).variants);
-            p.wl->dump();
+            p.wl->save();
         });
         QTest::newRow("variant deletion") << Change([](TestProject &p) {
             entry(p, "2")->delete_variant(0);
-            p.wl->dump();
+            p.wl->save();
         });
         QTest::newRow("entry deletion") << Change([](TestProject &p) {
             p.wl->delete_word(entry(p, "4"));
-            p.wl->dump();
+            p.wl->save();
         });
         QTest::newRow("morpheme merge") << Change([](TestProject &p) {
             p.wl->morphemes[0]->merge(p.wl->morphemes[1], Morpheme::NewName::set(QStringLiteral("低")));
-            p.wl->dump();
+            p.wl->save();
         });
         QTest::newRow("morpheme dissolved") << Change([](TestProject &p) {
             p.wl->morphemes[0]->break_();
-            p.wl->dump();
+            p.wl->save();
         });
         QTest::newRow("manual cut applied to all") << Change([](TestProject &p) {
             Syllable *s = entry(p, "3")->get_syl(0, 0);
@@ -83,13 +83,13 @@ private slots:
         QTest::newRow("settings change") << Change([](TestProject &p) {
             p.wl->change_as_vowels(QStringLiteral("j"));
             p.wl->see_mp = true;
-            p.wl->dump();
+            p.wl->save();
         });
         QTest::newRow("several saves") << Change([](TestProject &p) {
             entry(p, "1")->change_gloss(QStringLiteral("河"));
-            p.wl->dump();
+            p.wl->save();
             entry(p, "5")->memo = QStringLiteral("又");
-            p.wl->dump();
+            p.wl->save();
         });
     }
 
@@ -168,7 +168,7 @@ private slots:
         {
             History::Command command(p.wl->history, QStringLiteral("改"));
             entry(p, "2")->change_gloss(QStringLiteral("日"));
-            p.wl->dump();
+            p.wl->save();
         }
         const QByteArray after = savedContent(p.wl->path);
         p.wl->history.undo();
@@ -189,10 +189,10 @@ private slots:
         {
             History::Command outer(p.wl->history, QStringLiteral("外"));
             entry(p, "1")->change_gloss(QStringLiteral("河"));
-            p.wl->dump();
+            p.wl->save();
             History::Command inner(p.wl->history, QStringLiteral("内"));
             entry(p, "2")->change_gloss(QStringLiteral("日"));
-            p.wl->dump();
+            p.wl->save();
         }
         QCOMPARE(p.wl->history.undoCount(), 1);
         QCOMPARE(p.wl->history.undo().name, QStringLiteral("外"));
@@ -205,14 +205,14 @@ private slots:
         for (const char *gloss : {"甲", "乙"}) {
             History::Command command(p.wl->history, QString::fromUtf8(gloss));
             entry(p, "1")->change_gloss(QString::fromUtf8(gloss));
-            p.wl->dump();
+            p.wl->save();
         }
         p.wl->history.undo();
         QVERIFY(p.wl->history.canRedo());
         {
             History::Command command(p.wl->history, QStringLiteral("丙"));
             entry(p, "1")->change_gloss(QStringLiteral("丙"));
-            p.wl->dump();
+            p.wl->save();
         }
         QVERIFY(!p.wl->history.canRedo());
         QCOMPARE(p.wl->history.undoStep().name, QStringLiteral("丙"));
@@ -233,7 +233,7 @@ private slots:
         try {
             History::Command command(p.wl->history, QStringLiteral("删除项目"));
             p.wl->delete_word(entry(p, "3"));
-            p.wl->dump();
+            p.wl->save();
             QFAIL("the save did not fail");
         } catch (const SaveError &) {
         }
@@ -259,7 +259,7 @@ private slots:
             History::Command command(p.wl->history, QStringLiteral("删除项目"));
             p.wl->add_log(QStringLiteral("记下的"), QString(), false);
             p.wl->delete_word(entry(p, "5"));
-            p.wl->dump();
+            p.wl->save();
         }
         p.wl->history.undo();
         QVERIFY(p.wl->log.contains(QStringLiteral("记下的")));
@@ -273,7 +273,7 @@ private slots:
         for (int k = 0; k < History::kept + 5; ++k) {
             History::Command command(p.wl->history, QString::number(k));
             entry(p, "1")->change_gloss(QString::number(k));
-            p.wl->dump();
+            p.wl->save();
         }
         QCOMPARE(p.wl->history.undoCount(), History::kept);
         while (p.wl->history.canUndo()) p.wl->history.undo();
@@ -292,7 +292,7 @@ private slots:
         {
             History::Command command(p.wl->history, QStringLiteral("删除项目"));
             p.wl->delete_word(entry(p, "1"));
-            p.wl->dump();
+            p.wl->save();
         }
         QCOMPARE(told, 1);
         const quint64 generation = p.wl->generation();

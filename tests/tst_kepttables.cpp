@@ -70,7 +70,7 @@ private slots:
         QTest::newRow("morpheme broken up") << Change([](Scene &s) { s.m->break_(0); });
         QTest::newRow("morphemes merged") << Change([](Scene &s) {
             Morpheme *other = Morpheme::create(s.p.wl.get(), QStringLiteral("把"), {s.p.ref(s.w3, 0, 1)});
-            s.p.wl->dump();
+            s.p.wl->save();
             s.look();
             s.m->merge(other);
         });
@@ -83,7 +83,7 @@ private slots:
         QTest::newRow("variant names joined") << Change([](Scene &s) { s.p.add("2", "爸", "pa33（旧）"); });
         QTest::newRow("morpheme renamed") << Change([](Scene &s) {
             Morpheme *other = Morpheme::create(s.p.wl.get(), QStringLiteral("巴"), {s.p.ref(s.w3, 0, 1)});
-            s.p.wl->dump();
+            s.p.wl->save();
             s.look();
             s.m->merge(other, Morpheme::NewName::set(QStringLiteral("吧")));
         });
@@ -94,7 +94,7 @@ private slots:
         Scene s;
         s.look();
         change(s);
-        s.p.wl->dump();
+        s.p.wl->save();
         QVERIFY(*s.p.wl->syllable_table() == SyllableTable(*s.p.wl));
     }
 
@@ -104,7 +104,7 @@ private slots:
         Scene s;
         QCOMPARE(resultText(homophones::same(*s.w1, 0, 0).homophones), QString("M[0] 3(0.1)"));
         s.w3->replace_variants(s.p.wl->cut_sep(QStringLiteral("tau33 pa33")).variants);
-        s.p.wl->dump();
+        s.p.wl->save();
         QCOMPARE(resultText(homophones::same(*s.w1, 0, 0).homophones), QString("M[0]"));
         QCOMPARE(resultText(homophones::same(*s.w1, 0, 0).same_sy), QString("M[] 2(1.0) 3(0.1)"));
     }
@@ -115,7 +115,7 @@ private slots:
         Scene s;
         QCOMPARE(wordlist_search::search(*s.p.wl, QStringLiteral("他")).entries, QVector<Num *>{s.w4->num});
         s.w4->change_gloss(QStringLiteral("她们"));
-        s.p.wl->dump();
+        s.p.wl->save();
         QVERIFY(wordlist_search::search(*s.p.wl, QStringLiteral("他")).isEmpty());
         QCOMPARE(wordlist_search::search(*s.p.wl, QStringLiteral("她")).entries, QVector<Num *>{s.w4->num});
     }

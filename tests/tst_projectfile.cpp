@@ -1024,7 +1024,7 @@ private slots:
             QCOMPARE(wl->not_ipa.text(), QStringLiteral("@"));
             QVERIFY(wl->log.contains(QStringLiteral("重新切分了编号为1、2、4的记音。")));
             QVERIFY(prompter.asked.isEmpty());
-            wl->dump();
+            wl->save();
         }
         QVERIFY(readAll(file).startsWith("{\"format\":\"jiyin-wordlist\",\"version\":3,"));
         std::unique_ptr<Wordlist> again = Wordlist::open(file, &prompter);
@@ -1065,7 +1065,7 @@ private slots:
             QVERIFY(wl->diacritics.contains(0x030D));
             QVERIFY(wl->log.contains(QStringLiteral("重新切分了编号为1、2、3、4的记音。")));
             QVERIFY(prompter.asked.isEmpty());
-            wl->dump();
+            wl->save();
         }
         QVERIFY(readAll(file).startsWith("{\"format\":\"jiyin-wordlist\",\"version\":3,"));
         {
@@ -1077,7 +1077,7 @@ private slots:
             QCOMPARE(wl->log.count(QStringLiteral("重新切分")), 1);
             // Turned on, the medials are cut and saved with the project.
             wl->change_cut_medials(true);
-            wl->dump();
+            wl->save();
         }
         std::unique_ptr<Wordlist> wl = Wordlist::open(file, &prompter);
         QVERIFY(wl->cut_medials);

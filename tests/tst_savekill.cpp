@@ -25,7 +25,7 @@ int childMain(const QString &path) {
         RawVariants raw{{QString(), QStringLiteral("ka%1").arg(k % 5 + 1)}};
         wl->add_word(wl->make_num(text), QStringLiteral("词") + text, raw, QString());
         for (const auto &item : wl->words) item.second->memo = text;
-        wl->dump();
+        wl->save();
     }
 }
 } // namespace

@@ -70,7 +70,7 @@ private slots:
         // Fixed once chosen: a new final after the next save changes rows
         // and counts, never the tables.
         p.add("2", "新", "ki33");
-        p.wl->dump();
+        p.wl->save();
         t.refresh_dic();
         QCOMPARE(t.show_part(), shown);
         const QStringList rows = ym ? QStringList{"0", "k", "p", "t"} : QStringList{"a", "an", "au", "i", "o"};
@@ -157,7 +157,7 @@ private slots:
         t.set_options(true, true, false, std::nullopt);
         QCOMPARE(t.count("a", "p", "55"), 1);
         p.add("2", "爸", "pa55");
-        p.wl->dump();
+        p.wl->save();
         t.refresh_dic();
         QCOMPARE(t.count("a", "p", "55"), 2);
     }
@@ -171,7 +171,7 @@ private slots:
         t.set_options(true, true, false, QStringList{"a", "o"});
         p.wl->words.remove(p.wl->get_word("1")->num);
         p.add("2", "刀", "to33");
-        p.wl->dump();
+        p.wl->save();
         t.refresh_dic();
         QCOMPARE(t.show_part(), (QStringList{"a", "o"}));
         const SyllabaryTab compact = t.tab("a");

@@ -32,7 +32,7 @@ struct Saved {
     Saved() {
         p.add(QStringLiteral("1"), QStringLiteral("水"), QStringLiteral("ʂuei214"));
         p.add(QStringLiteral("2"), QStringLiteral("天"), QStringLiteral("tʰian55"));
-        p.wl->dump();
+        p.wl->save();
         path = p.wl->path;
     }
     QString file(const QString &name) const { return p.dir.filePath(name); }

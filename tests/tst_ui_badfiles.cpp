@@ -62,7 +62,7 @@ QByteArray picture() {
 QByteArray savedProject() {
     TestProject p;
     p.add("12", "水", "ʂuei214");
-    p.wl->dump();
+    p.wl->save();
     return read(p.wl->path);
 }
 

@@ -137,7 +137,7 @@ private slots:
         m.set_left(Item(p.a));
         m.set_left(Item(four));
         QCOMPARE(shown(m), QString("d"));
-        p.wl->dump();
+        p.wl->save();
         m.set_left(Master::Command::Rewind);
         m.set_left(Master::Command::Redo);
         QCOMPARE(shown(m), QString("d"));
@@ -387,7 +387,7 @@ private slots:
         QCOMPARE(barOf(m), bar);
         QVERIFY(bar->editing());
         QCOMPARE(bar->memoBox->toPlainText(), QString("未存"));
-        p.wl->dump();
+        p.wl->save();
         QVERIFY(barOf(m) != bar);
         QVERIFY(!barOf(m)->editing());
         QVERIFY(barOf(m)->memoBox->toPlainText().isEmpty());

@@ -51,7 +51,7 @@ private slots:
         p.add("2", "八", "pa55");
         m_project = m_dir.filePath(QStringLiteral("方言.cb"));
         p.wl->path = m_project;
-        p.wl->dump();
+        p.wl->save();
     }
 
     void commandLine_data() {

@@ -191,7 +191,7 @@ private slots:
         }
         if (failedSave) {
             x.wl().path = x.path(QStringLiteral("missing/list.cb"));
-            QVERIFY_EXCEPTION_THROWN(x.wl().dump(), SaveError);
+            QVERIFY_EXCEPTION_THROWN(x.wl().save(), SaveError);
         }
         const QString marker = QStringLiteral("not saved since");
         x.wl().last_saved_time = marker;

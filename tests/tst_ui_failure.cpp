@@ -164,7 +164,7 @@ private slots:
         label.show();
         connect(&label, &ClickLabel::clicked, [&] {
             p.wl->see_mp = true;
-            p.wl->dump();
+            p.wl->save();
         });
         QStringList seen;
         ModalDriver driver;

@@ -298,7 +298,7 @@ private slots:
         TestProject p;
         w.set_wl(std::move(p.wl));
         w.wordlist->path = w.wordlist->path + "/missing-dir/x.cb";
-        QVERIFY_EXCEPTION_THROWN(w.wordlist->dump(), SaveError);
+        QVERIFY_EXCEPTION_THROWN(w.wordlist->save(), SaveError);
         prompter.answers << QStringLiteral("返回");
         QVERIFY(!w.close());
         QCOMPARE(prompter.asked.last().text, QStringLiteral("有修改未能保存。是否退出？"));

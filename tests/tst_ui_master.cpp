@@ -113,7 +113,7 @@ private slots:
         Num *n = p.wl->make_num("7");
         p.wl->words.remove(a->num);
         a->point = Point::to(n);
-        p.wl->dump();
+        p.wl->save();
         QCOMPARE(m.item.kind, Item::Kind::Num);
         QCOMPARE(m.item.num, n);
         QCOMPARE(m.items.last().num, n); // the history remembers where it led
@@ -183,7 +183,7 @@ private slots:
         Master m(p.wl.get(), &editors, builders.make());
         m.set_left(Item(a));
         builders.failWord = true;
-        p.wl->dump(); // schedules the page for destruction, then refreshes
+        p.wl->save(); // schedules the page for destruction, then refreshes
         QVERIFY(m.item.isNone());
         QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
         QVERIFY(m.leftWidget->isVisible() || !m.isVisible());

@@ -60,7 +60,7 @@ private slots:
         TestProject p;
         Word *w = p.add("1", "水", "ʂuei214");
         Morpheme *mo = Morpheme::create(p.wl.get(), name, {p.ref(w, 0, 0)});
-        p.wl->dump();
+        p.wl->save();
         Master m(p.wl.get(), &editors, page_builders());
         m.set_left(Item(mo));
         QLineEdit *edit = nameEdit(m);
@@ -86,7 +86,7 @@ private slots:
         TestProject p;
         Word *w = p.add("1", "水", "ʂuei214");
         Morpheme *mo = Morpheme::create(p.wl.get(), QStringLiteral("水"), {p.ref(w, 0, 0)});
-        p.wl->dump();
+        p.wl->save();
         QFile::remove(p.wl->path); // to see the save come
         Master m(p.wl.get(), &editors, page_builders());
         m.set_left(Item(mo));
@@ -117,7 +117,7 @@ private slots:
         Word *b = p.add("8", "他他", "ta33ta33");
         Morpheme *mo = Morpheme::create(p.wl.get(), QStringLiteral("他"),
                                         {p.ref(b, 0, 0), p.ref(a, 1, 0), p.ref(b, 0, 1)});
-        p.wl->dump();
+        p.wl->save();
         Master m(p.wl.get(), &editors, page_builders());
         m.set_left(Item(mo));
         p.prompter.answers << "取消";
@@ -146,7 +146,7 @@ private slots:
         p.add("4", "塔", "ta55");
         Morpheme *mo = Morpheme::create(p.wl.get(), QStringLiteral("他"), {p.ref(a, 0, 0)});
         Morpheme *other = Morpheme::create(p.wl.get(), QStringLiteral("它"), {p.ref(c, 0, 0)});
-        p.wl->dump();
+        p.wl->save();
         Master m(p.wl.get(), &editors, page_builders());
         m.set_left(Item(mo));
         const QStringList texts = rightTexts(m);
@@ -186,7 +186,7 @@ private slots:
         TestProject p;
         Word *a = p.add("1", "他", "pa55；ta33ta33");
         Morpheme *mo = Morpheme::create(p.wl.get(), QStringLiteral("他"), {p.ref(a, 1, 0), p.ref(a, 1, 1)});
-        p.wl->dump();
+        p.wl->save();
         Master m(p.wl.get(), &editors, page_builders());
         m.set_left(Item(mo));
         auto *members = m.leftWidget->findChild<QScrollArea *>();
@@ -200,7 +200,7 @@ private slots:
         TestProject p;
         Word *a = p.add("1", "他", "ta33");
         Morpheme *mo = Morpheme::create(p.wl.get(), QStringLiteral("他"), {p.ref(a, 0, 0)});
-        p.wl->dump();
+        p.wl->save();
         Master m(p.wl.get(), &editors, page_builders());
         m.set_left(Item(mo));
         ClickLabel *ipa = nullptr;

@@ -186,7 +186,7 @@ private slots:
         TestProject p;
         Word *f = p.add("1", "他", "ta33");
         Word *w = p.add("2", "他他", "ta33ta33");
-        p.wl->dump();
+        p.wl->save();
         Master m(p.wl.get(), &editors, page_builders());
         rows::EntryRow o;
         o.red = positions("0.0 0.1");
@@ -229,7 +229,7 @@ private slots:
         p.add("2", "她", "ta33");
         p.add("3", "它", "ta33");
         p.makeMorphemes(morphemes);
-        p.wl->dump();
+        p.wl->save();
         Master m(p.wl.get(), &editors, page_builders());
         rows::MorphemeRow o;
         o.red = true;
@@ -259,7 +259,7 @@ private slots:
         Word *b = p.add("7", "她", "ta33");
         p.makeMorphemes({"他:5.0.0,7.0.0"});
         QCOMPARE(b->change_num(QStringLiteral("3")).kind, Word::NumChange::Kind::Done); // members keep their order
-        p.wl->dump();
+        p.wl->save();
         Master m(p.wl.get(), &editors, page_builders());
         Morpheme *morph = p.wl->morphemes.first();
         rows::MorphemeRow o;
@@ -329,7 +329,7 @@ private slots:
             p.add(QString::number(k), QStringLiteral("他%1").arg(k),
                   k % 3 ? QStringLiteral("ta33") : QStringLiteral("ta33pa55；ta33（白）"));
         p.makeMorphemes({"他:2.0.0,3.0.0,3.1.0"});
-        p.wl->dump();
+        p.wl->save();
         Master m(p.wl.get(), &editors, page_builders());
         std::unique_ptr<ResultList> list(rows::show_same(m, f, 0, 0, 300));
         list->show();

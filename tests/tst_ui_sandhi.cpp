@@ -144,7 +144,7 @@ private slots:
         {
             History::Command command(x.w.wordlist->history, QStringLiteral("修改汉语"));
             x.w.wordlist->get_word("2")->change_gloss(QStringLiteral("水菓"));
-            x.w.wordlist->dump();
+            x.w.wordlist->save();
         }
         QCOMPARE(x.w.master->item.kind, Item::Kind::Sandhi);
         QVERIFY(!x.example("2 水果"));

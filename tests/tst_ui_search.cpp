@@ -157,17 +157,17 @@ private slots:
         pane->line->setText("牛");
         pane->search();
         p.add("8", "牛", "niou35");
-        p.wl->dump();
+        p.wl->save();
         QCOMPARE(describe(pane->result), QString("8 3"));
         // The rows are those of the last search, also when the line was
         // emptied or changed since: nothing leads to an entry the project
         // no longer holds.
         pane->line->clear();
         p.wl->delete_word(p.wl->get_word(QStringLiteral("8")));
-        p.wl->dump();
+        p.wl->save();
         QCOMPARE(describe(pane->result), QString("3"));
         pane->line->setText("冰");
-        p.wl->dump();
+        p.wl->save();
         QCOMPARE(describe(pane->result), QString("3"));
     }
 };

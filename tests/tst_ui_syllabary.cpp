@@ -449,7 +449,7 @@ private slots:
         QCOMPARE(tabs->currentIndex(), 2);
         QVERIFY(t->page == QString("au"));
 
-        p.wl->dump();
+        p.wl->save();
         QVERIFY(f.tabs() != tabs);
         QCOMPARE(f.tabs()->currentIndex(), 2);
 
@@ -458,7 +458,7 @@ private slots:
         QCOMPARE(f.tabs()->currentIndex(), 2);
 
         f.master->set_left(Item(w));
-        p.wl->dump();
+        p.wl->save();
         f.master->set_left(Master::Command::Rewind);
         QCOMPARE(f.tabs()->currentIndex(), 2);
         QCOMPARE(tabTitles(f.tabs()), (QStringList{"a", "an", "au", "o"}));

@@ -40,7 +40,7 @@ struct Ta : TestProject {
         add("7", "坛", "tan33");
         m1 = Morpheme::create(wl.get(), QStringLiteral("它"), {ref(m1w, 0, 0)});
         m2 = Morpheme::create(wl.get(), QStringLiteral("牠"), {ref(m2w, 0, 0)});
-        wl->dump();
+        wl->save();
     }
 };
 
@@ -98,7 +98,7 @@ private slots:
         Word *w = p.add("1", "坛", ipa);
         Syllable *s = w->ipalist.last().syllables.last();
         if (manual) s->manual_set(1, 3);
-        p.wl->dump();
+        p.wl->save();
         if (!inEntry) s = p.wl->syllable_from_segments("t", "an", "33");
         Master m(p.wl.get(), &editors, page_builders());
         m.set_left(Item(s));

@@ -152,7 +152,7 @@ private slots:
         f.p.add("2", "他", "ta33");
         f.p.add("3", "八", "pa55");
         f.p.makeMorphemes({"他:1.0.0,2.0.0", "八:1.0.1,3.0.0"});
-        f.p.wl->dump();
+        f.p.wl->save();
         f.show(w);
         f.editors.keyboardAnswers << QStringLiteral("ta33ka55；ta21（白）");
         f.button(QStringLiteral("修改记音"))->click();
@@ -192,7 +192,7 @@ private slots:
         Frame f;
         Word *w = f.p.add("1", "天", ipa);
         w->page = page;
-        f.p.wl->dump();
+        f.p.wl->save();
         f.show(w);
         f.p.prompter.answers << answer;
         f.button(QStringLiteral("删除记音"))->click();
@@ -216,7 +216,7 @@ private slots:
         Word *w = f.p.add("7", "天", "ta33；ta33（白）");
         f.p.add("8", "他", "pa55");
         f.p.makeMorphemes({"他:7.0.0,7.1.0"});
-        f.p.wl->dump();
+        f.p.wl->save();
         f.show(w);
         f.p.prompter.answers << QStringLiteral("取消");
         f.button(QStringLiteral("删除项目"))->click();
@@ -265,7 +265,7 @@ private slots:
         Frame f;
         Word *w = f.p.add("1", "天", "ta33");
         f.p.add("2", "地", "ti21");
-        f.p.wl->dump();
+        f.p.wl->save();
         f.show(w);
         QWidget *before = f.page();
         QPushButton *change = f.button(QStringLiteral("修改汉语"));
@@ -311,7 +311,7 @@ private slots:
         QFETCH(bool, named);
         Frame f;
         Word *w = f.p.add("1", "水", "ʂuei214");
-        f.p.wl->dump();
+        f.p.wl->save();
         f.show(w);
         QWidget *before = f.page();
         QPushButton *make = f.button(QStringLiteral("设为语素"));
@@ -342,7 +342,7 @@ private slots:
         f.p.makeMorphemes({"八:1.1.0"});
         Morpheme *gone = f.p.wl->morphemes.first();
         w->page = 1;
-        f.p.wl->dump();
+        f.p.wl->save();
         f.show(w);
         f.p.prompter.answers << QStringLiteral("确定删除");
         f.button(QStringLiteral("删除记音"))->click();
@@ -365,14 +365,14 @@ private slots:
         Word *w = f.p.add("1", "天", "pan33ta33");
         f.p.add("2", "他", "ta33");
         f.p.wl->see_mp = true;
-        f.p.wl->dump();
+        f.p.wl->save();
         f.show(w);
         int pairs = 0;
         for (QTabWidget *t : f.page()->findChildren<QTabWidget *>())
             if (tabTexts(t) == QStringList{"同音字", "最小对立"}) ++pairs;
         QCOMPARE(pairs, 2);
         f.p.wl->see_mp = false;
-        f.p.wl->dump();
+        f.p.wl->save();
         for (QTabWidget *t : f.page()->findChildren<QTabWidget *>())
             QVERIFY(tabTexts(t) != (QStringList{"同音字", "最小对立"}));
     }
@@ -404,7 +404,7 @@ private slots:
         f.p.wl->cut_medials = medials;
         Word *w = f.p.add("1", "盘", "pan33");
         for (int k = 0; k < others.size(); ++k) f.p.add(QString::number(k + 3), QStringLiteral("字"), others[k]);
-        f.p.wl->dump();
+        f.p.wl->save();
         f.show(w);
         std::unique_ptr<QTabWidget> mp(word_page::show_mp(*f.master, w, 0, 0, 200));
         const QStringList titles = medials ? QStringList{"声母对立", "介音对立", "韵腹对立", "韵尾对立"}
@@ -448,7 +448,7 @@ private slots:
         f.master->editors = &editors;
         Word *w = f.p.add("<b>1", "天", "ta33；ka55");
         f.p.add("<b>2", "地", "ti21");
-        f.p.wl->dump();
+        f.p.wl->save();
         f.show(w);
 
         // A taken number, shown literally in the warning.
@@ -504,7 +504,7 @@ private slots:
         f.p.add("17", "盘", "pan55");
         f.p.makeMorphemes({"他:12.0.0,13.0.0", "八:12.0.1,12.1.1,14.0.0"});
         f.p.wl->see_mp = true;
-        f.p.wl->dump();
+        f.p.wl->save();
         f.show(w);
         f.master->resize(1080, 700);
         f.master->show();

@@ -44,7 +44,7 @@ private slots:
     void openAppendsLogEntry() {
         TestProject p;
         p.add("1", "天", "tʰiɛn55");
-        p.wl->dump();
+        p.wl->save();
         const QString stored = p.wl->last_saved_time;
         ScriptedPrompter prompter;
         auto wl = Wordlist::open(p.wl->path, &prompter);
@@ -63,9 +63,9 @@ private slots:
     void savedInventoriesAreCurrent() {
         TestProject p;
         p.add("1", "天", "tʰiɛn55");
-        p.wl->dump();
+        p.wl->save();
         p.add("2", "新", "ɓa31");
-        p.wl->dump();
+        p.wl->save();
         const auto back = ProjectFile::load(p.wl->path);
         QCOMPARE(back->sm, (QStringList{"tʰ", "ɓ"}));
         QCOMPARE(back->ym, p.wl->ym);
@@ -77,7 +77,7 @@ private slots:
     void storedPathIsNotFollowed() {
         TestProject p;
         p.add("1", "天", "ka55");
-        p.wl->dump();
+        p.wl->save();
         QFile original(p.wl->path);
         QVERIFY(original.open(QIODevice::ReadOnly));
         const QByteArray before = original.readAll();
@@ -89,7 +89,7 @@ private slots:
         QCOMPARE(wl->path, copy);
         QCOMPARE(wl->name, QStringLiteral("copy"));
         wl->see_mp = true;
-        wl->dump();
+        wl->save();
         QVERIFY(original.open(QIODevice::ReadOnly));
         QCOMPARE(original.readAll(), before);
     }
@@ -118,7 +118,7 @@ private slots:
             QVERIFY(QFile::exists(p.wl->path));
             QCOMPARE(p.wl->sd, (QStringList{"21", "33", "55"}));
         };
-        p.wl->dump();
+        p.wl->save();
         QCOMPARE(told, 1);
         QCOMPARE(p.wl->sm, (QStringList{"0", "t", "tʰ"}));
         QCOMPARE(p.wl->ym, (QStringList{"a", "i", "iɛn"}));
@@ -129,7 +129,7 @@ private slots:
     void failedSaveKeepsFileAndTells() {
         TestProject p;
         p.add("1", "天", "ka55");
-        p.wl->dump();
+        p.wl->save();
         QFile f(p.wl->path);
         QVERIFY(f.open(QIODevice::ReadOnly));
         const QByteArray before = f.readAll();
@@ -145,7 +145,7 @@ private slots:
         };
         const QString time = p.wl->last_saved_time;
         p.add("2", "地", "ta33");
-        QVERIFY_EXCEPTION_THROWN(p.wl->dump(), SaveError);
+        QVERIFY_EXCEPTION_THROWN(p.wl->save(), SaveError);
         QVERIFY(p.wl->save_failed);
         QCOMPARE(p.wl->last_saved_time, time);
         QCOMPARE(told, 1);
@@ -154,7 +154,7 @@ private slots:
         QCOMPARE(f.readAll(), before);
         f.close();
         p.wl->path = good;
-        p.wl->dump();
+        p.wl->save();
         QVERIFY(!p.wl->save_failed);
         QCOMPARE(told, 2);
     }

@@ -128,7 +128,7 @@ void BottomButtons::save_memo() {
     History::Command command(wordlist->history, QStringLiteral("修改备注"));
     view_memo();
     *memo() = memoBox->toPlainText();
-    wordlist->dump();
+    wordlist->save();
 }
 
 void BottomButtons::insert_ipa() {

@@ -161,7 +161,7 @@ QWidget *show_left_left(Master &master, Morpheme *m) {
         q.buttons = {{QStringLiteral("确定删除"), Prompter::Role::Yes}, {QStringLiteral("取消"), Prompter::Role::No}};
         if (master.prompter()->ask(q) != 0) return;
         m->break_();
-        wl->dump();
+        wl->save();
     });
     return column;
 }

@@ -51,7 +51,7 @@ QWidget *add_num_page(Master &master, Num *num) {
         if (!typed) return;
         Word *w = wl->add_word(num, gloss->text(), typed->variants, QString());
         num->point = w ? Point::to(w) : Point::none();
-        wl->dump();
+        wl->save();
     });
     return page;
 }

@@ -27,7 +27,7 @@ const QString redOpen = QStringLiteral("<font color = #FF0000>");
 const QString blueOpen = QStringLiteral("<font color = #0000FF>");
 const QString fontClose = QStringLiteral("</font>");
 
-void save(Master &master) { master.wordlist->dump(); }
+void save(Master &master) { master.wordlist->save(); }
 
 // `text` escaped, with every occurrence of `search` red; with `brackets`,
 // each "（" and "）" becomes the small-size markup around it. Matches are

@@ -96,7 +96,7 @@ private:
             display();
             return;
         }
-        master.wordlist->dump();
+        master.wordlist->save();
     }
 
     Master &master;
@@ -144,7 +144,7 @@ QWidget *topArea(Master &master, Word *word) {
             History::Command command(master.wordlist->history, QStringLiteral("删除记音"));
             if (!confirmDeletion(master, QStringLiteral("确定删除当前记音？"))) return;
             word->delete_variant(word->page);
-            master.wordlist->dump();
+            master.wordlist->save();
         });
         bg->addWidget(edit, 0, 0);
         bg->addWidget(del, 0, 1);
@@ -157,7 +157,7 @@ QWidget *topArea(Master &master, Word *word) {
         History::Command command(master.wordlist->history, QStringLiteral("删除项目"));
         if (!confirmDeletion(master, QStringLiteral("确定删除整个项目（包括汉语和记音）？"))) return;
         master.wordlist->delete_word(word);
-        master.wordlist->dump();
+        master.wordlist->save();
     });
     bg->addWidget(change, 1, 0);
     bg->addWidget(drop, 1, 1);
@@ -293,7 +293,7 @@ std::function<void()> new_m_func(Master &master, Word *word, int i, int j) {
     return [&master, word, i, j] {
         History::Command command(master.wordlist->history, QStringLiteral("设为语素"));
         Morpheme *m = Morpheme::create(master.wordlist, std::nullopt, {SyllableRef{word->num, i, j}});
-        if (m->init) master.wordlist->dump();
+        if (m->init) master.wordlist->save();
     };
 }
 
@@ -304,7 +304,7 @@ void edit_transcription(Master &master, Word *word) {
         master.editors->keyboard(master.wordlist, word->one_line(), true);
     if (!typed) return;
     word->replace_variants(typed->variants);
-    master.wordlist->dump();
+    master.wordlist->save();
 }
 
 std::array<QWidget *, 4> show_dif_sm_yf_yw(Master &master, Word *word, int i, int j, int ht) {
