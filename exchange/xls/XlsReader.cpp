@@ -301,7 +301,8 @@ private:
             custom.insert(get16(f.body), sheet_reader::isDateFormat(code));
         }
         m_dateXfs.reserve(xfFormats.size());
-        for (int id : xfFormats) m_dateXfs.append(custom.contains(id) ? custom.value(id) : sheet_reader::isBuiltInDateFormat(id));
+        for (int id : xfFormats)
+            m_dateXfs.append(custom.contains(id) ? custom.value(id) : sheet_reader::isBuiltInDateFormat(id));
 
         if (!haveSheet) return QStringLiteral("工作簿里没有工作表。");
         // The sheet's place, its visibility and kind, and its name in a
