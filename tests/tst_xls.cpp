@@ -277,7 +277,8 @@ QByteArray textFormula(int row, int column) {
 }
 
 // A workbook stream of BIFF8 or (biff5) BIFF5: the records `globals`, a
-// sheet named `name` (none when null) whose records are `cells`.
+// sheet named `name` (BIFF8: in two bytes a character; no sheet when null)
+// whose records are `cells`.
 QByteArray handMadeStream(const QByteArray &globals, const QByteArray &cells, bool biff5 = false,
                           const QByteArray &name = QByteArray("s\0", 2)) {
     auto bof = [&](quint16 kind) {
@@ -304,12 +305,15 @@ QByteArray handMadeStream(const QByteArray &globals, const QByteArray &cells, bo
     return head + eof + bof(0x0010) + cells + eof;
 }
 
-// The name of a sheet as BIFF8 stores it (in two bytes a character).
-QByteArray wideName(const QString &name) {
-    QByteArray b;
-    for (QChar c : name) biff::put16(b, c.unicode());
-    return b;
+// Writes a workbook stream of BIFF8 or (biff5) BIFF5 into a compound
+// document at `file`.
+void writeStream(const QByteArray &stream, bool biff5, const QString &file) {
+    QString error;
+    const QByteArray book = compound::build(biff5 ? QStringLiteral("Book") : QStringLiteral("Workbook"), stream, &error);
+    QVERIFY2(!book.isEmpty(), qPrintable(error));
+    writeFile(file, book);
 }
+
 } // namespace
 
 class TestXls : public QObject {
@@ -1028,12 +1032,9 @@ private slots:
         QFETCH(QString, text);
         QFETCH(double, number);
         QFETCH(QString, sheetName);
-        QString error;
-        const QByteArray book =
-            compound::build(biff5 ? QStringLiteral("Book") : QStringLiteral("Workbook"), stream, &error);
-        QVERIFY2(!book.isEmpty(), qPrintable(error));
         const QString file = path(QStringLiteral("handmade.xls"));
-        writeFile(file, book);
+        writeStream(stream, biff5, file);
+        if (QTest::currentTestFailed()) return;
         SheetReader reader;
         QVERIFY2(reader.open(file), qPrintable(reader.errorString()));
         QCOMPARE(reader.sheetName(), sheetName);
@@ -1098,12 +1099,9 @@ private slots:
         QFETCH(QByteArray, stream);
         QFETCH(bool, biff5);
         QFETCH(QString, cause);
-        QString error;
-        const QByteArray book =
-            compound::build(biff5 ? QStringLiteral("Book") : QStringLiteral("Workbook"), stream, &error);
-        QVERIFY2(!book.isEmpty(), qPrintable(error));
         const QString file = path(QStringLiteral("handmade-damaged.xls"));
-        writeFile(file, book);
+        writeStream(stream, biff5, file);
+        if (QTest::currentTestFailed()) return;
         SheetReader reader;
         QVERIFY(!reader.open(file));
         QVERIFY2(reader.errorString().contains(cause), qPrintable(reader.errorString()));

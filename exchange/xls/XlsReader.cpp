@@ -228,8 +228,7 @@ public:
     }
 
 private:
-    // Texts of BIFF5, in the workbook's code page; and the names of sheets
-    // of BIFF8, whose characters are one byte or two.
+    // A text of BIFF5, in the workbook's code page.
     QString byteText(const char *p, int n) const { return m_codec->toUnicode(p, n); }
 
     // Reads what the workbook says before its sheets: the code page, the
@@ -262,9 +261,14 @@ private:
             case rtDatemode:
                 if (r.size >= 2) m_1904 = get16(r.body) == 1;
                 break;
-            case rtFormat: formats.append(r); break;
+            case rtFormat:
             case rtXf:
-                if (r.size >= 4) xfFormats.append(get16(r.body + 2));
+                // A workbook has a few hundred; a hostile one is stopped
+                // where a sheet is.
+                if (formats.size() + xfFormats.size() >= sheet_reader::maxCells)
+                    return QStringLiteral("Excel文件已损坏：工作簿的格式太多。");
+                if (r.type == rtFormat) formats.append(r);
+                else xfFormats.append(r.size >= 4 ? get16(r.body + 2) : 0); // 0: no format of its own
                 break;
             case rtBoundsheet:
                 if (!haveSheet) sheetRecord = r;
@@ -281,8 +285,10 @@ private:
         if (!records.error().isEmpty()) return records.error();
         if (!ended) return damagedAt(records.position());
 
-        m_codec = m_biff8 ? QTextCodec::codecForName("ISO-8859-1") : codecOf(codepage);
-        if (!m_codec) return QStringLiteral("工作簿里的文字编码无法转换（代码页%1）。").arg(codepage);
+        if (!m_biff8) {
+            m_codec = codecOf(codepage);
+            if (!m_codec) return QStringLiteral("工作簿里的文字编码无法转换（代码页%1）。").arg(codepage);
+        }
 
         QHash<int, bool> custom; // whether each format stored in the workbook shows dates
         for (const Record &f : formats) {
