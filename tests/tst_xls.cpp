@@ -960,6 +960,18 @@ private slots:
         row("LABEL in one byte a character",
             handMadeStream({}, record(biff::rtLabel, cellAt(0, 0) + unicodeString(QStringLiteral("ka55"), false))),
             0, 0, XlsValue::Text, QStringLiteral("ka55"), 0);
+        // A writer's DIMENSIONS record smaller than its cells: every cell
+        // counts.
+        QByteArray dimensions;
+        biff::put32(dimensions, 0);
+        biff::put32(dimensions, 2); // one past the last row
+        biff::put16(dimensions, 0);
+        biff::put16(dimensions, 1); // one past the last column
+        biff::put16(dimensions, 0);
+        row("cell beyond the sheet's DIMENSIONS",
+            handMadeStream({}, record(biff::rtDimensions, dimensions) + numberRecord(0, 0, 1) +
+                                   numberRecord(5, 3, 7)),
+            5, 3, number, {}, 7);
         row("BOOLERR true", handMadeStream({}, record(biff::rtBoolErr, cellAt(0, 0) + QByteArray("\x01\x00", 2))),
             0, 0, number, {}, 1);
         row("BOOLERR #N/A", handMadeStream({}, record(biff::rtBoolErr, cellAt(0, 0) + QByteArray("\x2A\x01", 2))),
