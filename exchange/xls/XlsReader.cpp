@@ -445,8 +445,8 @@ private:
                 continue;
             }
             if (depth != 1) continue;
-            // Every cell record starts with the row, the column and the
-            // cell's format.
+            // The shortest body of each record read here. Cell records start
+            // with the row, the column and the cell's format.
             const int minimum = r.type == rtDimensions   ? (m_biff8 ? 14 : 10)
                                 : r.type == rtString     ? 2
                                 : r.type == rtNumber     ? 14
