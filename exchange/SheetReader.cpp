@@ -4,9 +4,12 @@
 #include "exchange/XlsxReader.h"
 #include "model/Failure.h"
 
+#include <QDate>
 #include <QFile>
+#include <QTime>
 
 #include <cerrno>
+#include <cmath>
 #include <cstring>
 #include <fcntl.h>
 #include <sys/stat.h>
@@ -22,6 +25,72 @@ const QByteArray emptyZipSignature("PK\x05\x06", 4);
 QString megabytes(qint64 bytes) { return QString::number(double(bytes) / (1 << 20), 'f', 1); }
 
 } // namespace
+
+// A format shows dates or times when it has any of the letters of
+// days, months, years, hours and seconds outside quoted text, escaped
+// characters and [colours or conditions] ([h], [mm] and [ss] are elapsed
+// times, and count).
+bool sheet_reader::isDateFormat(const QString &code) {
+    bool quoted = false;
+    for (int i = 0; i < code.size(); ++i) {
+        const QChar c = code.at(i);
+        if (quoted) {
+            if (c == QLatin1Char('"')) quoted = false;
+            continue;
+        }
+        if (c == QLatin1Char('"')) {
+            quoted = true;
+        } else if (c == QLatin1Char('\\') || c == QLatin1Char('_') || c == QLatin1Char('*')) {
+            ++i;
+        } else if (c == QLatin1Char('[')) {
+            const int close = code.indexOf(QLatin1Char(']'), i);
+            if (close < 0) return false;
+            const QString inside = code.mid(i + 1, close - i - 1).toLower();
+            if (!inside.isEmpty() && inside.count(inside.at(0)) == inside.size() &&
+                QStringLiteral("hms").contains(inside.at(0)))
+                return true;
+            i = close;
+        } else if (QStringLiteral("dDmMyYhHsS").contains(c)) {
+            return true;
+        }
+    }
+    return false;
+}
+
+// The formats Excel numbers itself that show dates or times; 27 to 36 and
+// 50 to 58 are those of Chinese, Japanese and Korean settings.
+bool sheet_reader::isBuiltInDateFormat(int id) {
+    return (id >= 14 && id <= 22) || (id >= 27 && id <= 36) || (id >= 45 && id <= 47) || (id >= 50 && id <= 58);
+}
+
+QString sheet_reader::dateText(double days, bool system1904) {
+    qint64 whole = qint64(std::floor(days));
+    const qint64 ms = qint64(std::llround((days - double(whole)) * 86400000.0));
+    QDate date;
+    if (system1904) {
+        date = QDate(1904, 1, 1).addDays(whole);
+    } else {
+        // Excel's 1900 system counts a 29 February 1900 that never was.
+        if (whole < 61) ++whole;
+        date = QDate(1899, 12, 30).addDays(whole);
+    }
+    const QString time = QTime(0, 0).addMSecs(int(qMin<qint64>(ms, 86399999))).toString(QStringLiteral("HH:mm:ss"));
+    if (days < 1 && !system1904) return time;
+    if (ms == 0) return date.toString(QStringLiteral("yyyy-MM-dd"));
+    return date.toString(QStringLiteral("yyyy-MM-dd")) + QLatin1Char(' ') + time;
+}
+
+XlsValue sheet_reader::numberValue(double number, bool dateFormat, bool system1904) {
+    XlsValue value;
+    value.kind = XlsValue::Number;
+    value.number = number;
+    // Excel's dates run from 1900 to 9999.
+    if (dateFormat && number >= 0 && number < 2958466) {
+        value.kind = XlsValue::Date;
+        value.text = dateText(number, system1904);
+    }
+    return value;
+}
 
 QByteArray sheet_reader::read_regular_file(const QString &path, qint64 limit, QString *why) {
     const QByteArray name = QFile::encodeName(path);

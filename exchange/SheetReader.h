@@ -40,6 +40,23 @@ struct Sheet {
 namespace sheet_reader {
 // The key of a cell in Sheet::cells.
 inline quint64 cellKey(int row, int column) { return (quint64(quint32(row)) << 16) | quint16(column); }
+
+// What a workbook that is a word list never comes near, and what a hostile
+// one is stopped at: the cells of its sheet, and the texts of its shared
+// table (each cell costs some 60 bytes in memory).
+constexpr int maxCells = 2000000;
+
+// Whether a number format (its code, as "yyyy-mm-dd") shows dates or times.
+bool isDateFormat(const QString &code);
+// Whether a format Excel numbers itself (and does not store) shows dates or
+// times.
+bool isBuiltInDateFormat(int id);
+// The date or time that serial day number `days` of the workbook's date
+// system stands for, as XlsValue::text holds it.
+QString dateText(double days, bool system1904);
+// The value of a cell holding `number`: a date when the cell's format shows
+// dates (`dateFormat`) and the number is a day Excel can show.
+XlsValue numberValue(double number, bool dateFormat, bool system1904);
 } // namespace sheet_reader
 
 // Reads the first sheet of a workbook: a legacy Excel workbook (.xls, BIFF5

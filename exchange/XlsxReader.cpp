@@ -3,22 +3,21 @@
 #include <QDate>
 #include <QDir>
 #include <QHash>
-#include <QTime>
 #include <QXmlStreamReader>
 
 #include <zip.h>
 
-#include <cmath>
-
 namespace {
 
 // What a workbook that is a word list never comes near, and what a hostile
-// one is stopped at: the inflated size of one part, the depth of its XML,
-// and the cells of the sheet or the texts of the shared table (each cell
-// costs some 60 bytes in memory).
+// one is stopped at: the inflated size of one part and the depth of its XML
+// (the cells and texts are counted up to sheet_reader::maxCells).
 constexpr qint64 maxPartSize = qint64(64) << 20;
 constexpr int maxDepth = 64;
-constexpr int maxCells = 2000000;
+using sheet_reader::maxCells;
+using sheet_reader::dateText;
+using sheet_reader::isBuiltInDateFormat;
+using sheet_reader::isDateFormat;
 // The size of a sheet.
 constexpr int maxRows = 1 << 20;
 constexpr int maxColumns = 1 << 14;
@@ -234,43 +233,6 @@ QString Workbook::readRelationships(const QString &part, QHash<QString, QPair<QS
     return xml.error();
 }
 
-// Whether a number format shows dates or times: any of the letters of
-// days, months, years, hours and seconds outside quoted text, escaped
-// characters and [colours or conditions] ([h], [mm] and [ss] are elapsed
-// times, and count).
-bool isDateFormat(const QString &code) {
-    bool quoted = false;
-    for (int i = 0; i < code.size(); ++i) {
-        const QChar c = code.at(i);
-        if (quoted) {
-            if (c == QLatin1Char('"')) quoted = false;
-            continue;
-        }
-        if (c == QLatin1Char('"')) {
-            quoted = true;
-        } else if (c == QLatin1Char('\\') || c == QLatin1Char('_') || c == QLatin1Char('*')) {
-            ++i;
-        } else if (c == QLatin1Char('[')) {
-            const int close = code.indexOf(QLatin1Char(']'), i);
-            if (close < 0) return false;
-            const QString inside = code.mid(i + 1, close - i - 1).toLower();
-            if (!inside.isEmpty() && inside.count(inside.at(0)) == inside.size() &&
-                QStringLiteral("hms").contains(inside.at(0)))
-                return true;
-            i = close;
-        } else if (QStringLiteral("dDmMyYhHsS").contains(c)) {
-            return true;
-        }
-    }
-    return false;
-}
-
-// The formats Excel numbers itself that show dates or times; 27 to 36 and
-// 50 to 58 are those of Chinese, Japanese and Korean settings.
-bool isBuiltInDateFormat(int id) {
-    return (id >= 14 && id <= 22) || (id >= 27 && id <= 36) || (id >= 45 && id <= 47) || (id >= 50 && id <= 58);
-}
-
 QString Workbook::readStyles(const QString &name) {
     QByteArray data;
     bool missing;
@@ -342,25 +304,6 @@ bool parseReference(QStringRef ref, int *row, int *column) {
     return true;
 }
 
-// The date or time that serial day number `days` of the workbook's date
-// system stands for, in the forms the .xls reader gives.
-QString dateText(double days, bool system1904) {
-    qint64 whole = qint64(std::floor(days));
-    const qint64 ms = qint64(std::llround((days - double(whole)) * 86400000.0));
-    QDate date;
-    if (system1904) {
-        date = QDate(1904, 1, 1).addDays(whole);
-    } else {
-        // Excel's 1900 system counts a 29 February 1900 that never was.
-        if (whole < 61) ++whole;
-        date = QDate(1899, 12, 30).addDays(whole);
-    }
-    const QString time = QTime(0, 0).addMSecs(int(qMin<qint64>(ms, 86399999))).toString(QStringLiteral("HH:mm:ss"));
-    if (days < 1 && !system1904) return time;
-    if (ms == 0) return date.toString(QStringLiteral("yyyy-MM-dd"));
-    return date.toString(QStringLiteral("yyyy-MM-dd")) + QLatin1Char(' ') + time;
-}
-
 // The value of an error cell, as in .xls cells that hold one.
 double errorCode(const QString &text) {
     static const QHash<QString, int> codes{
@@ -421,13 +364,8 @@ XlsValue Workbook::value(const QString &type, int style, const QString &v, const
             *error = damaged(QStringLiteral("单元格%1的数值“%2”不是数字。").arg(where, v.left(40)));
             return value;
         }
-        value.kind = XlsValue::Number;
-        value.number = number;
-        // Excel's dates run from 1900 to 9999.
-        if (style >= 0 && style < m_dateStyles.size() && m_dateStyles[style] && number >= 0 && number < 2958466) {
-            value.kind = XlsValue::Date;
-            value.text = dateText(number, m_1904);
-        }
+        value = sheet_reader::numberValue(number, style >= 0 && style < m_dateStyles.size() && m_dateStyles[style],
+                                          m_1904);
     }
     return value;
 }

@@ -325,7 +325,13 @@ void checkSheet(const SheetReader &reader) {
           QStringLiteral("a sheet of %1 rows and %2 columns").arg(reader.rowCount()).arg(reader.columnCount()));
     check(!reader.column(-1) && !reader.column(reader.columnCount()),
           QStringLiteral("a column outside the sheet has values"));
+    // Every column of a sheet of up to a million cells; of a larger one (the
+    // format allows 65,536 rows by 256 columns, each cell looked up) those
+    // the import reads first and the last, which keeps the check within
+    // seconds under the sanitizers.
+    const bool large = qint64(reader.rowCount()) * reader.columnCount() > (1 << 20);
     for (int c = 0; c < reader.columnCount(); ++c) {
+        if (large && c >= 4 && c != reader.columnCount() - 1) continue;
         const std::optional<QVector<XlsValue>> column = reader.column(c);
         check(column && column->size() == reader.rowCount(),
               QStringLiteral("column %1 does not have a value for each of %2 rows").arg(c).arg(reader.rowCount()));

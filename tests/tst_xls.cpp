@@ -7,6 +7,9 @@
 
 #include <QtTest>
 
+#include <QTextCodec>
+
+#include <cstring>
 #include <fcntl.h>
 #include <map>
 #include <sys/stat.h>
@@ -212,6 +215,103 @@ QByteArray withTable(const QByteArray &stream, const QByteArray &table) {
         out.replace(at + 4, 4, moved);
     }
     return out;
+}
+
+
+// A record of a workbook stream.
+QByteArray record(quint16 type, const QByteArray &body) {
+    QByteArray r;
+    biff::put16(r, type);
+    biff::put16(r, quint16(body.size()));
+    return r + body;
+}
+
+// The start of a cell record: row, column and format.
+QByteArray cellAt(int row, int column, int xf = 15) {
+    QByteArray b;
+    biff::put16(b, quint16(row));
+    biff::put16(b, quint16(column));
+    biff::put16(b, quint16(xf));
+    return b;
+}
+
+QByteArray doubleBytes(double v) {
+    QByteArray b(8, '\0');
+    std::memcpy(b.data(), &v, 8);
+    return b;
+}
+
+QByteArray numberRecord(int row, int column, double v, int xf = 15) {
+    return record(biff::rtNumber, cellAt(row, column, xf) + doubleBytes(v));
+}
+
+QByteArray rkRecord(int row, int column, quint32 rk) {
+    QByteArray b = cellAt(row, column);
+    biff::put32(b, rk);
+    return record(biff::rtRk, b);
+}
+
+// A string as BIFF8 stores it: the count of characters, a flags byte, the
+// characters in one byte or two.
+QByteArray unicodeString(const QString &text, bool wide) {
+    QByteArray b;
+    biff::put16(b, quint16(text.size()));
+    biff::put8(b, wide ? 0x01 : 0x00);
+    for (QChar c : text) {
+        if (wide) biff::put16(b, c.unicode());
+        else biff::put8(b, quint8(c.unicode()));
+    }
+    return b;
+}
+
+// A formula in a cell whose last result is a text, given in the STRING
+// record(s) that follow.
+QByteArray textFormula(int row, int column) {
+    QByteArray b = cellAt(row, column);
+    b += QByteArray("\x00\x00\x00\x00\x00\x00\xFF\xFF", 8); // a text result
+    biff::put16(b, 0);  // flags
+    biff::put32(b, 0);  // (unused)
+    biff::put16(b, 3);  // the formula: ="x"
+    b += QByteArray("\x17\x01\x00" "x", 4);
+    return record(biff::rtFormula, b);
+}
+
+// A workbook stream of BIFF8 or (biff5) BIFF5: the records `globals`, a
+// sheet named `name` (BIFF8: in two bytes a character; no sheet when null)
+// whose records are `cells`.
+QByteArray handMadeStream(const QByteArray &globals, const QByteArray &cells, bool biff5 = false,
+                          const QByteArray &name = QByteArray("s\0", 2)) {
+    auto bof = [&](quint16 kind) {
+        QByteArray b;
+        biff::put16(b, biff5 ? 0x0500 : 0x0600);
+        biff::put16(b, kind);
+        biff::put16(b, 0x0DBB);
+        biff::put16(b, 0x07CC);
+        if (!biff5) b += QByteArray(8, '\0');
+        return record(biff::rtBof, b);
+    };
+    auto boundsheet = [&](quint32 offset) {
+        QByteArray b;
+        biff::put32(b, offset);
+        biff::put16(b, 0); // visible worksheet
+        biff::put8(b, quint8(biff5 ? name.size() : name.size() / 2));
+        if (!biff5) biff::put8(b, 0x01);
+        return record(biff::rtBoundsheet, b + name);
+    };
+    const QByteArray eof = record(biff::rtEof, QByteArray());
+    QByteArray head = bof(0x0005) + globals;
+    const int sheetAt = head.size() + (name.isNull() ? 0 : boundsheet(0).size()) + eof.size();
+    if (!name.isNull()) head += boundsheet(quint32(sheetAt));
+    return head + eof + bof(0x0010) + cells + eof;
+}
+
+// Writes a workbook stream of BIFF8 or (biff5) BIFF5 into a compound
+// document at `file`.
+void writeStream(const QByteArray &stream, bool biff5, const QString &file) {
+    QString error;
+    const QByteArray book = compound::build(biff5 ? QStringLiteral("Book") : QStringLiteral("Workbook"), stream, &error);
+    QVERIFY2(!book.isEmpty(), qPrintable(error));
+    writeFile(file, book);
 }
 
 } // namespace
@@ -818,6 +918,206 @@ private slots:
         QCOMPARE(first->size(), 4);
         for (const XlsValue &v : *first) QVERIFY(v.isEmpty());
         QCOMPARE(reader.column(2)->at(3).text, QStringLiteral("x"));
+    }
+
+    // --- Cell records as other programs write them, made by hand ---
+
+    void readsCellRecords_data() {
+        QTest::addColumn<QByteArray>("stream");
+        QTest::addColumn<bool>("biff5");
+        QTest::addColumn<int>("row");
+        QTest::addColumn<int>("column");
+        QTest::addColumn<int>("kind");
+        QTest::addColumn<QString>("text");
+        QTest::addColumn<double>("number");
+        QTest::addColumn<QString>("sheetName");
+        auto row = [](const char *name, const QByteArray &stream, int r, int c, XlsValue::Kind kind,
+                      const QString &text, double number, bool biff5 = false,
+                      const QString &sheetName = QStringLiteral("s")) {
+            QTest::newRow(name) << stream << biff5 << r << c << int(kind) << text << number << sheetName;
+        };
+        const QString ipa = QStringLiteral("ʂuei˥˩");
+        const auto number = XlsValue::Number;
+        row("number", handMadeStream({}, numberRecord(0, 0, 12.5)), 0, 0, number, {}, 12.5);
+        row("RK integer", handMadeStream({}, rkRecord(2, 1, (1234u << 2) | 2)), 2, 1, number, {}, 1234);
+        row("RK integer in hundredths", handMadeStream({}, rkRecord(0, 0, (1234u << 2) | 3)), 0, 0, number, {},
+            12.34);
+        row("RK negative integer", handMadeStream({}, rkRecord(0, 0, quint32(-7 * 4) | 2)), 0, 0, number, {}, -7);
+        row("RK floating-point", handMadeStream({}, rkRecord(0, 0, 0x40040000)), 0, 0, number, {}, 2.5);
+        row("RK floating-point in hundredths", handMadeStream({}, rkRecord(0, 0, 0x40040001)), 0, 0, number, {},
+            0.025);
+        QByteArray mulrk = cellAt(3, 1).left(4);
+        for (quint32 rk : {(1u << 2) | 2, (2u << 2) | 2, 0x40040000u}) {
+            biff::put16(mulrk, 15);
+            biff::put32(mulrk, rk);
+        }
+        biff::put16(mulrk, 3);
+        row("MULRK, first value", handMadeStream({}, record(biff::rtMulRk, mulrk)), 3, 1, number, {}, 1);
+        row("MULRK, last value", handMadeStream({}, record(biff::rtMulRk, mulrk)), 3, 3, number, {}, 2.5);
+        row("LABEL in two bytes a character",
+            handMadeStream({}, record(biff::rtLabel, cellAt(1, 0) + unicodeString(ipa, true))), 1, 0,
+            XlsValue::Text, ipa, 0);
+        row("LABEL in one byte a character",
+            handMadeStream({}, record(biff::rtLabel, cellAt(0, 0) + unicodeString(QStringLiteral("ka55"), false))),
+            0, 0, XlsValue::Text, QStringLiteral("ka55"), 0);
+        // A writer's DIMENSIONS record smaller than its cells: every cell
+        // counts.
+        QByteArray dimensions;
+        biff::put32(dimensions, 0);
+        biff::put32(dimensions, 2); // one past the last row
+        biff::put16(dimensions, 0);
+        biff::put16(dimensions, 1); // one past the last column
+        biff::put16(dimensions, 0);
+        row("cell beyond the sheet's DIMENSIONS",
+            handMadeStream({}, record(biff::rtDimensions, dimensions) + numberRecord(0, 0, 1) +
+                                   numberRecord(5, 3, 7)),
+            5, 3, number, {}, 7);
+        row("BOOLERR true", handMadeStream({}, record(biff::rtBoolErr, cellAt(0, 0) + QByteArray("\x01\x00", 2))),
+            0, 0, number, {}, 1);
+        row("BOOLERR #N/A", handMadeStream({}, record(biff::rtBoolErr, cellAt(0, 0) + QByteArray("\x2A\x01", 2))),
+            0, 0, number, {}, 0x2A);
+        const QString water = QStringLiteral("水") + ipa;
+        row("formula with a text result",
+            handMadeStream({}, textFormula(0, 0) + record(biff::rtString, unicodeString(water, true))), 0, 0,
+            XlsValue::Text, water, 0);
+        // A shared formula's record may stand between the formula and its
+        // text.
+        row("formula with a text result after a shared formula",
+            handMadeStream({}, textFormula(0, 0) + record(0x04BC, QByteArray(10, '\0')) +
+                                   record(biff::rtString, unicodeString(water, true))),
+            0, 0, XlsValue::Text, water, 0);
+        // Characters going on in a CONTINUE record, in two bytes from there.
+        QByteArray begun = unicodeString(QStringLiteral("ka55") + ipa, false).left(3 + 4);
+        QByteArray rest("\x01", 1);
+        for (QChar c : ipa) biff::put16(rest, c.unicode());
+        row("formula with a text result over two records",
+            handMadeStream({}, textFormula(0, 0) + record(biff::rtString, begun) + record(biff::rtContinue, rest)),
+            0, 0, XlsValue::Text, QStringLiteral("ka55") + ipa, 0);
+
+        // Formats: the workbook's own (164 on), and those Excel numbers.
+        QByteArray format;
+        biff::put16(format, 164);
+        format += unicodeString(QStringLiteral("yyyy\"年\"m\"月\"d\"日\""), true);
+        auto xf = [](int id) {
+            QByteArray b;
+            biff::put16(b, 0);
+            biff::put16(b, quint16(id));
+            return record(biff::rtXf, b + QByteArray(16, '\0'));
+        };
+        row("date in a format of the workbook",
+            handMadeStream(record(biff::rtFormat, format) + xf(164), numberRecord(0, 0, 45296.5, 0)), 0, 0,
+            XlsValue::Date, QStringLiteral("2024-01-05 12:00:00"), 45296.5);
+        row("number in a format the workbook lacks", handMadeStream(xf(0) + xf(14), rkRecord(0, 0, (45296u << 2) | 2)),
+            0, 0, number, {}, 45296);
+        QByteArray dated = cellAt(0, 0, 1);
+        biff::put32(dated, (45296u << 2) | 2);
+        row("date in a format of Excel's", handMadeStream(xf(0) + xf(14), record(biff::rtRk, dated)), 0, 0,
+            XlsValue::Date, QStringLiteral("2024-01-05"), 45296);
+
+        // BIFF5: texts in the workbook's code page.
+        QTextCodec *gbk = QTextCodec::codecForName("GBK");
+        QVERIFY(gbk);
+        const QString chinese = QStringLiteral("记音：水，鼻子");
+        QByteArray codepage;
+        biff::put16(codepage, 936);
+        QByteArray label = cellAt(0, 1);
+        biff::put16(label, quint16(gbk->fromUnicode(chinese).size()));
+        row("BIFF5 text in a code page",
+            handMadeStream(record(biff::rtCodepage, codepage), record(biff::rtLabel, label + gbk->fromUnicode(chinese)),
+                           true, gbk->fromUnicode(QStringLiteral("词表"))),
+            0, 1, XlsValue::Text, chinese, 0, true, QStringLiteral("词表"));
+        QByteArray result;
+        biff::put16(result, quint16(gbk->fromUnicode(chinese).size()));
+        row("BIFF5 formula with a text result",
+            handMadeStream(record(biff::rtCodepage, codepage),
+                           textFormula(2, 0) + record(biff::rtString, result + gbk->fromUnicode(chinese)), true,
+                           "s"),
+            2, 0, XlsValue::Text, chinese, 0, true);
+        row("BIFF5 number", handMadeStream({}, numberRecord(0, 0, -3.75), true, "s"), 0, 0, number, {}, -3.75, true);
+    }
+    void readsCellRecords() {
+        QFETCH(QByteArray, stream);
+        QFETCH(bool, biff5);
+        QFETCH(int, row);
+        QFETCH(int, column);
+        QFETCH(int, kind);
+        QFETCH(QString, text);
+        QFETCH(double, number);
+        QFETCH(QString, sheetName);
+        const QString file = path(QStringLiteral("handmade.xls"));
+        writeStream(stream, biff5, file);
+        if (QTest::currentTestFailed()) return;
+        SheetReader reader;
+        QVERIFY2(reader.open(file), qPrintable(reader.errorString()));
+        QCOMPARE(reader.sheetName(), sheetName);
+        QVERIFY(reader.rowCount() > row && reader.columnCount() > column);
+        const XlsValue v = reader.column(column)->at(row);
+        QCOMPARE(int(v.kind), kind);
+        QCOMPARE(v.text, text);
+        QCOMPARE(v.number, number);
+    }
+
+    void refusesDamagedRecords_data() {
+        QTest::addColumn<QByteArray>("stream");
+        QTest::addColumn<bool>("biff5");
+        QTest::addColumn<QString>("cause");
+        auto row = [](const char *name, const QByteArray &stream, const QString &cause, bool biff5 = false) {
+            QTest::newRow(name) << stream << biff5 << cause;
+        };
+        QByteArray index = cellAt(0, 0);
+        biff::put32(index, 0);
+        row("text missing from the table", handMadeStream({}, record(biff::rtLabelSst, index)),
+            QStringLiteral("第1行第1列的单元格要的第1条文本，文本表里没有。"));
+        row("cell beyond the 256th column", handMadeStream({}, numberRecord(0, 256, 1)),
+            QStringLiteral("工作表比Excel允许的还大。"));
+        row("record longer than the format allows", handMadeStream({}, record(0x0099, QByteArray(8225, '\0'))),
+            QStringLiteral("的记录长度不对。"));
+        row("BIFF5 record longer than the format allows",
+            handMadeStream({}, record(0x0099, QByteArray(2081, '\0')), true, "s"), QStringLiteral("的记录长度不对。"),
+            true);
+        row("number record too short", handMadeStream({}, record(biff::rtNumber, cellAt(0, 0) + "1234")),
+            QStringLiteral("的记录长度不对。"));
+        row("MULRK of a broken length", handMadeStream({}, record(biff::rtMulRk, cellAt(0, 0) + "1234567")),
+            QStringLiteral("的记录长度不对。"));
+        QByteArray label = cellAt(0, 0);
+        biff::put16(label, 50);
+        biff::put8(label, 0);
+        row("text longer than its record", handMadeStream({}, record(biff::rtLabel, label + "abc")),
+            QStringLiteral("的记录长度不对。"));
+        QByteArray halfCharacter;
+        biff::put16(halfCharacter, 2);
+        biff::put8(halfCharacter, 0x01);
+        row("formula text ending in half a character",
+            handMadeStream({}, textFormula(0, 0) + record(biff::rtString, halfCharacter + "abc")),
+            QStringLiteral("处中断。"));
+        row("sheet cut short", handMadeStream({}, numberRecord(0, 0, 1)).chopped(4),
+            QStringLiteral("工作簿在第%1字节处中断。").arg(handMadeStream({}, numberRecord(0, 0, 1)).size() - 4));
+        QByteArray elsewhere = handMadeStream({}, numberRecord(0, 0, 1));
+        elsewhere[24] = 3; // the sheet's place in its BOUNDSHEET record
+        elsewhere[25] = elsewhere[26] = elsewhere[27] = 0;
+        row("sheet not where the workbook says", elsewhere,
+            QStringLiteral("第一张工作表不在工作簿所说的第3字节处。"));
+        row("no sheet", handMadeStream({}, {}, false, QByteArray()), QStringLiteral("工作簿里没有工作表。"));
+        row("not starting with BOF", record(biff::rtEof, {}) + handMadeStream({}, {}),
+            QStringLiteral("工作簿的开头不对。"));
+        row("password", handMadeStream(record(biff::rtFilepass, QByteArray(6, '\0')), {}),
+            QStringLiteral("工作簿有密码保护"));
+        QByteArray codepage;
+        biff::put16(codepage, 12345);
+        row("unknown code page", handMadeStream(record(biff::rtCodepage, codepage), {}, true, "s"),
+            QStringLiteral("工作簿里的文字编码无法转换（代码页12345）。"), true);
+    }
+    void refusesDamagedRecords() {
+        QFETCH(QByteArray, stream);
+        QFETCH(bool, biff5);
+        QFETCH(QString, cause);
+        const QString file = path(QStringLiteral("handmade-damaged.xls"));
+        writeStream(stream, biff5, file);
+        if (QTest::currentTestFailed()) return;
+        SheetReader reader;
+        QVERIFY(!reader.open(file));
+        QVERIFY2(reader.errorString().contains(cause), qPrintable(reader.errorString()));
+        QVERIFY(!reader.column(0));
     }
 
     void damagedInput_data() {

@@ -2,42 +2,14 @@
 
 #include "exchange/xls/Biff.h"
 #include "exchange/xls/CompoundFile.h"
-#include "model/Failure.h"
 
-#include <QDate>
-#include <QDir>
-#include <QSet>
-#include <QTemporaryFile>
-#include <QTime>
+#include <QTextCodec>
 
-#include <freexl.h>
-
-#include <cerrno>
 #include <cstring>
-#include <fcntl.h>
-#include <poll.h>
-#include <signal.h>
-#include <string>
-#include <sys/wait.h>
-#include <unistd.h>
 
 namespace {
 
 using namespace biff;
-
-QString freexlError(int code) {
-    switch (code) {
-    case FREEXL_FILE_NOT_FOUND: return QStringLiteral("无法读取文件。");
-    case FREEXL_INSUFFICIENT_MEMORY: return QStringLiteral("内存不足。");
-    case FREEXL_INVALID_CFBF_HEADER:
-    case FREEXL_CFBF_INVALID_SIGNATURE: return QStringLiteral("不是可以读取的Excel文件（.xls）。");
-    case FREEXL_BIFF_WORKBOOK_NOT_FOUND: return QStringLiteral("文件里没有Excel工作簿（可能是别的Office文档）。");
-    case FREEXL_INVALID_CHARACTER:
-    case FREEXL_UNSUPPORTED_CHARSET:
-        return QStringLiteral("工作簿里的文字编码无法转换（错误%1）。").arg(code);
-    default: return QStringLiteral("Excel文件已损坏（错误%1）。").arg(code);
-    }
-}
 
 QString passwordProtected() {
     return QStringLiteral("工作簿有密码保护：请先在表格程序里取消密码，再导入。");
@@ -45,650 +17,569 @@ QString passwordProtected() {
 
 QString damagedAt(int at) { return QStringLiteral("Excel文件已损坏：工作簿在第%1字节处中断。").arg(at); }
 
-// The serial day number of a date FreeXL gives as text, in the workbook's
-// date system. Excel's 1900 system counts a 29 February 1900 that never
-// was, so days before March 1900 are one less.
-double serialDay(const QString &text, int dateMode) {
-    const QStringList parts = text.split(QLatin1Char(' '));
-    QDate date;
-    QTime time(0, 0);
-    for (const QString &part : parts) {
-        if (part.contains(QLatin1Char('-'))) date = QDate::fromString(part, QStringLiteral("yyyy-MM-dd"));
-        else if (part.contains(QLatin1Char(':'))) time = QTime::fromString(part, QStringLiteral("HH:mm:ss"));
-    }
-    double days = 0;
-    if (date.isValid()) {
-        if (dateMode == 1904) {
-            days = double(QDate(1904, 1, 1).daysTo(date));
-        } else {
-            days = double(QDate(1899, 12, 30).daysTo(date));
-            if (days <= 60) days -= 1;
-        }
-    }
-    if (time.isValid()) days += time.msecsSinceStartOfDay() / 86400000.0;
-    return days;
-}
+QString wrongLength(int at) { return QStringLiteral("Excel文件已损坏：工作簿第%1字节处的记录长度不对。").arg(at); }
 
-// Walks the records of a BIFF stream from a position on.
+QString largerThanAWorkbook() { return QStringLiteral("Excel文件已损坏：工作表比Excel允许的还大。"); }
+
+// A record of the workbook stream: where it starts, its type and its body
+// (inside the stream).
+struct Record {
+    int at = 0;
+    quint16 type = 0;
+    const char *body = nullptr;
+    int size = 0;
+};
+
+// Walks the records of the workbook stream from a position on.
 class Records {
 public:
-    Records(const QByteArray &stream, int from) : m_stream(stream), m_at(from) {}
-    bool next() {
-        if (m_at < 0 || m_at + 4 > m_stream.size()) return false;
+    Records(const QByteArray &stream, int from, int longest) : m_stream(stream), m_at(from), m_longest(longest) {}
+    // The next record; false at the end of the stream, and when the record
+    // there is longer than the format allows or than the stream holds
+    // (error() says so).
+    bool next(Record *r) {
+        if (m_at + 4 > m_stream.size()) return false;
         const int size = get16(m_stream, m_at + 2);
-        if (m_at + 4 + size > m_stream.size()) return false;
-        at = m_at;
-        type = get16(m_stream, m_at);
-        body = m_stream.mid(m_at + 4, size);
+        if (size > m_longest) {
+            m_error = wrongLength(m_at);
+            return false;
+        }
+        if (m_at + 4 + size > m_stream.size()) {
+            m_error = damagedAt(m_stream.size());
+            return false;
+        }
+        r->at = m_at;
+        r->type = get16(m_stream, m_at);
+        r->body = m_stream.constData() + m_at + 4;
+        r->size = size;
         m_at += 4 + size;
         return true;
     }
-    int at = 0; // where the record starts
-    quint16 type = 0;
-    QByteArray body;
+    QString error() const { return m_error; }
+    // Where the stream ended, or the record that was refused starts.
+    int position() const { return m_at; }
 
 private:
     const QByteArray &m_stream;
     int m_at;
+    int m_longest;
+    QString m_error;
 };
 
-// The SST record or one of its CONTINUE records: its body, and where that
-// starts in the stream.
+// A record holding data that may go on in CONTINUE records, or one of
+// those: its body, and where that starts in the stream.
 struct Piece {
-    QByteArray body;
+    const char *data;
+    int size;
     int at;
 };
 
-// Reads the shared-string table as the format lays it out. A string goes on
-// in the next record wherever a record ends: in its characters, where the
-// next record begins with a flags byte of its own (the characters may change
-// width there), and in its header, formatting runs and phonetic data, which
-// go on as they are. Programs that write formatting runs (Excel, and
-// spreadsheet programs re-saving a list) cut them at record ends too, which
-// is why the table is read here rather than by FreeXL. The texts are kept
-// without their formatting. Returns an empty text, or where the table is
-// damaged.
-QString readSharedStrings(const QVector<Piece> &pieces, QVector<QString> *strings) {
-    if (pieces[0].body.size() < 8) return damagedAt(pieces[0].at);
-    int rec = 0;
-    int pos = 8;
-    const quint32 count = get32(pieces[0].body, 4);
-    auto where = [&]() { return pieces[rec].at + 4 + pos; };
-    auto cut = [&]() {
-        const Piece &last = pieces.last();
-        return QStringLiteral("Excel文件已损坏：文本表在第%1字节处中断。").arg(last.at + 4 + last.body.size());
-    };
-    auto atEnd = [&]() {
-        for (int r = rec; r < pieces.size(); ++r)
-            if ((r == rec ? pos : 0) < pieces[r].body.size()) return false;
+Piece bodyOf(const Record &r, int skip = 0) { return {r.body + skip, r.size - skip, r.at + 4 + skip}; }
+
+// Reads data that goes on from a record into the CONTINUE records after it.
+// Characters take a flags byte at the start of each record they go on in
+// (their width may change there); all other data goes on as it is.
+class Continued {
+public:
+    explicit Continued(const QVector<Piece> &pieces) : m_pieces(pieces) {}
+
+    bool atEnd() const {
+        for (int k = m_piece; k < m_pieces.size(); ++k)
+            if ((k == m_piece ? m_pos : 0) < m_pieces[k].size) return false;
         return true;
-    };
-    // Bytes that go on in the next record as they are; skipped when `to` is
-    // null.
-    auto raw = [&](qint64 n, char *to) {
+    }
+    // Where the reading stands in the stream.
+    int where() const { return m_pieces[m_piece].at + m_pos; }
+    // Where the data ends in the stream.
+    int end() const { return m_pieces.last().at + m_pieces.last().size; }
+
+    // `n` bytes, to `to`, or skipped when `to` is null; false when the data
+    // ends before.
+    bool raw(qint64 n, char *to) {
         while (n > 0) {
-            while (pos >= pieces[rec].body.size()) {
-                if (++rec >= pieces.size()) return false;
-                pos = 0;
+            while (m_pos >= m_pieces[m_piece].size) {
+                if (m_piece + 1 >= m_pieces.size()) return false;
+                ++m_piece;
+                m_pos = 0;
             }
-            const QByteArray &b = pieces[rec].body;
-            const int take = int(qMin<qint64>(n, b.size() - pos));
+            const Piece &p = m_pieces[m_piece];
+            const int take = int(qMin<qint64>(n, p.size - m_pos));
             if (to) {
-                std::memcpy(to, b.constData() + pos, size_t(take));
+                std::memcpy(to, p.data + m_pos, size_t(take));
                 to += take;
             }
-            pos += take;
+            m_pos += take;
             n -= take;
         }
         return true;
-    };
-    strings->clear();
-    // Every string takes three bytes at least: the count said is not trusted.
-    qint64 bytes = 0;
-    for (const Piece &p : pieces) bytes += p.body.size();
-    strings->reserve(int(qMin<qint64>(count, bytes / 3)));
-    for (quint32 i = 0; i < count; ++i) {
-        // Fewer strings than said: the cells that ask for a missing one are
-        // refused as damaged.
-        if (atEnd()) break;
+    }
+
+    enum Result { Read, Cut, HalfCharacter };
+
+    // A string as the format lays it out (the characters' count, a flags
+    // byte, the counts of formatting runs and phonetic data when the flags
+    // say so, the characters, then those runs and data), without its
+    // formatting.
+    Result string(QString *text) {
         char header[4];
-        if (!raw(3, header)) return cut();
+        if (!raw(3, header)) return Cut;
         const int characters = get16(header);
         const quint8 flags = quint8(header[2]);
         qint64 extra = 0;
         if (flags & 0x08) { // formatting runs, four bytes each
-            if (!raw(2, header)) return cut();
+            if (!raw(2, header)) return Cut;
             extra += 4 * qint64(get16(header));
         }
         if (flags & 0x04) { // phonetic data
-            if (!raw(4, header)) return cut();
+            if (!raw(4, header)) return Cut;
             extra += qint64(get32(header));
         }
-        bool wide = flags & 0x01;
-        QString text(characters, Qt::Uninitialized);
-        ushort *out = reinterpret_cast<ushort *>(text.data());
-        int left = characters;
-        while (left > 0) {
-            if (pos >= pieces[rec].body.size()) {
-                do {
-                    if (++rec >= pieces.size()) return cut();
-                } while (pieces[rec].body.isEmpty());
-                wide = quint8(pieces[rec].body[0]) & 0x01;
-                pos = 1;
-                continue;
-            }
-            const QByteArray &b = pieces[rec].body;
-            const int width = wide ? 2 : 1;
-            const int fit = qMin(left, (b.size() - pos) / width);
-            if (fit == 0) return damagedAt(where()); // half a character at the end of a record
-            const uchar *p = reinterpret_cast<const uchar *>(b.constData()) + pos;
-            for (int k = 0; k < fit; ++k) *out++ = wide ? ushort(p[2 * k] | (p[2 * k + 1] << 8)) : p[k];
-            pos += fit * width;
-            left -= fit;
-        }
-        if (!raw(extra, nullptr)) return cut();
-        strings->append(text);
-    }
-    return QString();
-}
-
-// The characters of a string that start at `pos` of parts[0] and go on in
-// the following parts, each of which begins with its own flags byte.
-QString continuedText(const QVector<QByteArray> &parts, int pos, int characters, bool wide) {
-    QString text;
-    int part = 0;
-    while (text.size() < characters) {
-        const QByteArray &p = parts[part];
-        const int width = wide ? 2 : 1;
-        while (pos + width <= p.size() && text.size() < characters) {
-            text += QChar(wide ? get16(p, pos) : quint8(p[pos]));
-            pos += width;
-        }
-        if (text.size() < characters) {
-            if (++part >= parts.size() || parts[part].isEmpty()) break;
-            wide = quint8(parts[part][0]) & 0x01;
-            pos = 1;
-        }
-    }
-    return text;
-}
-
-// What the first sheet holds beyond what FreeXL is asked for.
-struct SheetValues {
-    // Formula results: FreeXL leaves formula cells empty. Their last
-    // computed values are in the FORMULA records (and a STRING record after
-    // a text result), so that numbers made by formulas (=A2+1) are not lost.
-    QHash<quint64, XlsValue> formulas;
-    // The cells that name a shared string, with its text.
-    QHash<quint64, XlsValue> texts;
-    QString error;
-};
-
-// Reads the values of the sheet that starts at `offset`.
-SheetValues sheetValues(const QByteArray &stream, int offset, const QVector<QString> &strings) {
-    SheetValues values;
-    QHash<quint64, XlsValue> &results = values.formulas;
-    Records r(stream, offset);
-    if (!r.next() || r.type != rtBof) return values;
-    int depth = 1; // charts embedded in the sheet bring their own BOF and EOF
-    int pendingRow = -1, pendingColumn = -1;
-    QVector<QByteArray> pendingString;
-    auto finishString = [&]() {
-        if (pendingRow >= 0 && !pendingString.isEmpty() && pendingString[0].size() >= 3) {
-            const QByteArray &b = pendingString[0];
-            const int characters = get16(b, 0);
-            const quint8 flags = quint8(b[2]);
-            int pos = 3;
-            if (flags & 0x08) pos += 2;
-            if (flags & 0x04) pos += 4;
-            XlsValue v;
-            v.kind = XlsValue::Text;
-            v.text = continuedText(pendingString, pos, characters, flags & 0x01);
-            results.insert(sheet_reader::cellKey(pendingRow, pendingColumn), v);
-        }
-        pendingRow = pendingColumn = -1;
-        pendingString.clear();
-    };
-    while (depth > 0 && r.next()) {
-        if (r.type == rtContinue && !pendingString.isEmpty()) {
-            pendingString.append(r.body);
-            continue;
-        }
-        if (!pendingString.isEmpty()) finishString();
-        if (r.type == rtBof) {
-            ++depth;
-        } else if (r.type == rtEof) {
-            --depth;
-        } else if (r.type == rtLabelSst && depth == 1 && r.body.size() >= 10) {
-            const int row = get16(r.body, 0);
-            const int column = get16(r.body, 2);
-            const quint32 index = get32(r.body, 6);
-            if (column >= maxColumns) continue;
-            if (index >= quint32(strings.size())) {
-                values.error = QStringLiteral("Excel文件已损坏：第%1行第%2列的单元格要的第%3条文本，文本表里没有。")
-                                   .arg(row + 1)
-                                   .arg(column + 1)
-                                   .arg(qint64(index) + 1);
-                return values;
-            }
-            XlsValue v;
-            v.kind = XlsValue::Text;
-            v.text = strings[int(index)];
-            values.texts.insert(sheet_reader::cellKey(row, column), v);
-        } else if (r.type == rtString && pendingRow >= 0) {
-            pendingString = {r.body};
-        } else if (r.type == rtFormula && depth == 1 && r.body.size() >= 14) {
-            pendingRow = pendingColumn = -1;
-            const int row = get16(r.body, 0);
-            const int column = get16(r.body, 2);
-            if (column >= maxColumns) continue;
-            XlsValue v;
-            if (get16(r.body, 12) != 0xFFFF) {
-                const quint64 bits = get64(r.body.constData() + 6);
-                double number;
-                std::memcpy(&number, &bits, sizeof number);
-                v.kind = XlsValue::Number;
-                v.number = number;
-            } else {
-                switch (quint8(r.body[6])) {
-                case 0: // a text, in the STRING record that follows
-                    pendingRow = row;
-                    pendingColumn = column;
-                    continue;
-                case 1: // a truth value
-                    v.kind = XlsValue::Number;
-                    v.number = quint8(r.body[8]) ? 1 : 0;
-                    break;
-                case 3: // an empty text
-                    v.kind = XlsValue::Text;
-                    break;
-                default: // an error value, a number as in cells that hold one
-                    v.kind = XlsValue::Number;
-                    v.number = quint8(r.body[8]);
-                    break;
-                }
-            }
-            results.insert(sheet_reader::cellKey(row, column), v);
-        }
-    }
-    finishString();
-    return values;
-}
-
-// A shared-string table of `count` strings that FreeXL reads without fault:
-// one character each, never cut between records. The cells' texts are read
-// from the real table (sheetValues); FreeXL is left the numbers and dates.
-QByteArray placeholderTable(int count) {
-    QByteArray out, body;
-    put32(body, quint32(count));
-    put32(body, quint32(count));
-    quint16 type = rtSst;
-    auto flush = [&]() {
-        put16(out, type);
-        put16(out, quint16(body.size()));
-        out.append(body);
-        body.clear();
-        type = rtContinue;
-    };
-    for (int i = 0; i < count; ++i) {
-        if (body.size() + 4 > maxRecordBody) flush();
-        body.append("\x01\x00\x00-", 4);
-    }
-    flush();
-    return out;
-}
-
-// The stream with its shared-string table replaced by `table`, without the
-// index into the old table (EXTSST), and with the sheets' places in the
-// BOUNDSHEET records moved as the records after the table moved.
-QByteArray withStringTable(const QByteArray &stream, const QByteArray &table) {
-    QByteArray out;
-    out.reserve(stream.size());
-    QHash<int, int> moved; // where each record copied stood, and stands now
-    QVector<int> sheetRecords;
-    bool replaced = false, skipping = false;
-    Records r(stream, 0);
-    int end = 0;
-    while (r.next()) {
-        end = r.at + 4 + r.body.size();
-        if (skipping && r.type == rtContinue) continue;
-        skipping = false;
-        if (!replaced && r.type == rtSst) {
-            out.append(table);
-            replaced = skipping = true;
-            continue;
-        }
-        if (r.type == rtExtsst) {
-            skipping = true;
-            continue;
-        }
-        moved.insert(r.at, out.size());
-        if (r.type == rtBoundsheet && r.body.size() >= 4) sheetRecords << out.size();
-        out.append(stream.constData() + r.at, end - r.at);
-    }
-    out.append(stream.mid(end));
-    for (int at : sheetRecords) {
-        const int old = int(get32(out, at + 4));
-        const auto it = moved.constFind(old);
-        if (it != moved.constEnd()) {
-            for (int i = 0; i < 4; ++i) out[at + 4 + i] = char((quint32(*it) >> (8 * i)) & 0xFF);
-        }
-    }
-    return out;
-}
-
-// What is learnt from the workbook stream before FreeXL reads it.
-struct Inspection {
-    QString error;
-    QByteArray stream; // what FreeXL is given
-    QString firstSheetName;
-    SheetValues first; // of the first sheet
-};
-
-Inspection inspect(const QByteArray &stream, bool biff8) {
-    Inspection result;
-    result.stream = stream;
-
-    // FreeXL reads the records one after the other to the end of the stream
-    // and trusts their lengths.
-    const int longest = biff8 ? maxRecordBody : maxRecordBodyBiff5;
-    for (int at = 0; at + 4 <= stream.size(); at += 4 + get16(stream, at + 2)) {
-        if (get16(stream, at + 2) > longest) {
-            result.error = QStringLiteral("Excel文件已损坏：工作簿第%1字节处的记录长度不对。").arg(at);
-            return result;
-        }
-    }
-    if (!biff8) return result;
-
-    QVector<Piece> sst;
-    bool inTable = false;
-    int firstSheet = -1;
-    Records r(stream, 0);
-    while (r.next()) {
-        if (r.type == rtSst && sst.isEmpty()) {
-            sst = {{r.body, r.at}};
-            inTable = true;
-            continue;
-        }
-        if (r.type == rtContinue && inTable) {
-            sst.append({r.body, r.at});
-            continue;
-        }
-        inTable = false;
-        if (r.type == rtEof) break;
-        if (r.type == rtBoundsheet && firstSheet < 0 && r.body.size() >= 8) {
-            firstSheet = int(get32(r.body, 0));
-            const int characters = quint8(r.body[6]);
-            result.firstSheetName = continuedText({r.body}, 8, characters, quint8(r.body[7]) & 0x01);
-        }
-    }
-    QVector<QString> strings;
-    if (!sst.isEmpty()) {
-        result.error = readSharedStrings(sst, &strings);
-        if (!result.error.isEmpty()) return result;
-        result.stream = withStringTable(stream, placeholderTable(strings.size()));
-    }
-    if (firstSheet > 0 && firstSheet < stream.size()) {
-        result.first = sheetValues(stream, firstSheet, strings);
-        result.error = result.first.error;
-    }
-    return result;
-}
-
-// FreeXL trusts what it reads, and a damaged workbook can crash it or make
-// it loop. It therefore runs in a child process of its own, which hands the
-// first sheet over through a pipe: a crash there is a damaged workbook here.
-//
-// What the child writes: a status byte, then for 'O' (opened) the sheet name,
-// row count, column count and date system, then one entry per cell that is
-// not empty: row, column, FreeXL's cell type and the value. For 'E' (FreeXL
-// failed) the error code.
-class ChildOutput {
-public:
-    explicit ChildOutput(int fd) : m_fd(fd) {}
-    void byte(quint8 v) { m_buffer.push_back(char(v)); }
-    void u32(quint32 v) {
-        char p[4];
-        set32(p, v);
-        m_buffer.append(p, 4);
-    }
-    void bytes(const char *data, size_t size) {
-        u32(quint32(size));
-        m_buffer.append(data, size);
-        if (m_buffer.size() > 65536) flush();
-    }
-    void flush() {
-        const char *p = m_buffer.data();
-        size_t left = m_buffer.size();
-        while (left > 0) {
-            const ssize_t n = ::write(m_fd, p, left);
-            if (n < 0 && errno == EINTR) continue;
-            if (n <= 0) ::_exit(3);
-            p += n;
-            left -= size_t(n);
-        }
-        m_buffer.clear();
+        const Result r = chars(characters, flags & 0x01, text);
+        if (r != Read) return r;
+        return raw(extra, nullptr) ? Read : Cut;
     }
 
 private:
-    int m_fd;
-    std::string m_buffer;
+    Result chars(int count, bool wide, QString *text) {
+        *text = QString(count, Qt::Uninitialized);
+        ushort *out = reinterpret_cast<ushort *>(text->data());
+        int left = count;
+        while (left > 0) {
+            if (m_pos >= m_pieces[m_piece].size) {
+                do {
+                    if (m_piece + 1 >= m_pieces.size()) return Cut;
+                    ++m_piece;
+                } while (m_pieces[m_piece].size == 0);
+                wide = quint8(m_pieces[m_piece].data[0]) & 0x01;
+                m_pos = 1;
+                continue;
+            }
+            const Piece &piece = m_pieces[m_piece];
+            const int width = wide ? 2 : 1;
+            const int fit = qMin(left, (piece.size - m_pos) / width);
+            if (fit == 0) return HalfCharacter; // at the end of a record
+            const uchar *p = reinterpret_cast<const uchar *>(piece.data) + m_pos;
+            for (int k = 0; k < fit; ++k) *out++ = wide ? ushort(p[2 * k] | (p[2 * k + 1] << 8)) : p[k];
+            m_pos += fit * width;
+            left -= fit;
+        }
+        return Read;
+    }
+
+    const QVector<Piece> &m_pieces;
+    int m_piece = 0;
+    int m_pos = 0;
 };
 
-bool largerThanAWorkbook(quint32 rows, quint32 columns) { return rows > maxRows || columns > maxColumns; }
+// The message for a string that could not be read.
+QString unreadString(const Continued &in, Continued::Result r) {
+    if (r == Continued::HalfCharacter) return damagedAt(in.where());
+    return QStringLiteral("Excel文件已损坏：文本在第%1字节处中断。").arg(in.end());
+}
 
-[[noreturn]] void readInChild(const char *path, int fd) {
-    ChildOutput out(fd);
-    const void *handle = nullptr;
-    int rc = freexl_open(path, &handle);
-    unsigned int value = 0;
-    if (rc == FREEXL_OK && freexl_get_info(handle, FREEXL_BIFF_PASSWORD, &value) == FREEXL_OK &&
-        value == FREEXL_BIFF_OBFUSCATED) {
-        out.byte('P');
-        out.flush();
-        ::_exit(0);
+// The number an RK value stands for: a 30-bit integer or the upper 30 bits
+// of a double, in hundredths when the lowest bit is set.
+double rkNumber(quint32 rk) {
+    double number;
+    if (rk & 0x02) {
+        number = double(qint32(rk & ~quint32(3)) / 4);
+    } else {
+        const quint64 bits = quint64(rk & ~quint32(3)) << 32;
+        std::memcpy(&number, &bits, sizeof number);
     }
-    unsigned int sheets = 0;
-    if (rc == FREEXL_OK && (freexl_get_info(handle, FREEXL_BIFF_SHEET_COUNT, &sheets) != FREEXL_OK || sheets == 0)) {
-        out.byte('N');
-        out.flush();
-        ::_exit(0);
+    return rk & 0x01 ? number / 100 : number;
+}
+
+double doubleAt(const char *p) {
+    const quint64 bits = get64(p);
+    double number;
+    std::memcpy(&number, &bits, sizeof number);
+    return number;
+}
+
+// The text codec of a Windows code page, as the CODEPAGE record of BIFF5
+// names it; null when Qt knows none.
+QTextCodec *codecOf(int codepage) {
+    switch (codepage) {
+    case 367: return QTextCodec::codecForName("US-ASCII");
+    case 1200: return QTextCodec::codecForName("UTF-16LE");
+    case 10000:
+    case 32768: return QTextCodec::codecForName("macintosh");
+    case 32769: return QTextCodec::codecForName("windows-1252");
+    case 65001: return QTextCodec::codecForName("UTF-8");
     }
-    if (rc == FREEXL_OK) rc = freexl_select_active_worksheet(handle, 0);
-    unsigned int rows = 0;
-    unsigned short columns = 0;
-    if (rc == FREEXL_OK) rc = freexl_worksheet_dimensions(handle, &rows, &columns);
-    if (rc != FREEXL_OK) {
-        out.byte('E');
-        out.u32(quint32(rc));
-        out.flush();
-        ::_exit(0);
+    for (const char *prefix : {"windows-", "cp", "IBM"})
+        if (QTextCodec *codec = QTextCodec::codecForName(prefix + QByteArray::number(codepage))) return codec;
+    return nullptr;
+}
+
+// Reads the first sheet of the workbook stream of a legacy Excel file.
+// Every length and position the file gives is checked before it is used.
+class Workbook {
+public:
+    Workbook(const QByteArray &stream, bool biff8)
+        : m_stream(stream), m_biff8(biff8), m_longest(biff8 ? maxRecordBody : maxRecordBodyBiff5) {}
+
+    QString read(Sheet *sheet) {
+        int firstSheet = -1;
+        QString error = readGlobals(&firstSheet, &sheet->name);
+        if (error.isEmpty()) error = readSheet(firstSheet, sheet);
+        return error;
     }
-    out.byte('O');
-    const char *name = nullptr;
-    if (freexl_get_worksheet_name(handle, 0, &name) != FREEXL_OK || !name) name = "";
-    out.bytes(name, std::strlen(name));
-    out.u32(rows);
-    out.u32(columns);
-    unsigned int dateMode = 0;
-    freexl_get_info(handle, FREEXL_BIFF_DATEMODE, &dateMode);
-    out.u32(dateMode);
-    // The parent refuses such a sheet unread, and asking for every cell of
-    // it could take minutes.
-    if (largerThanAWorkbook(rows, columns)) rows = 0;
-    for (unsigned int row = 0; row < rows; ++row) {
-        for (unsigned short column = 0; column < columns; ++column) {
-            FreeXL_CellValue cell;
-            if (freexl_get_cell_value(handle, row, column, &cell) != FREEXL_OK || cell.type == FREEXL_CELL_NULL)
+
+private:
+    // A text of BIFF5, in the workbook's code page.
+    QString byteText(const char *p, int n) const { return m_codec->toUnicode(p, n); }
+
+    // Reads what the workbook says before its sheets: the code page, the
+    // date system, the formats, the shared strings and where the first
+    // sheet starts.
+    QString readGlobals(int *firstSheet, QString *name) {
+        Records records(m_stream, 0, m_longest);
+        Record r;
+        if (!records.next(&r) || r.type != rtBof)
+            return records.error().isEmpty() ? QStringLiteral("Excel文件已损坏：工作簿的开头不对。") : records.error();
+        QVector<Piece> sst;
+        bool inTable = false, ended = false;
+        int codepage = 1252;
+        QVector<Record> formats;
+        QVector<int> xfFormats;
+        Record sheetRecord;
+        bool haveSheet = false;
+        while (!ended && records.next(&r)) {
+            if (r.type == rtContinue && inTable) {
+                sst.append(bodyOf(r));
                 continue;
-            out.byte('C');
-            out.u32(row);
-            out.u32(column);
-            out.byte(cell.type);
-            switch (cell.type) {
-            case FREEXL_CELL_INT: {
-                const std::string text = std::to_string(cell.value.int_value);
-                out.bytes(text.data(), text.size());
+            }
+            inTable = false;
+            switch (r.type) {
+            case rtEof: ended = true; break;
+            case rtFilepass: return passwordProtected();
+            case rtCodepage:
+                if (r.size >= 2) codepage = get16(r.body);
+                break;
+            case rtDatemode:
+                if (r.size >= 2) m_1904 = get16(r.body) == 1;
+                break;
+            case rtFormat:
+            case rtXf:
+                // A workbook has a few hundred; a hostile one is stopped
+                // where a sheet is.
+                if (formats.size() + xfFormats.size() >= sheet_reader::maxCells)
+                    return QStringLiteral("Excel文件已损坏：工作簿的格式太多。");
+                if (r.type == rtFormat) formats.append(r);
+                else xfFormats.append(r.size >= 4 ? get16(r.body + 2) : 0); // 0: no format of its own
+                break;
+            case rtBoundsheet:
+                if (!haveSheet) sheetRecord = r;
+                haveSheet = true;
+                break;
+            case rtSst:
+                if (m_biff8 && sst.isEmpty()) {
+                    sst = {bodyOf(r)};
+                    inTable = true;
+                }
                 break;
             }
-            case FREEXL_CELL_DOUBLE: {
-                char bits[sizeof(double)];
-                std::memcpy(bits, &cell.value.double_value, sizeof bits);
-                out.bytes(bits, sizeof bits);
-                break;
-            }
-            default: {
-                const char *text = cell.value.text_value ? cell.value.text_value : "";
-                out.bytes(text, std::strlen(text));
-                break;
-            }
-            }
         }
-    }
-    out.byte('.');
-    out.flush();
-    ::_exit(0);
-}
+        if (!records.error().isEmpty()) return records.error();
+        if (!ended) return damagedAt(records.position());
 
-// Reads the child's whole output; false when the child stays silent for a
-// minute (FreeXL caught in a loop).
-bool readAll(int fd, QByteArray *data) {
-    char buffer[65536];
-    for (;;) {
-        pollfd p{fd, POLLIN, 0};
-        const int ready = ::poll(&p, 1, 60000);
-        if (ready < 0 && errno == EINTR) continue;
-        if (ready <= 0) return false;
-        const ssize_t n = ::read(fd, buffer, sizeof buffer);
-        if (n < 0 && errno == EINTR) continue;
-        if (n < 0) return false;
-        if (n == 0) return true;
-        data->append(buffer, int(n));
-    }
-}
+        if (!m_biff8) {
+            m_codec = codecOf(codepage);
+            if (!m_codec) return QStringLiteral("工作簿里的文字编码无法转换（代码页%1）。").arg(codepage);
+        }
 
-// Reads the first sheet of the workbook at path (a copy that inspect() has
-// passed) with FreeXL; on failure returns the reason. The cells of shared
-// texts are not taken: their places go to *sharedTexts.
-QString readFirstSheet(const QString &path, Sheet *sheet, QSet<quint64> *sharedTexts) {
-    const QByteArray file = QFile::encodeName(path);
-    int fds[2];
-    if (::pipe2(fds, O_CLOEXEC) != 0)
-        return QStringLiteral("无法启动读取程序（%1）。").arg(system_error_text(errno));
-    const pid_t pid = ::fork();
-    if (pid < 0) {
-        const int e = errno;
-        ::close(fds[0]);
-        ::close(fds[1]);
-        return QStringLiteral("无法启动读取程序（%1）。").arg(system_error_text(e));
-    }
-    if (pid == 0) {
-        ::close(fds[0]);
-        readInChild(file.constData(), fds[1]);
-    }
-    ::close(fds[1]);
-    QByteArray data;
-    const bool finished = readAll(fds[0], &data);
-    ::close(fds[0]);
-    if (!finished) ::kill(pid, SIGKILL);
-    int status = 0;
-    while (::waitpid(pid, &status, 0) < 0 && errno == EINTR) {
-    }
-    if (!finished) return QStringLiteral("Excel文件已损坏：读取它不会结束。");
-    if (!WIFEXITED(status) || WEXITSTATUS(status) != 0)
-        return QStringLiteral("Excel文件已损坏：读取时出错。");
+        QHash<int, bool> custom; // whether each format stored in the workbook shows dates
+        for (const Record &f : formats) {
+            if (f.size < 3) return wrongLength(f.at);
+            QString code;
+            if (m_biff8) {
+                const QVector<Piece> pieces{bodyOf(f, 2)};
+                Continued in(pieces);
+                const Continued::Result got = in.string(&code);
+                if (got != Continued::Read) return unreadString(in, got);
+            } else {
+                const int length = quint8(f.body[2]);
+                if (3 + length > f.size) return wrongLength(f.at);
+                code = byteText(f.body + 3, length);
+            }
+            custom.insert(get16(f.body), sheet_reader::isDateFormat(code));
+        }
+        m_dateXfs.reserve(xfFormats.size());
+        for (int id : xfFormats)
+            m_dateXfs.append(custom.contains(id) ? custom.value(id) : sheet_reader::isBuiltInDateFormat(id));
 
-    int at = 0;
-    bool ok = true;
-    auto u8 = [&]() -> quint8 {
-        if (at + 1 > data.size()) {
-            ok = false;
-            return 0;
+        if (!haveSheet) return QStringLiteral("工作簿里没有工作表。");
+        // The sheet's place, its visibility and kind, and its name in a
+        // count of characters and (BIFF8) a flags byte.
+        const Record &s = sheetRecord;
+        if (s.size < 7 || (m_biff8 && s.size < 8)) return wrongLength(s.at);
+        *firstSheet = int(qMin<quint32>(get32(s.body), quint32(m_stream.size())));
+        const int characters = quint8(s.body[6]);
+        if (m_biff8) {
+            const bool wide = quint8(s.body[7]) & 0x01;
+            if (8 + characters * (wide ? 2 : 1) > s.size) return wrongLength(s.at);
+            if (wide) {
+                name->resize(characters);
+                for (int k = 0; k < characters; ++k) (*name)[k] = QChar(get16(s.body + 8 + 2 * k));
+            } else {
+                *name = QString::fromLatin1(s.body + 8, characters);
+            }
+        } else {
+            if (7 + characters > s.size) return wrongLength(s.at);
+            *name = byteText(s.body + 7, characters);
         }
-        return quint8(data[at++]);
-    };
-    auto u32 = [&]() -> quint32 {
-        if (at + 4 > data.size()) {
-            ok = false;
-            return 0;
-        }
-        const quint32 v = get32(data, at);
-        at += 4;
-        return v;
-    };
-    auto bytes = [&]() -> QByteArray {
-        const quint32 size = u32();
-        if (!ok || size > quint32(data.size() - at)) {
-            ok = false;
-            return QByteArray();
-        }
-        const QByteArray b = data.mid(at, int(size));
-        at += int(size);
-        return b;
-    };
-    switch (u8()) {
-    case 'O': break;
-    case 'P': return passwordProtected();
-    case 'N': return QStringLiteral("工作簿里没有工作表。");
-    case 'E': return freexlError(int(u32()));
-    default: return QStringLiteral("Excel文件已损坏：读取时出错。");
+
+        if (!sst.isEmpty()) return readSharedStrings(sst);
+        return QString();
     }
-    sheet->name = QString::fromUtf8(bytes());
-    const quint32 rows = u32();
-    const quint32 columns = u32();
-    // FreeXL takes the size from the sheet's own record. Cells are filed by
-    // row * 256 + column: a sheet said to be larger than a workbook can be
-    // is damaged, and its cells beyond the 256th column would overwrite
-    // those at the start of the next row.
-    if (ok && largerThanAWorkbook(rows, columns))
-        return QStringLiteral("Excel文件已损坏：工作表比Excel允许的还大。");
-    sheet->rows = int(rows);
-    sheet->columns = int(columns);
-    const int dateMode = u32() == FREEXL_BIFF_DATEMODE_1904 ? 1904 : 1900;
-    while (ok) {
-        const quint8 tag = u8();
-        if (!ok || tag == '.') break;
-        const quint32 row = u32();
-        const quint32 column = u32();
-        const quint8 type = u8();
-        const QByteArray value = bytes();
-        if (!ok || tag != 'C' || row >= quint32(sheet->rows) || column >= quint32(sheet->columns)) {
-            ok = false;
-            break;
+
+    // Reads the shared-string table. Programs that write formatting runs
+    // (Excel, and spreadsheet programs re-saving a list) cut them at record
+    // ends like the characters. The texts are kept without their formatting.
+    QString readSharedStrings(const QVector<Piece> &pieces) {
+        if (pieces[0].size < 8) return damagedAt(pieces[0].at);
+        const quint32 count = get32(pieces[0].data + 4);
+        Continued in(pieces);
+        in.raw(8, nullptr);
+        // Every string takes three bytes at least: the count said is not
+        // trusted.
+        qint64 bytes = 0;
+        for (const Piece &p : pieces) bytes += p.size;
+        m_strings.reserve(int(qMin<qint64>(qMin<qint64>(count, bytes / 3), sheet_reader::maxCells)));
+        for (quint32 i = 0; i < count; ++i) {
+            // Fewer strings than said: the cells that ask for a missing one
+            // are refused as damaged.
+            if (in.atEnd()) break;
+            if (m_strings.size() >= sheet_reader::maxCells)
+                return QStringLiteral("Excel文件（.xls）的文本超过%1条，不像是词表。").arg(sheet_reader::maxCells);
+            QString text;
+            const Continued::Result got = in.string(&text);
+            if (got != Continued::Read) return unreadString(in, got);
+            m_strings.append(text);
         }
-        XlsValue v;
-        switch (type) {
-        case FREEXL_CELL_INT:
-            v.kind = XlsValue::Number;
-            v.number = value.toDouble();
-            break;
-        case FREEXL_CELL_DOUBLE:
-            if (value.size() != int(sizeof(double))) ok = false;
-            else std::memcpy(&v.number, value.constData(), sizeof(double));
-            v.kind = XlsValue::Number;
-            break;
-        case FREEXL_CELL_SST_TEXT:
-            // Read from the real table in place of the placeholder
-            sharedTexts->insert(sheet_reader::cellKey(int(row), int(column)));
-            continue;
-        case FREEXL_CELL_TEXT:
+        return QString();
+    }
+
+    XlsValue number(double value, int xf) const {
+        return sheet_reader::numberValue(value, xf < m_dateXfs.size() && m_dateXfs[xf], m_1904);
+    }
+
+    // Files the value of a cell.
+    QString put(int row, int column, const XlsValue &value, Sheet *sheet) {
+        if (column >= maxColumns) return largerThanAWorkbook();
+        if (value.isEmpty()) return QString();
+        const quint64 key = sheet_reader::cellKey(row, column);
+        if (sheet->cells.size() >= sheet_reader::maxCells && !sheet->cells.contains(key))
+            return QStringLiteral("工作表的单元格超过%1个，不像是词表。").arg(sheet_reader::maxCells);
+        sheet->cells.insert(key, value);
+        m_rows = qMax(m_rows, row + 1);
+        m_columns = qMax(m_columns, column + 1);
+        return QString();
+    }
+
+    // A text of a LABEL record (or of a RSTRING, a LABEL with formatting)
+    // from `skip` on, or of a STRING record of BIFF5.
+    QString labelText(const Record &r, int skip, QString *text) const {
+        if (m_biff8) {
+            const QVector<Piece> pieces{bodyOf(r, skip)};
+            Continued in(pieces);
+            return in.string(text) == Continued::Read ? QString() : wrongLength(r.at);
+        }
+        if (r.size < skip + 2) return wrongLength(r.at);
+        const int length = get16(r.body + skip);
+        if (skip + 2 + length > r.size) return wrongLength(r.at);
+        *text = byteText(r.body + skip + 2, length);
+        return QString();
+    }
+
+    // Reads the cells of the sheet whose BOF record starts at `offset`.
+    QString readSheet(int offset, Sheet *sheet) {
+        Records records(m_stream, offset, m_longest);
+        Record r;
+        if (!records.next(&r) || r.type != rtBof)
+            return QStringLiteral("Excel文件已损坏：第一张工作表不在工作簿所说的第%1字节处。").arg(offset);
+        int depth = 1; // charts embedded in the sheet bring their own BOF and EOF
+        int dimensionRows = 0, dimensionColumns = 0;
+        bool haveDimensions = false;
+        // The cell of a formula whose text result follows in a STRING record,
+        // and that record with its CONTINUE records.
+        int formulaRow = -1, formulaColumn = -1;
+        QVector<Piece> formulaString;
+        Record stringRecord;
+        auto finishString = [&]() -> QString {
+            QString text, error;
+            if (m_biff8) {
+                Continued in(formulaString);
+                const Continued::Result got = in.string(&text);
+                if (got != Continued::Read) error = unreadString(in, got);
+            } else {
+                error = labelText(stringRecord, 0, &text);
+            }
+            formulaString.clear();
+            if (!error.isEmpty()) return error;
+            XlsValue v;
             v.kind = XlsValue::Text;
-            v.text = QString::fromUtf8(value);
-            break;
-        case FREEXL_CELL_DATE:
-        case FREEXL_CELL_DATETIME:
-        case FREEXL_CELL_TIME:
-            v.kind = XlsValue::Date;
-            v.text = QString::fromUtf8(value);
-            v.number = serialDay(v.text, dateMode);
-            break;
-        default: continue;
+            v.text = text;
+            const int row = formulaRow, column = formulaColumn;
+            formulaRow = formulaColumn = -1;
+            return put(row, column, v, sheet);
+        };
+        QString error;
+        while (depth > 0 && error.isEmpty() && records.next(&r)) {
+            if (r.type == rtContinue && !formulaString.isEmpty()) {
+                formulaString.append(bodyOf(r));
+                continue;
+            }
+            if (!formulaString.isEmpty()) {
+                error = finishString();
+                if (!error.isEmpty()) break;
+            }
+            if (r.type == rtBof) {
+                ++depth;
+                continue;
+            }
+            if (r.type == rtEof) {
+                --depth;
+                continue;
+            }
+            if (depth != 1) continue;
+            // The shortest body of each record read here. Cell records start
+            // with the row, the column and the cell's format.
+            const int minimum = r.type == rtDimensions   ? (m_biff8 ? 14 : 10)
+                                : r.type == rtString     ? 2
+                                : r.type == rtNumber     ? 14
+                                : r.type == rtRk         ? 10
+                                : r.type == rtLabelSst   ? 10
+                                : r.type == rtBoolErr    ? 8
+                                : r.type == rtFormula    ? 14
+                                : r.type == rtLabel      ? 8
+                                : r.type == rtRString    ? 8
+                                : r.type == rtMulRk      ? 12
+                                                         : 0;
+            if (r.size < minimum) {
+                error = wrongLength(r.at);
+                break;
+            }
+            const int row = minimum >= 6 ? get16(r.body) : 0;
+            const int column = minimum >= 6 ? get16(r.body + 2) : 0;
+            const int xf = minimum >= 6 ? get16(r.body + 4) : 0;
+            XlsValue v;
+            switch (r.type) {
+            case rtDimensions: {
+                if (haveDimensions) break;
+                haveDimensions = true;
+                // The first row and one past the last, then the same of the
+                // columns.
+                const quint32 rows = m_biff8 ? get32(r.body + 4) : get16(r.body + 2);
+                const quint32 columns = get16(r.body + (m_biff8 ? 10 : 6));
+                if (rows > quint32(maxRows) || columns > quint32(maxColumns)) error = largerThanAWorkbook();
+                dimensionRows = int(rows);
+                dimensionColumns = int(columns);
+                break;
+            }
+            case rtNumber: error = put(row, column, number(doubleAt(r.body + 6), xf), sheet); break;
+            case rtRk: error = put(row, column, number(rkNumber(get32(r.body + 6)), xf), sheet); break;
+            case rtMulRk: {
+                // A row of RK values: a format and a value for each column
+                // from the first on, and the last column at the end.
+                if ((r.size - 6) % 6 != 0) {
+                    error = wrongLength(r.at);
+                    break;
+                }
+                const int count = (r.size - 6) / 6;
+                for (int k = 0; k < count && error.isEmpty(); ++k) {
+                    const char *p = r.body + 4 + 6 * k;
+                    error = put(row, column + k, number(rkNumber(get32(p + 2)), get16(p)), sheet);
+                }
+                break;
+            }
+            case rtLabelSst: {
+                const quint32 index = get32(r.body + 6);
+                if (index >= quint32(m_strings.size())) {
+                    error = QStringLiteral("Excel文件已损坏：第%1行第%2列的单元格要的第%3条文本，文本表里没有。")
+                                .arg(row + 1)
+                                .arg(column + 1)
+                                .arg(qint64(index) + 1);
+                    break;
+                }
+                v.kind = XlsValue::Text;
+                v.text = m_strings[int(index)];
+                error = put(row, column, v, sheet);
+                break;
+            }
+            case rtLabel:
+            case rtRString:
+                v.kind = XlsValue::Text;
+                error = labelText(r, 6, &v.text);
+                if (error.isEmpty()) error = put(row, column, v, sheet);
+                break;
+            case rtBoolErr:
+                // A truth value (1 or 0), or an error value as the number
+                // that stands for it.
+                v.kind = XlsValue::Number;
+                v.number = quint8(r.body[6]);
+                if (!quint8(r.body[7])) v.number = v.number ? 1 : 0;
+                error = put(row, column, v, sheet);
+                break;
+            case rtFormula:
+                // The result last computed: a number, or a kind in the
+                // first byte when the last two bytes of it are FFFF.
+                formulaRow = formulaColumn = -1;
+                if (get16(r.body + 12) != 0xFFFF) {
+                    v = number(doubleAt(r.body + 6), xf);
+                } else {
+                    switch (quint8(r.body[6])) {
+                    case 0: // a text, in the STRING record that follows
+                        formulaRow = row;
+                        formulaColumn = column;
+                        break;
+                    case 1: // a truth value
+                        v.kind = XlsValue::Number;
+                        v.number = quint8(r.body[8]) ? 1 : 0;
+                        break;
+                    case 3: // an empty text
+                        v.kind = XlsValue::Text;
+                        break;
+                    default: // an error value
+                        v.kind = XlsValue::Number;
+                        v.number = quint8(r.body[8]);
+                        break;
+                    }
+                }
+                if (error.isEmpty()) error = put(row, column, v, sheet);
+                break;
+            case rtString:
+                if (formulaRow >= 0) {
+                    formulaString = {bodyOf(r)};
+                    stringRecord = r;
+                }
+                break;
+            default: // BLANK and MULBLANK (formatted empty cells) and all else
+                break;
+            }
         }
-        sheet->cells.insert(sheet_reader::cellKey(int(row), int(column)), v);
+        if (error.isEmpty() && !formulaString.isEmpty()) error = finishString();
+        if (error.isEmpty()) error = records.error();
+        if (error.isEmpty() && depth > 0) error = damagedAt(records.position());
+        if (!error.isEmpty()) return error;
+        // A sheet runs from the first row and column to the last used, as
+        // its DIMENSIONS record says and its cells show.
+        sheet->rows = qMax(dimensionRows, m_rows);
+        sheet->columns = qMax(dimensionColumns, m_columns);
+        return QString();
     }
-    if (!ok) return QStringLiteral("Excel文件已损坏：读取时出错。");
-    return QString();
-}
+
+    const QByteArray &m_stream;
+    const bool m_biff8;
+    const int m_longest;
+    bool m_1904 = false;
+    QTextCodec *m_codec = nullptr;
+    QVector<bool> m_dateXfs; // by cell format (XF) index
+    QVector<QString> m_strings;
+    int m_rows = 0, m_columns = 0; // of the cells with a value
+};
 
 // Whether the compound document was cut short: its length is not a whole
 // number of sectors, or its allocation table (as far as the file still
@@ -717,9 +608,8 @@ bool cutShort(const QByteArray &file) {
 } // namespace
 
 QString xls::read_workbook(const QByteArray &file, Sheet *sheet) {
-    // libgsf reads the compound document around the workbook, the records
-    // are checked here, and FreeXL is given a sound copy of the workbook:
-    // it trusts the container as much as the records.
+    // libgsf reads the compound document around the workbook stream; the
+    // records inside are read here.
     QByteArray stream;
     QString streamName;
     const QString container = cutShort(file)
@@ -736,36 +626,9 @@ QString xls::read_workbook(const QByteArray &file, Sheet *sheet) {
     }
     // What Office makes of a workbook saved with a password to open it.
     if (streamName == QLatin1String("EncryptedPackage")) return passwordProtected();
-
-    const Inspection inspection = inspect(stream, streamName == QLatin1String("Workbook"));
-    if (!inspection.error.isEmpty()) return inspection.error;
-    QByteArray sound = inspection.stream;
-    // Short streams would go to the compound document's small-block area,
-    // a part of FreeXL less travelled; padding after the last record is
-    // what Excel writers do anyway.
-    if (sound.size() < 4096) sound.append(QByteArray(4096 - sound.size(), '\0'));
-    QString error;
-    const QByteArray copy = compound::build(streamName, sound, &error);
-    if (copy.isEmpty()) return QStringLiteral("无法建立临时副本。");
-    QTemporaryFile copyFile(QDir::temp().filePath(QStringLiteral("jiyin-read-XXXXXX.xls")));
-    if (!copyFile.open() || copyFile.write(copy) != copy.size() || !copyFile.flush())
-        return QStringLiteral("无法建立临时副本（%1）。").arg(copyFile.errorString());
-
-    QSet<quint64> sharedTexts;
-    const QString why = readFirstSheet(copyFile.fileName(), sheet, &sharedTexts);
-    if (!why.isEmpty()) return why;
-    // The texts of the shared table come from our reading of it: every cell
-    // FreeXL found one in must be one of those.
-    for (quint64 key : sharedTexts)
-        if (!inspection.first.texts.contains(key))
-            return QStringLiteral("Excel文件已损坏：第%1行第%2列的文本找不到。").arg((key >> 16) + 1).arg((key & 0xFFFF) + 1);
-    auto inSheet = [&](quint64 key) { return int(key >> 16) < sheet->rows && int(key & 0xFFFF) < sheet->columns; };
-    for (auto it = inspection.first.texts.constBegin(); it != inspection.first.texts.constEnd(); ++it)
-        if (inSheet(it.key())) sheet->cells.insert(it.key(), it.value());
-    // FreeXL leaves formula cells empty; their results come from inspect().
-    if (inspection.firstSheetName == sheet->name) {
-        for (auto it = inspection.first.formulas.constBegin(); it != inspection.first.formulas.constEnd(); ++it)
-            if (inSheet(it.key()) && !sheet->cells.contains(it.key())) sheet->cells.insert(it.key(), it.value());
-    }
-    return QString();
+    // The version stands in the first record (BOF): 0600 for BIFF8, 0500
+    // for BIFF5 and BIFF7, whose stream is named Book.
+    const int version = stream.size() >= 6 ? get16(stream, 4) : 0;
+    const bool biff8 = version == 0x0600 || (version != 0x0500 && streamName == QLatin1String("Workbook"));
+    return Workbook(stream, biff8).read(sheet);
 }

@@ -309,9 +309,7 @@ void walkSst(const std::vector<QString> &strings, quint32 totalCells, int bucket
         const int w = compressed ? 1 : 2;
         const quint8 flags = compressed ? 0x00 : 0x01;
         // A string that does not fit in what is left of the record starts a
-        // new one, and is cut only when it is longer than a whole record:
-        // FreeXL, which reads our files back, cannot follow a string over
-        // more than two records.
+        // new one, and is cut only when it is longer than a whole record.
         if (cur + 3 + n * w > maxRecordBody && cur > 0) flush();
         if (i % size_t(bucketSize) == 0) sink.bucket(record, 4 + cur);
         sink.u16(quint16(n));
