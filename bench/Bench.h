@@ -31,10 +31,9 @@ inline void count(const char *name, double value, const char *unit) {
     std::fflush(stdout);
 }
 
-// Processor time of the process and of the children it has waited for (the
-// spreadsheet reader parses in a child process), and wall time. Processor
-// time is what the code costs even while colleagues compile on the machine;
-// wall time is what the user waits, disk syncs included.
+// Processor time of the process, and wall time. Processor time is what the
+// code costs even while colleagues compile on the machine; wall time is what
+// the user waits, disk syncs included.
 struct Clock {
     double cpu = 0, wall = 0;
 
@@ -44,10 +43,6 @@ struct Clock {
         Clock c;
         clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &ts);
         c.cpu = ms(ts);
-        rusage ru;
-        getrusage(RUSAGE_CHILDREN, &ru);
-        c.cpu += double(ru.ru_utime.tv_sec + ru.ru_stime.tv_sec) * 1e3 +
-                 double(ru.ru_utime.tv_usec + ru.ru_stime.tv_usec) / 1e3;
         clock_gettime(CLOCK_MONOTONIC, &ts);
         c.wall = ms(ts);
         return c;
