@@ -77,9 +77,9 @@ private slots:
             return true;
         };
         QVERIFY(fileMenu(w).contains(QStringLiteral("恢复备份…")));
-        QVERIFY(!w.restore->isEnabled());
+        QVERIFY(!w.restore_action->isEnabled());
         w.open_path(s.path);
-        QVERIFY(w.restore->isEnabled());
+        QVERIFY(w.restore_action->isEnabled());
         QVector<Backups::Copy> listed = Backups::list(s.path);
         QCOMPARE(listed.size(), 1);
         QCOMPARE(bytes(listed[0].path), stood);
@@ -98,13 +98,13 @@ private slots:
         // is refused; then a name without ending gets one.
         prompter.choiceAnswers << QStringLiteral("<cancel>") << choice << choice << choice;
         prompter.fileAnswers << QString() << s.path << s.file(QStringLiteral("副本 𠮷"));
-        w.restore->trigger();
-        w.restore->trigger();
-        w.restore->trigger();
+        w.restore_action->trigger();
+        w.restore_action->trigger();
+        w.restore_action->trigger();
         QCOMPARE(prompter.texts(QStringLiteral("tell")), QStringList{QStringLiteral("不能覆盖正在使用的词表文件，请另选位置。")});
         QVERIFY(opened.isEmpty());
         QCOMPARE(bytes(s.path), after);
-        w.restore->trigger();
+        w.restore_action->trigger();
         QCOMPARE(prompter.asked[0].kind, QStringLiteral("choose"));
         QCOMPARE(prompter.asked[0].buttons, QStringList{choice});
         QCOMPARE(opened, QStringList{target});
@@ -124,7 +124,7 @@ private slots:
         MainWindow w(&prompter, &editors);
         w.open_window = [](const QString &) { return false; };
         w.set_wl(std::move(s.p.wl)); // as a new project: no copy yet
-        w.restore->trigger();
+        w.restore_action->trigger();
         QCOMPARE(prompter.texts(QStringLiteral("tell")), QStringList{QStringLiteral("还没有备份。")});
 
         const QDateTime at(QDate(2026, 3, 1), QTime(9, 0, 0));
@@ -139,12 +139,12 @@ private slots:
                                << QStringLiteral("2026-03-01 09:00:01（2条）");
         const QString target = s.file(QStringLiteral("copy.cb"));
         prompter.fileAnswers << target;
-        w.restore->trigger();
+        w.restore_action->trigger();
         QCOMPARE(prompter.asked[0].buttons,
                  QStringList({QStringLiteral("2026-03-01 09:00:01（2条）"), QStringLiteral("2026-03-01 09:00:00（已损坏）")}));
         QCOMPARE(prompter.texts(QStringLiteral("tell")), QStringList{QStringLiteral("这个备份已损坏，无法恢复。")});
         QVERIFY(!QFile::exists(target));
-        w.restore->trigger();
+        w.restore_action->trigger();
         QCOMPARE(prompter.texts(QStringLiteral("tell")).last(), QStringLiteral("备份已另存为%1。").arg(target));
         ScriptedPrompter quiet;
         QCOMPARE(Wordlist::open(target, &quiet)->words.size(), 2);
@@ -183,7 +183,7 @@ private slots:
             told = box->text();
             box->button(QMessageBox::Ok)->click();
         });
-        w.restore->trigger();
+        w.restore_action->trigger();
         QVERIFY2(driver.failures.isEmpty(), qPrintable(driver.failures.join('\n')));
         QVERIFY(driver.finished());
         QCOMPARE(title, QStringLiteral("恢复备份"));

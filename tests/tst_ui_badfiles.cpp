@@ -163,7 +163,7 @@ private slots:
         write(path, content);
         MainWindow w;
         w.show();
-        const QVector<Shown> seen = choose(path, [&] { w.op->trigger(); });
+        const QVector<Shown> seen = choose(path, [&] { w.open_action->trigger(); });
         QCOMPARE(seen.size(), 1);
         QCOMPARE(seen[0].title, QStringLiteral("警告"));
         QCOMPARE(seen[0].text, kOpenApology);
@@ -191,7 +191,7 @@ private slots:
         MainWindow &w = x.w;
         const QString path = m_dir.filePath(QStringLiteral("bad.xls"));
         write(path, content);
-        const QVector<Shown> seen = choose(path, [&] { w.load->trigger(); });
+        const QVector<Shown> seen = choose(path, [&] { w.import_action->trigger(); });
         QCOMPARE(seen.size(), 1);
         QCOMPARE(seen[0].title, QStringLiteral("警告"));
         QCOMPARE(seen[0].text, send_log_msg());
@@ -209,7 +209,7 @@ private slots:
         ImportingWindow x;
         MainWindow &w = x.w;
         const QVector<Shown> seen = choose(m_dir.filePath(QStringLiteral("conflicts.xls")),
-                                           [&] { w.load->trigger(); }, {QStringLiteral("全部选否")});
+                                           [&] { w.import_action->trigger(); }, {QStringLiteral("全部选否")});
         QCOMPARE(seen.size(), 2);
         QCOMPARE(seen[0].text, QStringLiteral("编号为1的重复，是否覆盖？"));
         QCOMPARE(seen[0].detail, QStringLiteral("已有：a\n导入：x"));

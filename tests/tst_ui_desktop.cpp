@@ -91,7 +91,7 @@ private slots:
         QVERIFY(w.wordlist);
         QCOMPARE(w.windowTitle(), QStringLiteral("词表方言"));
         QCOMPARE(w.wordlist->words.size(), 2);
-        QVERIFY(!w.op->isEnabled());
+        QVERIFY(!w.open_action->isEnabled());
     }
 
     void aProjectThatCannotBeOpenedIsToldOf_data() {

@@ -167,7 +167,7 @@ private slots:
         QVERIFY(w.master->show_right);
         QTest::keyClick(&w, Qt::Key_F, Qt::ControlModifier);
         QVERIFY(!w.master->show_right);
-        QVERIFY(!w.hsr->isChecked());
+        QVERIFY(!w.search_pane_action->isChecked());
     }
 
     void navigationWarnings() {

@@ -100,11 +100,11 @@ private slots:
         QTRY_COMPARE(w.master->item.word->gloss, QString("冷水"));
 
         // The bar's search button hides the pane; the menu's mark stays.
-        QVERIFY(w.hsr->isChecked());
+        QVERIFY(w.search_pane_action->isChecked());
         BottomButtons *bar = w.master->leftWidget->findChild<BottomButtons *>();
         bar->searchButton->click();
         QVERIFY(!pane->isVisible());
-        QVERIFY(w.hsr->isChecked());
+        QVERIFY(w.search_pane_action->isChecked());
         bar->searchButton->click();
         QVERIFY(pane->isVisible());
 

@@ -89,15 +89,15 @@ private slots:
         const int at = titles.indexOf(QStringLiteral("编辑 (&E)"));
         QVERIFY2(at == 1, qPrintable(titles.join(QLatin1Char(','))));
         QVERIFY(titles[2].startsWith(QStringLiteral("查看")));
-        QCOMPARE(w.undo_->text(), QStringLiteral("撤销"));
-        QCOMPARE(w.redo_->text(), QStringLiteral("重做"));
-        QCOMPARE(w.undo_->shortcut(), QKeySequence(QStringLiteral("Ctrl+Z")));
-        QCOMPARE(w.redo_->shortcuts(), (QList<QKeySequence>{QKeySequence(QStringLiteral("Ctrl+Y")),
+        QCOMPARE(w.undo_action->text(), QStringLiteral("撤销"));
+        QCOMPARE(w.redo_action->text(), QStringLiteral("重做"));
+        QCOMPARE(w.undo_action->shortcut(), QKeySequence(QStringLiteral("Ctrl+Z")));
+        QCOMPARE(w.redo_action->shortcuts(), (QList<QKeySequence>{QKeySequence(QStringLiteral("Ctrl+Y")),
                                                              QKeySequence(QStringLiteral("Ctrl+Shift+Z"))}));
         // No word list: nothing to take back, by menu or shortcut.
-        QVERIFY(!w.bj->isEnabled());
-        QVERIFY(!w.undo_->isEnabled());
-        QVERIFY(!w.redo_->isEnabled());
+        QVERIFY(!w.edit_menu->isEnabled());
+        QVERIFY(!w.undo_action->isEnabled());
+        QVERIFY(!w.redo_action->isEnabled());
         QVERIFY(showActive(&w));
         QTest::keyClick(&w, Qt::Key_Z, Qt::ControlModifier);
         QVERIFY(prompter.asked.isEmpty());
@@ -149,7 +149,7 @@ private slots:
             x.prompter.fileAnswers << fixture(QStringLiteral("conflicts.xls"));
             x.editors.columnAnswers << defaultColumns;
             x.prompter.answers << QStringLiteral("全部选是");
-            x.w.load->trigger();
+            x.w.import_action->trigger();
             return x.wl().get_word(QStringLiteral("3"))->gloss == QStringLiteral("z");
         });
     }
@@ -161,7 +161,7 @@ private slots:
         QFETCH(Command, command);
         Window x;
         QVERIFY(showActive(&x.w));
-        QVERIFY(!x.w.undo_->isEnabled());
+        QVERIFY(!x.w.undo_action->isEnabled());
         const QByteArray before = savedContent(x.path);
         QStringList place;
         x.wl().history.place = [&] { return place = Master::place_of(x.w.master->item); };
@@ -169,24 +169,24 @@ private slots:
         QVERIFY(!place.isEmpty());
         const QByteArray after = savedContent(x.path);
         QVERIFY(before != after);
-        QVERIFY(x.w.undo_->isEnabled());
-        QCOMPARE(x.w.undo_->text(), QStringLiteral("撤销 ") + name);
-        QVERIFY(!x.w.redo_->isEnabled());
+        QVERIFY(x.w.undo_action->isEnabled());
+        QCOMPARE(x.w.undo_action->text(), QStringLiteral("撤销 ") + name);
+        QVERIFY(!x.w.redo_action->isEnabled());
 
         x.w.master->setFocus();
         QTest::keyClick(&x.w, Qt::Key_Z, Qt::ControlModifier);
         QCOMPARE(savedContent(x.path), before);
         QCOMPARE(linkFault(x.wl()), QString());
-        QVERIFY(!x.w.undo_->isEnabled());
-        QCOMPARE(x.w.undo_->text(), QStringLiteral("撤销"));
-        QCOMPARE(x.w.redo_->text(), QStringLiteral("重做 ") + name);
+        QVERIFY(!x.w.undo_action->isEnabled());
+        QCOMPARE(x.w.undo_action->text(), QStringLiteral("撤销"));
+        QCOMPARE(x.w.redo_action->text(), QStringLiteral("重做 ") + name);
         QCOMPARE(x.w.see_mp->isChecked(), x.wl().see_mp);
         QCOMPARE(Master::place_of(x.w.master->item), place);
 
         QTest::keyClick(&x.w, Qt::Key_Y, Qt::ControlModifier);
         QCOMPARE(savedContent(x.path), after);
-        QCOMPARE(x.w.undo_->text(), QStringLiteral("撤销 ") + name);
-        QVERIFY(!x.w.redo_->isEnabled());
+        QCOMPARE(x.w.undo_action->text(), QStringLiteral("撤销 ") + name);
+        QVERIFY(!x.w.redo_action->isEnabled());
         QTest::keyClick(&x.w, Qt::Key_Z, Qt::ControlModifier | Qt::ShiftModifier); // nothing to redo
         QCOMPARE(savedContent(x.path), after);
         QTest::keyClick(&x.w, Qt::Key_Z, Qt::ControlModifier);
@@ -242,11 +242,11 @@ private slots:
         x.prompter.answers << QStringLiteral("确定删除") << QStringLiteral("确定删除");
         QVERIFY(x.click(QStringLiteral("删除记音")));
         x.w.undo();
-        QVERIFY(x.w.redo_->isEnabled());
+        QVERIFY(x.w.redo_action->isEnabled());
         x.show("1");
         QVERIFY(x.click(QStringLiteral("删除项目")));
-        QVERIFY(!x.w.redo_->isEnabled());
-        QCOMPARE(x.w.undo_->text(), QStringLiteral("撤销 删除项目"));
+        QVERIFY(!x.w.redo_action->isEnabled());
+        QCOMPARE(x.w.undo_action->text(), QStringLiteral("撤销 删除项目"));
         QCOMPARE(x.wl().get_word(QStringLiteral("2"))->ipalist.size(), 2);
     }
 
@@ -273,12 +273,12 @@ private slots:
         QTest::keyClick(gloss, Qt::Key_Y, Qt::ControlModifier);
         QCOMPARE(gloss->text(), QStringLiteral("河"));
         QCOMPARE(savedContent(x.path), deleted);
-        QCOMPARE(x.w.undo_->text(), QStringLiteral("撤销 删除记音"));
+        QCOMPARE(x.w.undo_action->text(), QStringLiteral("撤销 删除记音"));
         // The menu entry takes the field's typing back first, then the command.
-        x.w.undo_->trigger();
+        x.w.undo_action->trigger();
         QCOMPARE(gloss->text(), QStringLiteral("水"));
         QCOMPARE(savedContent(x.path), deleted);
-        x.w.undo_->trigger();
+        x.w.undo_action->trigger();
         QCOMPARE(x.wl().get_word(QStringLiteral("2"))->ipalist.size(), 2);
         QCOMPARE(x.reopen()->get_word(QStringLiteral("2"))->ipalist.size(), 2);
     }
