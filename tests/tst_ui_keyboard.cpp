@@ -11,6 +11,7 @@
 #include "ui/Keyboard.h"
 #include "ui/QtPrompter.h"
 
+#include <QAction>
 #include <QFile>
 #include <QFontMetrics>
 #include <QLineEdit>
@@ -579,6 +580,7 @@ private slots:
         ScriptedEditors editors;
         MainWindow w(&prompter, &editors);
         TestProject p;
+        p.wl->cut_medials = false; // the finals as cut before medials
         Word *a = p.add("1", "一", "tiau55");
         Word *b = p.add("2", "二", "tjau55");
         w.set_wl(std::move(p.wl));
@@ -607,6 +609,36 @@ private slots:
             QCOMPARE(w.wordlist->as_vowels, QStringLiteral("ɥʋᶹ"));
             QCOMPARE(b->get_syl(0, 0)->sm, QStringLiteral("tj"));
         }
+    }
+
+    // "切分介音" from the settings menu: the finals cut again with their
+    // medial, the morphemes checked, the setting saved; again, cut as before.
+    void cutMedialsFromTheMenu() {
+        ScriptedPrompter prompter;
+        ScriptedEditors editors;
+        MainWindow w(&prompter, &editors);
+        TestProject p;
+        p.wl->cut_medials = false;
+        Word *a = p.add("1", "一", "tiau55");
+        w.set_wl(std::move(p.wl));
+        QVERIFY(!w.cut_medials->isChecked());
+        QCOMPARE(a->get_syl(0, 0)->yf, QStringLiteral("0"));
+        w.cut_medials->trigger();
+        QVERIFY(w.cut_medials->isChecked());
+        QCOMPARE(prompter.texts("tell"), QStringList{"设置成功。"});
+        QCOMPARE((QStringList{a->get_syl(0, 0)->jy, a->get_syl(0, 0)->yf, a->get_syl(0, 0)->yw}),
+                 (QStringList{"i", "a", "u"}));
+        {
+            ScriptedPrompter again;
+            auto reopened = Wordlist::open(w.wordlist->path, &again);
+            QVERIFY(reopened->cut_medials);
+            QCOMPARE(reopened->get_word("1")->get_syl(0, 0)->jy, QStringLiteral("i"));
+        }
+        w.cut_medials->trigger();
+        QVERIFY(!w.cut_medials->isChecked());
+        QCOMPARE(a->get_syl(0, 0)->yf, QStringLiteral("0"));
+        ScriptedPrompter again;
+        QVERIFY(!Wordlist::open(w.wordlist->path, &again)->cut_medials);
     }
 
     // The variant mapping on the real keyboard. Confirming keeps the ASCII
