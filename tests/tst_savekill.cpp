@@ -2,15 +2,23 @@
 // and over and is killed at random moments; every time, the file must open
 // and hold one whole state, never a mixture or a torn write.
 #include "Fixtures.h"
+#include "model/Log.h"
 #include "model/ProjectFile.h"
 
 #include <QProcess>
 #include <QRandomGenerator>
 #include <QtTest>
 #include <csignal>
+#include <cstdio>
 
 namespace {
 int childMain(const QString &path) {
+    // A line on standard output after every save tells the parent the child
+    // is saving.
+    core_log::set([](const QString &line) {
+        std::printf("%s\n", line.toUtf8().constData());
+        std::fflush(stdout);
+    });
     ScriptedPrompter prompter;
     std::unique_ptr<Wordlist> wl;
     try {
