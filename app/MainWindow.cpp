@@ -332,18 +332,23 @@ void MainWindow::mp() {
 }
 
 void MainWindow::as_vowels() {
-    History::Command command(wordlist->history, QStringLiteral("切分到韵母的辅音"));
-    const std::optional<QString> t = edit_text(wordlist->as_vowels);
-    if (!t || *t == wordlist->as_vowels) return;
-    wordlist->change_as_vowels(*t);
-    wordlist->save();
+    edit_letters(QStringLiteral("切分到韵母的辅音"), &Wordlist::as_vowels, &Wordlist::change_as_vowels);
 }
 
 void MainWindow::yw_vowels() {
-    History::Command command(wordlist->history, QStringLiteral("切分到韵尾的元音"));
-    const std::optional<QString> t = edit_text(wordlist->yw_vowels);
-    if (!t || *t == wordlist->yw_vowels) return;
-    wordlist->change_yw_vowels(*t);
+    edit_letters(QStringLiteral("切分到韵尾的元音"), &Wordlist::yw_vowels, &Wordlist::change_yw_vowels);
+}
+
+void MainWindow::medials() {
+    edit_letters(QStringLiteral("切分到介音的元音"), &Wordlist::medials, &Wordlist::change_medials);
+}
+
+void MainWindow::edit_letters(const QString &name, QString Wordlist::*letters,
+                              void (Wordlist::*change)(const QString &)) {
+    History::Command command(wordlist->history, name);
+    const std::optional<QString> t = edit_text(wordlist.get()->*letters);
+    if (!t || *t == wordlist.get()->*letters) return;
+    (wordlist.get()->*change)(*t);
     wordlist->save();
 }
 
@@ -351,14 +356,6 @@ void MainWindow::toggle_cut_medials() {
     History::Command command(wordlist->history, QStringLiteral("切分介音"));
     wordlist->change_cut_medials(!wordlist->cut_medials);
     cut_medials->setChecked(wordlist->cut_medials);
-    wordlist->save();
-}
-
-void MainWindow::medials() {
-    History::Command command(wordlist->history, QStringLiteral("切分到介音的元音"));
-    const std::optional<QString> t = edit_text(wordlist->medials);
-    if (!t || *t == wordlist->medials) return;
-    wordlist->change_medials(*t);
     wordlist->save();
 }
 

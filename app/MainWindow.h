@@ -107,6 +107,9 @@ private:
     // Edits a settings text in the keyboard's free-text mode, normalised;
     // none when the user discarded it.
     std::optional<QString> edit_text(const QString &text);
+    // A setting of letters (as_vowels, yw_vowels, medials) edited as the
+    // command `name`, applied through `change` and saved when it changed.
+    void edit_letters(const QString &name, QString Wordlist::*letters, void (Wordlist::*change)(const QString &));
     QtPrompter ownPrompter;
     QtEditors ownEditors;
 
