@@ -65,6 +65,14 @@ std::unique_ptr<Wordlist> Wordlist::open(const QString &path, Prompter *prompter
     return wl;
 }
 
+// Initial, final and tone of every syllable of an entry.
+static QStringList segments_of(const Word &w) {
+    QStringList out;
+    for (const Variant &v : w.ipalist)
+        for (const Syllable *s : v.syllables) out << s->sm + QLatin1Char(' ') + s->ym + QLatin1Char(' ') + s->sd;
+    return out;
+}
+
 QStringList Wordlist::new_version_init(bool hadNotIpa, bool beforeToneNotations, bool beforeSandhi) {
     if (!hadNotIpa) {
         derive_char_classes();
@@ -73,13 +81,8 @@ QStringList Wordlist::new_version_init(bool hadNotIpa, bool beforeToneNotations,
     // What the syllables of every entry were as stored, to name the entries
     // whose segments the upgrade below moves.
     QHash<const Word *, QStringList> stored;
-    if (beforeSandhi) {
-        for (const auto &item : words) {
-            QStringList &list = stored[item.second];
-            for (const Variant &v : item.second->ipalist)
-                for (const Syllable *s : v.syllables) list << s->sm + QLatin1Char(' ') + s->ym + QLatin1Char(' ') + s->sd;
-        }
-    }
+    if (beforeSandhi)
+        for (const auto &item : words) stored.insert(item.second, segments_of(*item.second));
     refresh_all_syl();
     QStringList lines;
     if (beforeToneNotations) {
@@ -105,12 +108,8 @@ QStringList Wordlist::upgrade_sandhi(const QHash<const Word *, QStringList> &sto
             for (Syllable *s : v.syllables)
                 if (s->manual && s->hasCut) s->refresh_by_cut();
     QStringList moved;
-    for (const auto &item : words) {
-        QStringList now;
-        for (const Variant &v : item.second->ipalist)
-            for (const Syllable *s : v.syllables) now << s->sm + QLatin1Char(' ') + s->ym + QLatin1Char(' ') + s->sd;
-        if (now != stored.value(item.second)) moved << item.first->num;
-    }
+    for (const auto &item : words)
+        if (segments_of(*item.second) != stored.value(item.second)) moved << item.first->num;
     QStringList lines;
     if (!moved.isEmpty())
         lines << QStringLiteral("按新的音节切分（声调分为本调和变调，自成音节的辅音归入韵母）重新切分了编号为%1的记音。")
@@ -259,8 +258,7 @@ void Wordlist::change_as_vowels(const QString &text) {
     // classed as diacritics or tones stay so.
     diacritics = keepDiacritics;
     tones = keepTones;
-    refresh_all_syl();
-    refresh_all_morpheme(true);
+    resegment();
 }
 
 // ---------------------------------------------------------------- segmentation
@@ -339,22 +337,24 @@ void Wordlist::refresh_all_syl() {
             for (Syllable *s : v.syllables) s->refresh();
 }
 
-void Wordlist::change_yw_vowels(const QString &text) {
-    yw_vowels = text;
+void Wordlist::resegment() {
     refresh_all_syl();
     refresh_all_morpheme(true);
+}
+
+void Wordlist::change_yw_vowels(const QString &text) {
+    yw_vowels = text;
+    resegment();
 }
 
 void Wordlist::change_cut_medials(bool on) {
     cut_medials = on;
-    refresh_all_syl();
-    refresh_all_morpheme(true);
+    resegment();
 }
 
 void Wordlist::change_medials(const QString &text) {
     medials = text;
-    refresh_all_syl();
-    refresh_all_morpheme(true);
+    resegment();
 }
 
 // ---------------------------------------------------------------- entries

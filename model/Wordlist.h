@@ -241,6 +241,9 @@ private:
     // strings that the syllables share instead of eight of their own each.
     mutable QSet<QString> interned_;
 
+    // Every syllable segmented again from the settings, morphemes re-checked:
+    // what a change of a segmentation setting does.
+    void resegment();
     template <typename T>
     std::shared_ptr<const T> kept(std::shared_ptr<const T> &k) const;
     void drop_tables();

@@ -125,7 +125,6 @@ std::optional<bool> Wordlist::change_variants(const QString &text) {
     if (*candidate == variants) return true;
     if (!check_variants(*candidate)) return false;
     variants = *candidate;
-    refresh_all_syl();
-    refresh_all_morpheme(true);
+    resegment();
     return true;
 }
