@@ -204,9 +204,9 @@ void MainWindow::set_wl(std::unique_ptr<Wordlist> wl) {
         for (QAction *a : menu->actions()) a->setEnabled(true);
     }
     see_mp->setCheckable(true);
-    see_mp->setChecked(wordlist->see_mp);
+    see_mp->setChecked(wordlist->settings.see_mp);
     cut_medials->setCheckable(true);
-    cut_medials->setChecked(wordlist->cut_medials);
+    cut_medials->setChecked(wordlist->settings.cut_medials);
     edit_menu->setEnabled(true);
     wordlist->history.changed = [this] { update_history(); };
     update_history();
@@ -320,54 +320,54 @@ void MainWindow::update_history() {
     undo_action->setText(h.canUndo() ? QStringLiteral("撤销 ") + h.undoStep().name : QStringLiteral("撤销"));
     redo_action->setEnabled(h.canRedo());
     redo_action->setText(h.canRedo() ? QStringLiteral("重做 ") + h.redoStep().name : QStringLiteral("重做"));
-    see_mp->setChecked(wordlist->see_mp);
-    cut_medials->setChecked(wordlist->cut_medials);
+    see_mp->setChecked(wordlist->settings.see_mp);
+    cut_medials->setChecked(wordlist->settings.cut_medials);
 }
 
 void MainWindow::mp() {
     History::Command command(wordlist->history, QStringLiteral("查看词时的最小对立"));
-    wordlist->see_mp = !wordlist->see_mp;
-    see_mp->setChecked(wordlist->see_mp);
+    wordlist->settings.see_mp = !wordlist->settings.see_mp;
+    see_mp->setChecked(wordlist->settings.see_mp);
     wordlist->save();
 }
 
 void MainWindow::as_vowels() {
-    edit_letters(QStringLiteral("切分到韵母的辅音"), &Wordlist::as_vowels, &Wordlist::change_as_vowels);
+    edit_letters(QStringLiteral("切分到韵母的辅音"), &Settings::as_vowels, &Wordlist::change_as_vowels);
 }
 
 void MainWindow::yw_vowels() {
-    edit_letters(QStringLiteral("切分到韵尾的元音"), &Wordlist::yw_vowels, &Wordlist::change_yw_vowels);
+    edit_letters(QStringLiteral("切分到韵尾的元音"), &Settings::yw_vowels, &Wordlist::change_yw_vowels);
 }
 
 void MainWindow::medials() {
-    edit_letters(QStringLiteral("切分到介音的元音"), &Wordlist::medials, &Wordlist::change_medials);
+    edit_letters(QStringLiteral("切分到介音的元音"), &Settings::medials, &Wordlist::change_medials);
 }
 
-void MainWindow::edit_letters(const QString &name, QString Wordlist::*letters,
+void MainWindow::edit_letters(const QString &name, QString Settings::*letters,
                               void (Wordlist::*change)(const QString &)) {
     History::Command command(wordlist->history, name);
-    const std::optional<QString> t = edit_text(wordlist.get()->*letters);
-    if (!t || *t == wordlist.get()->*letters) return;
+    const std::optional<QString> t = edit_text(wordlist->settings.*letters);
+    if (!t || *t == wordlist->settings.*letters) return;
     (wordlist.get()->*change)(*t);
     wordlist->save();
 }
 
 void MainWindow::toggle_cut_medials() {
     History::Command command(wordlist->history, QStringLiteral("切分介音"));
-    wordlist->change_cut_medials(!wordlist->cut_medials);
-    cut_medials->setChecked(wordlist->cut_medials);
+    wordlist->change_cut_medials(!wordlist->settings.cut_medials);
+    cut_medials->setChecked(wordlist->settings.cut_medials);
     wordlist->save();
 }
 
 void MainWindow::merge_sy() {
     History::Command command(wordlist->history, QStringLiteral("声韵母归并"));
     prompter->info(QStringLiteral("还没有写完UI，但可以仿照着直接改。注意使用半角逗号、引号。"));
-    const VariantMap remembered = wordlist->variants;
+    const VariantMap remembered = wordlist->settings.variants;
     QString text = Wordlist::variants_text(remembered);
     for (;;) {
         const std::optional<QString> edited = edit_text(text);
         if (!edited) {
-            wordlist->variants = remembered;
+            wordlist->settings.variants = remembered;
             return;
         }
         text = *edited;
@@ -378,7 +378,7 @@ void MainWindow::merge_sy() {
                 prompter->warn(QStringLiteral("错误！"));
                 continue;
             }
-            if (*read == wordlist->variants) return; // unchanged: nothing to save
+            if (*read == wordlist->settings.variants) return; // unchanged: nothing to save
             if (!wordlist->change_variants(text).value_or(false)) {
                 prompter->warn(QStringLiteral("有相同音值的片段并入了不同的声韵母（或有空片段）！"));
                 continue;
@@ -418,7 +418,7 @@ void MainWindow::load_file() {
     try {
         const std::optional<Columns> columns = editors->columns(true, true);
         if (!columns) return;
-        wordlist_import::load(*wordlist, path, *columns);
+        if (wordlist_import::load(*wordlist, path, *columns)) wordlist->save();
     } catch (const SaveError &) {
         // The import is complete in memory and its summary shown; a save that
         // did not reach the file has its own report.

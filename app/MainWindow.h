@@ -15,6 +15,7 @@ class Master;
 class Prompter;
 class Tongyinzibiao;
 class Wordlist;
+struct Settings;
 
 // The one main window: menus for every feature, and once a word list is set,
 // the navigation frame as its central widget.
@@ -109,7 +110,7 @@ private:
     std::optional<QString> edit_text(const QString &text);
     // A setting of letters (as_vowels, yw_vowels, medials) edited as the
     // command `name`, applied through `change` and saved when it changed.
-    void edit_letters(const QString &name, QString Wordlist::*letters, void (Wordlist::*change)(const QString &));
+    void edit_letters(const QString &name, QString Settings::*letters, void (Wordlist::*change)(const QString &));
     QtPrompter ownPrompter;
     QtEditors ownEditors;
 

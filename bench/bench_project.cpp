@@ -163,6 +163,16 @@ int run_benchmark(const Options &o) {
                    made = true;
                }));
         undoLast();
+        // A hundred commands kept for undo: what the history holds of them
+        // and of the project it tells changes apart against.
+        for (int k = 0; k < History::kept; ++k) {
+            History::Command command(wl->history, QStringLiteral("修改汉语"));
+            Word *w = wl->words.at(k % wl->words.size()).second;
+            w->change_gloss(w->gloss + QStringLiteral("又"));
+        }
+        count("undo.memory", double(wl->history.bytes()) / (1024.0 * 1024.0), "MB");
+        while (wl->history.canUndo()) wl->history.undo();
+        wl->save();
     } else {
         open();
     }

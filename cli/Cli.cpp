@@ -312,6 +312,7 @@ int runImport(const Command &command, Run &run) {
         ImportProgress shown;
         if (isatty(fileno(run.err))) shown = std::ref(progress);
         summary = wordlist_import::load(*wl, list, columns, shown);
+        if (summary) wl->save();
     } catch (const ImportError &e) {
         line(run.err, QStringLiteral("无法导入%1：%2").arg(list, QString::fromStdString(e.what())));
         return drop();

@@ -53,12 +53,14 @@ void Master::undo() {
     if (!wordlist->history.canUndo()) return;
     restoredPlace = wordlist->history.undoStep().place;
     wordlist->history.undo();
+    wordlist->save();
 }
 
 void Master::redo() {
     if (!wordlist->history.canRedo()) return;
     restoredPlace = wordlist->history.redoStep().place;
     wordlist->history.redo();
+    wordlist->save();
 }
 
 namespace {
