@@ -1,0 +1,234 @@
+// The sound system at a glance: initials placed by manner and place, finals
+// by medial and coda, tones with the sandhi tones they show, each with its
+// count and examples; and the homophone syllabary as the report prints it.
+#include "Fixtures.h"
+#include "analysis/SoundSystem.h"
+#include "model/Chars.h"
+
+#include <QtTest>
+
+namespace {
+
+// "塞音 送气|双唇|清"; the zero initial and "其他" have no place.
+QString placed(const QString &sm) {
+    const InitialPlace p = SoundSystem::place_initial(sm);
+    return SoundSystem::initialRows().value(p.row) + QLatin1Char('|') + SoundSystem::places().value(p.column) +
+           QLatin1Char('|') + (p.column < 0 ? QString() : p.voiced ? QStringLiteral("浊") : QStringLiteral("清"));
+}
+
+void add(TestProject &p, const QString &num, const QString &gloss, const QString &ipa) {
+    p.add(num, gloss, chars::standardize(ipa));
+}
+
+// A small Wu-like system: aspirated and voiced stops, an affricate, the
+// zero initial, a syllabic nasal, an apical vowel, medials, a nasal and a
+// glottal coda, and sandhi on the tones of words.
+void fill(TestProject &p) {
+    add(p, "1", "八", "paʔ5");
+    add(p, "2", "怕", "pʰo44");
+    add(p, "3", "爬", "bo13");
+    add(p, "4", "猪", "tsɿ44");
+    add(p, "5", "鱼", "ŋ̍13");
+    add(p, "6", "烟", "iɪ44");
+    add(p, "7", "碗", "uø44");
+    add(p, "8", "雨", "y13");
+    add(p, "9", "东西", "toŋ44₅₅ ɕi44₂₁");
+    add(p, "10", "帮", "pɑ̃44");
+    add(p, "11", "爱", "ɛ44");
+    add(p, "12", "", "pa44");
+    p.wl->compute_inventories();
+}
+
+QString examples(const SoundSegment *s) {
+    if (!s) return QStringLiteral("<none>");
+    QStringList out;
+    for (const SoundExample &e : s->examples) out << e.text();
+    return QStringLiteral("%1 ×%2：%3").arg(s->segment).arg(s->syllables).arg(out.join(QStringLiteral("、")));
+}
+
+QString cellText(const SoundTable &t, const QString &row, const QString &column) {
+    QStringList out;
+    for (const SoundSegment *s : t.cell(t.rows.indexOf(row), column.isEmpty() ? -1 : t.columns.indexOf(column)))
+        out << s->segment;
+    return out.join(QLatin1Char(' '));
+}
+
+} // namespace
+
+class TestSoundSystem : public QObject {
+    Q_OBJECT
+private slots:
+    // Initials from the inventories of real dialects: the base letters
+    // place them, diacritics stay in the label.
+    void initials_data() {
+        QTest::addColumn<QString>("initial");
+        QTest::addColumn<QString>("expected");
+        // Beijing
+        QTest::newRow("p") << "p" << "塞音 不送气|双唇|清";
+        QTest::newRow("pʰ") << "pʰ" << "塞音 送气|双唇|清";
+        QTest::newRow("tsʰ") << "tsʰ" << "塞擦音 送气|舌尖前|清";
+        QTest::newRow("ʈʂ (tʂ as normalised)") << chars::standardize("tʂ") << "塞擦音 不送气|舌尖后|清";
+        QTest::newRow("ʐ") << "ʐ" << "擦音|舌尖后|浊";
+        QTest::newRow("tɕʰ") << "tɕʰ" << "塞擦音 送气|舌面前|清";
+        QTest::newRow("x") << "x" << "擦音|舌根|清";
+        QTest::newRow("zero") << "0" << "零声母||";
+        // Suzhou, Shanghai, Wenzhou (Wu)
+        QTest::newRow("b") << "b" << "塞音 不送气|双唇|浊";
+        QTest::newRow("ȵ") << "ȵ" << "鼻音|舌面前|浊";
+        QTest::newRow("ʑ") << "ʑ" << "擦音|舌面前|浊";
+        QTest::newRow("dʑ") << "dʑ" << "塞擦音 不送气|舌面前|浊";
+        QTest::newRow("ɦ") << "ɦ" << "擦音|喉|浊";
+        QTest::newRow("ʔ") << "ʔ" << "塞音 不送气|喉|清";
+        // Guangzhou, Taishan (Yue)
+        QTest::newRow("kʷ") << "kʷ" << "塞音 不送气|舌根|清";
+        QTest::newRow("kʷʰ") << "kʷʰ" << "塞音 送气|舌根|清";
+        QTest::newRow("ɬ") << "ɬ" << "擦音|舌尖中|清";
+        QTest::newRow("j") << "j" << "近音|舌面中|浊";
+        QTest::newRow("w") << "w" << "近音|双唇|浊";
+        // Xi'an (Central Plains Mandarin)
+        QTest::newRow("pf") << "pf" << "塞擦音 不送气|唇齿|清";
+        QTest::newRow("pfʰ") << "pfʰ" << "塞擦音 送气|唇齿|清";
+        QTest::newRow("v") << "v" << "擦音|唇齿|浊";
+        // Hainan, Fuzhou (Min)
+        QTest::newRow("ɓ") << "ɓ" << "塞音 不送气|双唇|浊";
+        QTest::newRow("β") << "β" << "擦音|双唇|浊";
+        // Shuangfeng (Xiang): breathy voiced stops, written two ways
+        QTest::newRow("bʱ") << "bʱ" << "塞音 送气|双唇|浊";
+        QTest::newRow("dɦ") << "dɦ" << "塞音 送气|舌尖中|浊";
+        // Meixian (Hakka), Nanchang (Gan)
+        QTest::newRow("ŋ") << "ŋ" << "鼻音|舌根|浊";
+        QTest::newRow("tʰ") << "tʰ" << "塞音 送气|舌尖中|清";
+        // Yunnan, Guizhou: palatal affricate as normalised, prenasalised stops
+        QTest::newRow("cç") << chars::standardize("tç") << "塞擦音 不送气|舌面中|清";
+        QTest::newRow("mb") << "mb" << "塞音 不送气|双唇|浊";
+        QTest::newRow("ᵑɡ") << "ᵑɡ" << "塞音 不送气|舌根|浊";
+        // Voiceless nasal of the Yi and Tibeto-Burman neighbours
+        QTest::newRow("m̥") << "m̥" << "鼻音|双唇|清";
+        QTest::newRow("sʰ") << "sʰ" << "擦音|舌尖前|清";
+        // What the table cannot place
+        QTest::newRow("letter not in the table") << "ɧ" << "其他||";
+        QTest::newRow("double articulation") << "kp" << "其他||";
+        QTest::newRow("three letters") << "tsx" << "其他||";
+    }
+    void initials() {
+        QFETCH(QString, initial);
+        QFETCH(QString, expected);
+        QCOMPARE(placed(initial), expected);
+    }
+
+    void finalRows_data() {
+        QTest::addColumn<QString>("ym");
+        QTest::addColumn<QString>("jy");
+        QTest::addColumn<QString>("row");
+        QTest::newRow("open") << "aŋ" << "0" << "开口";
+        QTest::newRow("medial i") << "aŋ" << "i" << "齐齿";
+        QTest::newRow("medial u") << "a" << "u" << "合口";
+        QTest::newRow("medial y") << "ɛ" << "y" << "撮口";
+        QTest::newRow("not cut: first letter i") << "iau" << "0" << "齐齿";
+        QTest::newRow("the vowel i alone") << "i" << "0" << "齐齿";
+        QTest::newRow("y alone") << "y" << "" << "撮口";
+        QTest::newRow("ɿ") << "ɿ" << "0" << "舌尖元音";
+        QTest::newRow("ʅ") << "ʅ" << "0" << "舌尖元音";
+        QTest::newRow("z̩ of tsz̩") << "z̩" << "0" << "舌尖元音";
+        QTest::newRow("ŋ̍") << "ŋ̍" << "0" << "自成音节";
+        QTest::newRow("m") << "m" << "0" << "自成音节";
+    }
+    void finalRows() {
+        QFETCH(QString, ym);
+        QFETCH(QString, jy);
+        QFETCH(QString, row);
+        QCOMPARE(SoundSystem::finalRows().value(SoundSystem::final_row(ym, jy)), row);
+    }
+
+    void codas_data() {
+        QTest::addColumn<QString>("yw");
+        QTest::addColumn<QString>("column");
+        QTest::newRow("none") << "0" << "无韵尾";
+        QTest::newRow("i") << "i" << "元音韵尾";
+        QTest::newRow("u") << "u" << "元音韵尾";
+        QTest::newRow("ŋ") << "ŋ" << "-ŋ";
+        QTest::newRow("m") << "m" << "-m";
+        QTest::newRow("unreleased k̚") << "k̚" << "-k";
+        QTest::newRow("ʔ") << "ʔ" << "-ʔ";
+        QTest::newRow("l") << "l" << "其他";
+    }
+    void codas() {
+        QFETCH(QString, yw);
+        QFETCH(QString, column);
+        const auto isVowel = [](uint cp) { return QStringLiteral("aeiouyɛɔəɪʊø").contains(QChar(cp)); };
+        QCOMPARE(SoundSystem::codaColumns().value(SoundSystem::coda_column(yw, isVowel)), column);
+    }
+
+    // The tables of a word list: every initial, final and tone once, in its
+    // row and column, with its count and examples.
+    void tables() {
+        TestProject p;
+        fill(p);
+        const SoundSystem s(*p.wl);
+        QCOMPARE(cellText(s.initials, "塞音 不送气", "双唇"), QString("p b"));
+        QCOMPARE(cellText(s.initials, "塞音 送气", "双唇"), QString("pʰ"));
+        QCOMPARE(cellText(s.initials, "零声母", ""), QString("0"));
+        QCOMPARE(cellText(s.initials, "塞擦音 不送气", "舌尖前"), QString("ts"));
+        QCOMPARE(s.initials.find("b")->voiced, true);
+        // One-syllable transcriptions first, an entry without gloss never.
+        QCOMPARE(examples(s.initials.find("p")), QString("p ×3：八 paʔ5、帮 pɑ̃44"));
+        QCOMPARE(examples(s.initials.find("t")), QString("t ×1：东西 toŋ44₅₅"));
+        QCOMPARE(s.initials.find("p")->first.num->num, QString("1"));
+
+        QCOMPARE(cellText(s.finals, "齐齿", "无韵尾"), QString("i iɪ"));
+        QCOMPARE(cellText(s.finals, "合口", "无韵尾"), QString("uø"));
+        QCOMPARE(cellText(s.finals, "撮口", "无韵尾"), QString("y"));
+        QCOMPARE(cellText(s.finals, "开口", "-ŋ"), QString("oŋ"));
+        QCOMPARE(cellText(s.finals, "开口", "-ʔ"), QString("aʔ"));
+        QCOMPARE(cellText(s.finals, "自成音节", "无韵尾"), QString("ŋ̍"));
+        QCOMPARE(cellText(s.finals, "舌尖元音", "无韵尾"), QString("ɿ"));
+        QCOMPARE(cellText(s.finals, "开口", "无韵尾"), QString("a o ɑ̃ ɛ"));
+
+        QStringList tones;
+        for (const SoundSegment &t : s.tones)
+            tones << QStringLiteral("%1 ×%2 [%3]").arg(t.segment).arg(t.syllables).arg(t.sandhi.join(QStringLiteral("、")));
+        QCOMPARE(tones, (QStringList{"13 ×3 []", "44 ×9 [21 ×1、55 ×1]", "5 ×1 []"}));
+        QCOMPARE(examples(&s.tones[0]), QString("13 ×3：爬 bo13、鱼 ŋ̍13"));
+    }
+
+    void emptyList() {
+        TestProject p;
+        p.add("1", "一");
+        p.wl->compute_inventories();
+        const SoundSystem s(*p.wl);
+        QVERIFY(s.isEmpty());
+        QVERIFY(s.initials.segments.isEmpty());
+        QVERIFY(SoundSystem::homophone_syllabary(*p.wl).isEmpty());
+    }
+
+    // The syllabary's blocks: a final each, its initials and tones, the
+    // characters of the cells with their sandhi; a morpheme once, by name
+    // and memo.
+    void homophoneSyllabary() {
+        TestProject p;
+        add(p, "1", "东", "toŋ44");
+        add(p, "2", "东西", "toŋ44₅₅ ɕi44₂₁");
+        add(p, "3", "冬天", "toŋ44 tʰi44");
+        add(p, "4", "懂", "toŋ35");
+        add(p, "5", "通", "tʰoŋ44");
+        add(p, "6", "打东洋", "ta35 toŋ44");
+        p.wl->compute_inventories();
+        Morpheme *m = Morpheme::create(p.wl.get(), QStringLiteral("冬"), {p.ref(p.wl->get_word("3"), 0, 0)});
+        QVERIFY(m && m->init);
+        m->memo = QStringLiteral("冬天");
+        const QVector<HomophoneBlock> blocks = SoundSystem::homophone_syllabary(*p.wl);
+        QStringList finals;
+        for (const HomophoneBlock &b : blocks) finals << b.final_;
+        QCOMPARE(finals, (QStringList{"a", "i", "oŋ"}));
+        const HomophoneBlock &b = blocks[2];
+        QCOMPARE(b.initials, (QStringList{"t", "tʰ"}));
+        QCOMPARE(b.tones, (QStringList{"35", "44"}));
+        QStringList cells;
+        for (const HomophoneCell &c : b.cells)
+            cells << QStringLiteral("%1.%2 %3").arg(c.row).arg(c.column).arg(c.words.join(QLatin1Char(' ')));
+        QCOMPARE(cells, (QStringList{"0.0 懂", "0.1 冬（冬天） 东 东₅₅ 打东洋", "1.1 通"}));
+    }
+};
+
+QTEST_GUILESS_MAIN(TestSoundSystem)
+#include "tst_soundsystem.moc"
