@@ -113,6 +113,7 @@ MainWindow::MainWindow(Prompter *p, Editors *e, QWidget *parent)
     action(syllabary_menu, QStringLiteral("导出同音字表"), nullptr, &MainWindow::save_tyzb);
     action(syllabary_menu, QStringLiteral("连读变调"), nullptr, &MainWindow::sandhi_f);
     action(syllabary_menu, QStringLiteral("导出连读变调表"), nullptr, &MainWindow::save_sandhi);
+    action(syllabary_menu, QStringLiteral("音系"), nullptr, &MainWindow::sound_system_f);
 
     log_menu = bar->addMenu(QStringLiteral("日志 (&L)"));
     action(log_menu, QStringLiteral("查看日志"), nullptr, &MainWindow::see_log);
@@ -477,6 +478,8 @@ void MainWindow::save_tyzb() {
 }
 
 void MainWindow::sandhi_f() { master->set_left(Item::sandhi()); }
+
+void MainWindow::sound_system_f() { master->set_left(Item::sound_system()); }
 
 void MainWindow::save_sandhi() {
     if (SandhiTable(*wordlist).isEmpty()) {

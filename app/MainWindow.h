@@ -74,6 +74,8 @@ public:
     // own and as a workbook.
     void sandhi_f();
     void save_sandhi();
+    // "音系": the initials, finals and tones at a glance.
+    void sound_system_f();
     // "恢复备份…": a copy of the project chosen by its time is written where
     // the user says, never over the project itself, and opened in a window
     // of its own (one project per window).
