@@ -371,12 +371,7 @@ QVector<HomophoneBlock> SoundSystem::homophone_syllabary(const Wordlist &wl) {
     for (const QString &y : index.outerKeys()) {
         HomophoneBlock block;
         block.final_ = y;
-        for (const QString &tone : index.tones())
-            for (const QString &s : index.middleKeys())
-                if (!index.cell(y, s, tone).isEmpty()) {
-                    block.tones << tone;
-                    break;
-                }
+        block.tones = index.tones();
         for (const QString &s : index.middleKeys()) {
             bool any = false;
             for (int c = 0; c < block.tones.size(); ++c) {

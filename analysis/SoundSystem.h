@@ -70,7 +70,7 @@ struct HomophoneCell {
 };
 
 // One block of the homophone syllabary: a final, its initials down, the
-// tones across (only those that have an item with this final).
+// tones across (every tone, so that the blocks' columns line up).
 struct HomophoneBlock {
     QString final_;
     QStringList initials, tones;

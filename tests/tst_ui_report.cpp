@@ -1,0 +1,227 @@
+// The report of the sound system as a PDF file, read back by poppler: the
+// three tables with their examples, the homophone syllabary, the footer of
+// every page, A4 with its fonts embedded, and page breaks that never cut a
+// row; "导出音系报告…" and "打印…" from the menu. Set JIYIN_SCREENSHOT_DIR to
+// keep a picture of the first page.
+#include "Fixtures.h"
+#include "Pdf.h"
+#include "app/MainWindow.h"
+#include "model/Chars.h"
+#include "report/SoundReport.h"
+#include "support/ScriptedEditors.h"
+#include "ui/Basics.h"
+#include "ui/Master.h"
+
+#include <QAction>
+#include <QPrinter>
+#include <QRegularExpression>
+#include <QtTest>
+
+namespace {
+
+void add(TestProject &p, const QString &num, const QString &gloss, const QString &ipa) {
+    p.add(num, gloss, chars::standardize(ipa));
+}
+
+void fill(TestProject &p) {
+    add(p, "1", "八", "paʔ5");
+    add(p, "2", "怕", "pʰo44");
+    add(p, "3", "爬", "bo13");
+    add(p, "4", "东", "toŋ44");
+    add(p, "5", "东西", "toŋ44₅₅ ɕi44₂₁");
+    add(p, "6", "懂", "toŋ35");
+    add(p, "7", "鱼", "ŋ̍13");
+    p.wl->compute_inventories();
+    Morpheme *m = Morpheme::create(p.wl.get(), QStringLiteral("冬"), {p.ref(p.wl->get_word("4"), 0, 0)});
+    if (!m || !m->init) throw std::logic_error("no morpheme");
+    m->memo = QStringLiteral("冬天");
+}
+
+const QDate kDate(2026, 3, 1);
+
+QAction *findAction(MainWindow &w, const QString &text) {
+    for (QAction *a : w.findChildren<QAction *>())
+        if (a->text() == text) return a;
+    return nullptr;
+}
+
+// Runs of blanks as one, so that a line reads as its cells in order.
+QString squeezed(QString text) { return text.replace(QRegularExpression(QStringLiteral("[ \\t]+")), QStringLiteral(" ")); }
+
+// The text of every page, the first at 0.
+QStringList pageTexts(const QString &path) {
+    QStringList out;
+    for (int k = 1, pages = pdf::pages(path); k <= pages; ++k) out << pdf::text(path, k, k);
+    return out;
+}
+
+// The page (from 1) from `from` on where `needle` first appears; 0 for none.
+int pageOf(const QStringList &pages, const QString &needle, int from = 1) {
+    for (int k = from; k <= pages.size(); ++k)
+        if (pages[k - 1].contains(needle)) return k;
+    return 0;
+}
+
+} // namespace
+
+class TestUiReport : public QObject {
+    Q_OBJECT
+private slots:
+    void initTestCase() { basics::start(); }
+
+    // The tables, their examples and the syllabary's cells, as text.
+    void reportText() {
+        TestProject p;
+        fill(p);
+        const QString file = p.dir.filePath("report.pdf");
+        sound_report::save_pdf(*p.wl, file, kDate);
+        const QString text = squeezed(pdf::text(file));
+        QVERIFY2(!text.startsWith("<failed"), qPrintable(text));
+        for (const char *needle :
+             {"test音系", "条目7个，音节8个；声母6个，韵母5个，声调4个。", "声母表", "韵母表", "声调表", "同音字表",
+              " 双唇 ", " 塞音 不送气 ", " 塞音 送气 ", "p 1个", "b 1个", "pʰ 1个", "怕 pʰo44", "零声母",
+              "0 1个：鱼 ŋ̍13", " 开口 ", " 自成音节 ", "-ŋ", "oŋ 3个",
+              // The tones: value, count, examples, the sandhi seen.
+              "44 4 怕 pʰo44、东 toŋ44 21 ×1、55 ×1",
+              // The block of oŋ: 35 and 44 across, the morpheme by name and
+              // memo, a word's character with its sandhi.
+              " t 懂 冬（冬天） 东₅₅"}) {
+            QVERIFY2(text.contains(QString::fromUtf8(needle)), qPrintable(QString::fromUtf8(needle) + "\n---\n" + text));
+        }
+        QCOMPARE(pdf::pages(file), 2);
+        // The syllabary begins a page of its own; every page has its footer.
+        QVERIFY(pdf::text(file, 2, 2).contains("同音字表"));
+        for (int k = 1; k <= 2; ++k) {
+            const QString page = squeezed(pdf::text(file, k, k));
+            QVERIFY2(page.contains(QStringLiteral("test 2026-03-01 第%1页，共2页").arg(k)), qPrintable(page));
+        }
+    }
+
+    // A4, and every font in the file embedded: IPA from Charis SIL, Chinese
+    // from WenQuanYi Micro Hei.
+    void a4WithFontsEmbedded() {
+        TestProject p;
+        fill(p);
+        const QString file = p.dir.filePath("report.pdf");
+        sound_report::save_pdf(*p.wl, file, kDate);
+        QVERIFY2(pdf::pageSize(file).contains("(A4)"), qPrintable(pdf::pageSize(file)));
+        const QStringList fonts = pdf::fonts(file);
+        QVERIFY2(!fonts.isEmpty(), qPrintable(fonts.join('|')));
+        for (const QString &f : fonts) QVERIFY2(f.endsWith(" emb"), qPrintable(f));
+        QVERIFY2(fonts.join('|').contains("CharisSIL"), qPrintable(fonts.join('|')));
+        QVERIFY2(fonts.join('|').contains("WenQuanYi"), qPrintable(fonts.join('|')));
+
+        const QByteArray dir = qgetenv("JIYIN_SCREENSHOT_DIR");
+        if (!dir.isEmpty())
+            QVERIFY(!pdf::poppler("pdftoppm", {"-png", "-r", "80", "-f", "1", "-l", "1", file,
+                                               QString::fromLocal8Bit(dir) + "/report"})
+                         .startsWith("<failed"));
+    }
+
+    // Forty initials, each row of the block of a holding forty words that
+    // wrap over several lines: the block runs over pages, and every row
+    // stands whole on one page, the header of its block above it.
+    void pageBreaksNeverCutARow() {
+        TestProject p;
+        const QStringList initials{"p",  "pʰ", "b",  "m",  "f",  "v",  "t",  "tʰ", "d",  "n",
+                                   "l",  "s",  "z",  "ts", "tsʰ", "dz", "tʂ", "tʂʰ", "ʂ",  "ʐ",
+                                   "tɕ", "tɕʰ", "dʑ", "ɕ",  "ʑ",  "ȵ",  "k",  "kʰ", "ɡ",  "ŋ",
+                                   "x",  "ɣ",  "h",  "ɦ",  "ʔ",  "q",  "qʰ", "χ",  "ʁ",  "ɬ"};
+        int n = 0;
+        for (int r = 0; r < initials.size(); ++r)
+            for (int k = 0; k < 40; ++k) {
+                const QString gloss = k == 0 ? QStringLiteral("首%1号").arg(r) : k == 39 ? QStringLiteral("尾%1号").arg(r)
+                                                                                        : QStringLiteral("字%1").arg(k);
+                add(p, QString::number(++n), gloss, initials[r] + "a33");
+            }
+        p.wl->compute_inventories();
+        const QString file = p.dir.filePath("long.pdf");
+        sound_report::save_pdf(*p.wl, file, kDate);
+        const QStringList pages = pageTexts(file);
+        QVERIFY2(pages.size() >= 4, qPrintable(QString::number(pages.size())));
+        // The tables before it show the first words as examples.
+        const int syllabary = pageOf(pages, QStringLiteral("同音字表"));
+        QSet<int> rowPages;
+        for (int r = 0; r < initials.size(); ++r) {
+            const int first = pageOf(pages, QStringLiteral("首%1号").arg(r), syllabary);
+            const int end = pageOf(pages, QStringLiteral("尾%1号").arg(r), syllabary);
+            QVERIFY2(first > 0 && first == end, qPrintable(QStringLiteral("row %1: pages %2 and %3").arg(r).arg(first).arg(end)));
+            rowPages.insert(first);
+        }
+        QVERIFY(rowPages.size() >= 2);
+        // Every page of the block starts with its header.
+        for (int k = syllabary + 1; k <= pages.size(); ++k) {
+            const QStringList lines = pages[k - 1].split('\n', Qt::SkipEmptyParts);
+            QVERIFY2(!lines.isEmpty() && squeezed(lines.first()).trimmed() == "a 33", qPrintable(lines.value(0)));
+        }
+    }
+
+    // "导出音系报告…": the save dialog, ".pdf" added to a name without it,
+    // the file written, the message.
+    void exportThroughTheMenu() {
+        TestProject p;
+        fill(p);
+        ScriptedPrompter prompter;
+        ScriptedEditors editors;
+        MainWindow w(&prompter, &editors);
+        const QString dir = p.dir.path();
+        w.set_wl(std::move(p.wl));
+        prompter.asked.clear();
+        prompter.fileAnswers << dir + "/音系";
+        findAction(w, QStringLiteral("导出音系报告…"))->trigger();
+        QCOMPARE(prompter.asked.first().title, QStringLiteral("导出音系报告"));
+        QCOMPARE(prompter.asked.last().text, QStringLiteral("导出成功！"));
+        QVERIFY(pdf::text(dir + "/音系.pdf").contains("声母表"));
+    }
+
+    // Nothing recorded: said before any dialog, for both commands.
+    void nothingToReport() {
+        TestProject p;
+        p.add("1", "东西");
+        ScriptedPrompter prompter;
+        ScriptedEditors editors;
+        MainWindow w(&prompter, &editors);
+        w.set_wl(std::move(p.wl));
+        bool dialog = false;
+        w.print_setup = [&dialog](QPrinter &) { return dialog = true; };
+        prompter.asked.clear();
+        findAction(w, QStringLiteral("导出音系报告…"))->trigger();
+        findAction(w, QStringLiteral("打印…"))->trigger();
+        QCOMPARE(prompter.asked.size(), 2);
+        QCOMPARE(prompter.asked[0].text, QStringLiteral("没有可以导出的记音。"));
+        QCOMPARE(prompter.asked[1].text, QStringLiteral("没有可以打印的记音。"));
+        QVERIFY(!dialog);
+    }
+
+    // "打印…": the print dialog sets up the printer (here: into a file);
+    // cancelled, nothing is printed.
+    void printThroughTheDialog_data() {
+        QTest::addColumn<bool>("confirmed");
+        QTest::newRow("printed") << true;
+        QTest::newRow("cancelled") << false;
+    }
+    void printThroughTheDialog() {
+        QFETCH(bool, confirmed);
+        TestProject p;
+        fill(p);
+        ScriptedPrompter prompter;
+        ScriptedEditors editors;
+        MainWindow w(&prompter, &editors);
+        const QString file = p.dir.filePath("printed.pdf");
+        w.set_wl(std::move(p.wl));
+        QString docName;
+        w.print_setup = [&](QPrinter &printer) {
+            docName = printer.docName();
+            printer.setOutputFormat(QPrinter::PdfFormat);
+            printer.setOutputFileName(file);
+            return confirmed;
+        };
+        findAction(w, QStringLiteral("打印…"))->trigger();
+        QCOMPARE(docName, QStringLiteral("test音系"));
+        QCOMPARE(QFileInfo::exists(file), confirmed);
+        if (confirmed) QVERIFY(squeezed(pdf::text(file)).contains("pʰ 1个"));
+    }
+};
+
+QTEST_MAIN(TestUiReport)
+#include "tst_ui_report.moc"
