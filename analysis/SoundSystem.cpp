@@ -362,9 +362,9 @@ QVector<HomophoneBlock> SoundSystem::homophone_syllabary(const Wordlist &wl) {
             if (const Syllable *s = wl.get_syl(r); s && !s->sandhi.isEmpty() && !tones.contains(s->sandhi))
                 tones << s->sandhi;
         std::sort(tones.begin(), tones.end(), text::less);
-        QString out;
-        for (const QString &t : tones) out += subscript(t);
-        return out;
+        QStringList out;
+        for (const QString &t : tones) out << subscript(t);
+        return out.join(QLatin1Char('/'));
     };
 
     QVector<HomophoneBlock> blocks;

@@ -121,7 +121,7 @@ public:
     // first letter: i j → 齐齿, u w → 合口, y ɥ → 撮口; a syllabic nasal or
     // an apical vowel (ɿ ʅ ʮ ʯ, z̩) has a row of its own.
     static int final_row(const QString &ym, const QString &jy);
-    // The column of a coda ("0": none); `vowels` the letters that are vowels.
+    // The column of a coda ("0": none), its letters told apart by `isVowel`.
     static int coda_column(const QString &yw, const std::function<bool(uint)> &isVowel);
 
     // The homophone syllabary in its traditional layout: a block per final
@@ -129,7 +129,7 @@ public:
     // morpheme's name, with its memo in brackets; a syllable's character
     // taken from its entry's gloss when the gloss has a character per
     // syllable, else the gloss), each followed by the sandhi tones it shows
-    // in subscript digits.
+    // in subscript digits (more than one apart by "/").
     static QVector<HomophoneBlock> homophone_syllabary(const Wordlist &wl);
     // "35" as "₃₅".
     static QString subscript(const QString &digits);

@@ -3,6 +3,7 @@
 #include "analysis/SoundSystem.h"
 #include "exchange/Export.h"
 #include "model/SaveFile.h"
+#include "model/Text.h"
 #include "model/Wordlist.h"
 
 #include <QBuffer>
@@ -233,13 +234,28 @@ private:
                 for (int k = 0; k < b.tones.size(); ++k) {
                     QString words;
                     if (c < b.cells.size() && b.cells[c].row == r && b.cells[c].column == k)
-                        words = b.cells[c++].words.join(QLatin1Char(' '));
+                        words = unbroken(b.cells[c++].words).join(QLatin1Char(' '));
                     row.push_back(cell(t, size_t(k) + 1, {{words, Style::Body}}));
                 }
                 t.rows.push_back(std::move(row));
             }
             addTable(std::move(t), 6);
         }
+    }
+
+    // Words that a line break never cuts (a character from its sandhi
+    // tones): a word joiner between their characters.
+    static QStringList unbroken(const QStringList &words) {
+        QStringList out;
+        for (const QString &w : words) {
+            QString joined;
+            for (uint cp : text::codePoints(w)) {
+                if (!joined.isEmpty()) joined += QChar(0x2060);
+                joined += text::fromCodePoint(cp);
+            }
+            out << joined;
+        }
+        return out;
     }
 
     void addTable(Table t, double before = 4) {
