@@ -116,6 +116,198 @@ private slots:
         QCOMPARE(placed(initial), expected);
     }
 
+    // The charts of initials of eighteen dialect descriptions, each built
+    // from a fixture with one syllable per initial (the variant mapping
+    // cleared, so that the chart shows them as recorded): a row per manner,
+    // its places in order, voiceless before voiced; nothing under "其他".
+    void dialectCharts_data() {
+        QTest::addColumn<QString>("initials");
+        QTest::addColumn<QString>("chart");
+        QTest::newRow("北京") << "p pʰ m f t tʰ n l ts tsʰ s tʂ tʂʰ ʂ ʐ tɕ tɕʰ ɕ k kʰ x 0"
+            << "塞音 不送气：双唇 p｜舌尖中 t｜舌根 k\n"
+            "塞音 送气：双唇 pʰ｜舌尖中 tʰ｜舌根 kʰ\n"
+            "塞擦音 不送气：舌尖前 ts｜舌尖后 ʈʂ｜舌面前 tɕ\n"
+            "塞擦音 送气：舌尖前 tsʰ｜舌尖后 ʈʂʰ｜舌面前 tɕʰ\n"
+            "鼻音：双唇 m｜舌尖中 n\n"
+            "擦音：唇齿 f｜舌尖前 s｜舌尖后 ʂ ʐ｜舌面前 ɕ｜舌根 x\n"
+            "边音：舌尖中 l\n"
+            "零声母：0";
+        QTest::newRow("济南") << "p pʰ m f t tʰ n l ts tsʰ s tʂ tʂʰ ʂ ʐ tɕ tɕʰ ɕ k kʰ ŋ x 0"
+            << "塞音 不送气：双唇 p｜舌尖中 t｜舌根 k\n"
+            "塞音 送气：双唇 pʰ｜舌尖中 tʰ｜舌根 kʰ\n"
+            "塞擦音 不送气：舌尖前 ts｜舌尖后 ʈʂ｜舌面前 tɕ\n"
+            "塞擦音 送气：舌尖前 tsʰ｜舌尖后 ʈʂʰ｜舌面前 tɕʰ\n"
+            "鼻音：双唇 m｜舌尖中 n｜舌根 ŋ\n"
+            "擦音：唇齿 f｜舌尖前 s｜舌尖后 ʂ ʐ｜舌面前 ɕ｜舌根 x\n"
+            "边音：舌尖中 l\n"
+            "零声母：0";
+        QTest::newRow("西安") << "p pʰ m f v pf pfʰ t tʰ n l ts tsʰ s z tʂ tʂʰ ʂ ʐ tɕ tɕʰ ɕ k kʰ ŋ x 0"
+            << "塞音 不送气：双唇 p｜舌尖中 t｜舌根 k\n"
+            "塞音 送气：双唇 pʰ｜舌尖中 tʰ｜舌根 kʰ\n"
+            "塞擦音 不送气：唇齿 pf｜舌尖前 ts｜舌尖后 ʈʂ｜舌面前 tɕ\n"
+            "塞擦音 送气：唇齿 pfʰ｜舌尖前 tsʰ｜舌尖后 ʈʂʰ｜舌面前 tɕʰ\n"
+            "鼻音：双唇 m｜舌尖中 n｜舌根 ŋ\n"
+            "擦音：唇齿 f v｜舌尖前 s z｜舌尖后 ʂ ʐ｜舌面前 ɕ｜舌根 x\n"
+            "边音：舌尖中 l\n"
+            "零声母：0";
+        QTest::newRow("太原") << "p pʰ m f v t tʰ n l ts tsʰ s z tɕ tɕʰ ɕ k kʰ x 0"
+            << "塞音 不送气：双唇 p｜舌尖中 t｜舌根 k\n"
+            "塞音 送气：双唇 pʰ｜舌尖中 tʰ｜舌根 kʰ\n"
+            "塞擦音 不送气：舌尖前 ts｜舌面前 tɕ\n"
+            "塞擦音 送气：舌尖前 tsʰ｜舌面前 tɕʰ\n"
+            "鼻音：双唇 m｜舌尖中 n\n"
+            "擦音：唇齿 f v｜舌尖前 s z｜舌面前 ɕ｜舌根 x\n"
+            "边音：舌尖中 l\n"
+            "零声母：0";
+        QTest::newRow("武汉") << "p pʰ m f t tʰ n ts tsʰ s z tɕ tɕʰ ɕ k kʰ ŋ x 0"
+            << "塞音 不送气：双唇 p｜舌尖中 t｜舌根 k\n"
+            "塞音 送气：双唇 pʰ｜舌尖中 tʰ｜舌根 kʰ\n"
+            "塞擦音 不送气：舌尖前 ts｜舌面前 tɕ\n"
+            "塞擦音 送气：舌尖前 tsʰ｜舌面前 tɕʰ\n"
+            "鼻音：双唇 m｜舌尖中 n｜舌根 ŋ\n"
+            "擦音：唇齿 f｜舌尖前 s z｜舌面前 ɕ｜舌根 x\n"
+            "零声母：0";
+        QTest::newRow("成都") << "p pʰ m f v t tʰ n ts tsʰ s z tɕ tɕʰ ȵ ɕ k kʰ ŋ x 0"
+            << "塞音 不送气：双唇 p｜舌尖中 t｜舌根 k\n"
+            "塞音 送气：双唇 pʰ｜舌尖中 tʰ｜舌根 kʰ\n"
+            "塞擦音 不送气：舌尖前 ts｜舌面前 tɕ\n"
+            "塞擦音 送气：舌尖前 tsʰ｜舌面前 tɕʰ\n"
+            "鼻音：双唇 m｜舌尖中 n｜舌面前 ȵ｜舌根 ŋ\n"
+            "擦音：唇齿 f v｜舌尖前 s z｜舌面前 ɕ｜舌根 x\n"
+            "零声母：0";
+        QTest::newRow("合肥") << "p pʰ m f t tʰ l ts tsʰ s z tʂ tʂʰ ʂ ʐ tɕ tɕʰ ɕ k kʰ x 0"
+            << "塞音 不送气：双唇 p｜舌尖中 t｜舌根 k\n"
+            "塞音 送气：双唇 pʰ｜舌尖中 tʰ｜舌根 kʰ\n"
+            "塞擦音 不送气：舌尖前 ts｜舌尖后 ʈʂ｜舌面前 tɕ\n"
+            "塞擦音 送气：舌尖前 tsʰ｜舌尖后 ʈʂʰ｜舌面前 tɕʰ\n"
+            "鼻音：双唇 m\n"
+            "擦音：唇齿 f｜舌尖前 s z｜舌尖后 ʂ ʐ｜舌面前 ɕ｜舌根 x\n"
+            "边音：舌尖中 l\n"
+            "零声母：0";
+        QTest::newRow("扬州") << "p pʰ m f t tʰ l ts tsʰ s tɕ tɕʰ ɕ k kʰ x 0"
+            << "塞音 不送气：双唇 p｜舌尖中 t｜舌根 k\n"
+            "塞音 送气：双唇 pʰ｜舌尖中 tʰ｜舌根 kʰ\n"
+            "塞擦音 不送气：舌尖前 ts｜舌面前 tɕ\n"
+            "塞擦音 送气：舌尖前 tsʰ｜舌面前 tɕʰ\n"
+            "鼻音：双唇 m\n"
+            "擦音：唇齿 f｜舌尖前 s｜舌面前 ɕ｜舌根 x\n"
+            "边音：舌尖中 l\n"
+            "零声母：0";
+        QTest::newRow("苏州") << "p pʰ b m f v t tʰ d n l ts tsʰ s z tɕ tɕʰ dʑ ȵ ɕ k kʰ g ŋ h ɦ 0"
+            << "塞音 不送气：双唇 p b｜舌尖中 t d｜舌根 k ɡ\n"
+            "塞音 送气：双唇 pʰ｜舌尖中 tʰ｜舌根 kʰ\n"
+            "塞擦音 不送气：舌尖前 ts｜舌面前 tɕ dʑ\n"
+            "塞擦音 送气：舌尖前 tsʰ｜舌面前 tɕʰ\n"
+            "鼻音：双唇 m｜舌尖中 n｜舌面前 ȵ｜舌根 ŋ\n"
+            "擦音：唇齿 f v｜舌尖前 s z｜舌面前 ɕ｜喉 h ɦ\n"
+            "边音：舌尖中 l\n"
+            "零声母：0";
+        QTest::newRow("温州") << "p pʰ b m f v t tʰ d n l ts tsʰ dz s z tɕ tɕʰ dʑ ȵ ɕ ʑ k kʰ g ŋ h ɦ 0"
+            << "塞音 不送气：双唇 p b｜舌尖中 t d｜舌根 k ɡ\n"
+            "塞音 送气：双唇 pʰ｜舌尖中 tʰ｜舌根 kʰ\n"
+            "塞擦音 不送气：舌尖前 ts dz｜舌面前 tɕ dʑ\n"
+            "塞擦音 送气：舌尖前 tsʰ｜舌面前 tɕʰ\n"
+            "鼻音：双唇 m｜舌尖中 n｜舌面前 ȵ｜舌根 ŋ\n"
+            "擦音：唇齿 f v｜舌尖前 s z｜舌面前 ɕ ʑ｜喉 h ɦ\n"
+            "边音：舌尖中 l\n"
+            "零声母：0";
+        QTest::newRow("长沙") << "p pʰ m f t tʰ l ts tsʰ s z tʂ tʂʰ ʂ ʐ tɕ tɕʰ ȵ ɕ k kʰ ŋ x 0"
+            << "塞音 不送气：双唇 p｜舌尖中 t｜舌根 k\n"
+            "塞音 送气：双唇 pʰ｜舌尖中 tʰ｜舌根 kʰ\n"
+            "塞擦音 不送气：舌尖前 ts｜舌尖后 ʈʂ｜舌面前 tɕ\n"
+            "塞擦音 送气：舌尖前 tsʰ｜舌尖后 ʈʂʰ｜舌面前 tɕʰ\n"
+            "鼻音：双唇 m｜舌面前 ȵ｜舌根 ŋ\n"
+            "擦音：唇齿 f｜舌尖前 s z｜舌尖后 ʂ ʐ｜舌面前 ɕ｜舌根 x\n"
+            "边音：舌尖中 l\n"
+            "零声母：0";
+        QTest::newRow("双峰") << "p pʰ b m t tʰ d l ts tsʰ dz s z tʂ tʂʰ dʐ ʂ tɕ tɕʰ dʑ ȵ ɕ k kʰ g ŋ x ɣ 0"
+            << "塞音 不送气：双唇 p b｜舌尖中 t d｜舌根 k ɡ\n"
+            "塞音 送气：双唇 pʰ｜舌尖中 tʰ｜舌根 kʰ\n"
+            "塞擦音 不送气：舌尖前 ts dz｜舌尖后 ʈʂ ɖʐ｜舌面前 tɕ dʑ\n"
+            "塞擦音 送气：舌尖前 tsʰ｜舌尖后 ʈʂʰ｜舌面前 tɕʰ\n"
+            "鼻音：双唇 m｜舌面前 ȵ｜舌根 ŋ\n"
+            "擦音：舌尖前 s z｜舌尖后 ʂ｜舌面前 ɕ｜舌根 x ɣ\n"
+            "边音：舌尖中 l\n"
+            "零声母：0";
+        QTest::newRow("南昌") << "p pʰ m f t tʰ l ts tsʰ s tɕ tɕʰ ȵ ɕ k kʰ ŋ h 0"
+            << "塞音 不送气：双唇 p｜舌尖中 t｜舌根 k\n"
+            "塞音 送气：双唇 pʰ｜舌尖中 tʰ｜舌根 kʰ\n"
+            "塞擦音 不送气：舌尖前 ts｜舌面前 tɕ\n"
+            "塞擦音 送气：舌尖前 tsʰ｜舌面前 tɕʰ\n"
+            "鼻音：双唇 m｜舌面前 ȵ｜舌根 ŋ\n"
+            "擦音：唇齿 f｜舌尖前 s｜舌面前 ɕ｜喉 h\n"
+            "边音：舌尖中 l\n"
+            "零声母：0";
+        QTest::newRow("梅县") << "p pʰ m f v t tʰ n l ts tsʰ s k kʰ ŋ h 0"
+            << "塞音 不送气：双唇 p｜舌尖中 t｜舌根 k\n"
+            "塞音 送气：双唇 pʰ｜舌尖中 tʰ｜舌根 kʰ\n"
+            "塞擦音 不送气：舌尖前 ts\n"
+            "塞擦音 送气：舌尖前 tsʰ\n"
+            "鼻音：双唇 m｜舌尖中 n｜舌根 ŋ\n"
+            "擦音：唇齿 f v｜舌尖前 s｜喉 h\n"
+            "边音：舌尖中 l\n"
+            "零声母：0";
+        QTest::newRow("广州") << "p pʰ m f t tʰ n l tʃ tʃʰ ʃ k kʰ ŋ h kʷ kʷʰ 0"
+            << "塞音 不送气：双唇 p｜舌尖中 t｜舌根 k kʷ\n"
+            "塞音 送气：双唇 pʰ｜舌尖中 tʰ｜舌根 kʰ kʷʰ\n"
+            "塞擦音 不送气：舌叶 tʃ\n"
+            "塞擦音 送气：舌叶 tʃʰ\n"
+            "鼻音：双唇 m｜舌尖中 n｜舌根 ŋ\n"
+            "擦音：唇齿 f｜舌叶 ʃ｜喉 h\n"
+            "边音：舌尖中 l\n"
+            "零声母：0";
+        QTest::newRow("阳江") << "p pʰ m f t tʰ n l tʃ tʃʰ ʃ ɬ k kʰ ŋ h kʷ kʷʰ 0"
+            << "塞音 不送气：双唇 p｜舌尖中 t｜舌根 k kʷ\n"
+            "塞音 送气：双唇 pʰ｜舌尖中 tʰ｜舌根 kʰ kʷʰ\n"
+            "塞擦音 不送气：舌叶 tʃ\n"
+            "塞擦音 送气：舌叶 tʃʰ\n"
+            "鼻音：双唇 m｜舌尖中 n｜舌根 ŋ\n"
+            "擦音：唇齿 f｜舌尖中 ɬ｜舌叶 ʃ｜喉 h\n"
+            "边音：舌尖中 l\n"
+            "零声母：0";
+        QTest::newRow("厦门") << "p pʰ b m t tʰ l n ts tsʰ s dz k kʰ g ŋ h ʔ 0"
+            << "塞音 不送气：双唇 p b｜舌尖中 t｜舌根 k ɡ｜喉 ʔ\n"
+            "塞音 送气：双唇 pʰ｜舌尖中 tʰ｜舌根 kʰ\n"
+            "塞擦音 不送气：舌尖前 ts dz\n"
+            "塞擦音 送气：舌尖前 tsʰ\n"
+            "鼻音：双唇 m｜舌尖中 n｜舌根 ŋ\n"
+            "擦音：舌尖前 s｜喉 h\n"
+            "边音：舌尖中 l\n"
+            "零声母：0";
+        QTest::newRow("福州") << "p pʰ m t tʰ n l ts tsʰ s k kʰ ŋ h 0"
+            << "塞音 不送气：双唇 p｜舌尖中 t｜舌根 k\n"
+            "塞音 送气：双唇 pʰ｜舌尖中 tʰ｜舌根 kʰ\n"
+            "塞擦音 不送气：舌尖前 ts\n"
+            "塞擦音 送气：舌尖前 tsʰ\n"
+            "鼻音：双唇 m｜舌尖中 n｜舌根 ŋ\n"
+            "擦音：舌尖前 s｜喉 h\n"
+            "边音：舌尖中 l\n"
+            "零声母：0";
+    }
+    void dialectCharts() {
+        QFETCH(QString, initials);
+        QFETCH(QString, chart);
+        TestProject p;
+        p.wl->variants.clear();
+        int n = 0;
+        for (const QString &i : initials.split(' '))
+            add(p, QString::number(++n), QStringLiteral("字%1").arg(n), (i == "0" ? QString() : i) + "a33");
+        p.wl->compute_inventories();
+        const SoundSystem s(*p.wl);
+        QCOMPARE(s.initials.segments.size(), initials.split(' ').size());
+        QStringList rows;
+        for (int r : s.initials.usedRows()) {
+            QStringList cells;
+            for (int c = -1; c < s.initials.columns.size(); ++c) {
+                QStringList here;
+                for (const SoundSegment *seg : s.initials.cell(r, c)) here << seg->segment;
+                if (!here.isEmpty()) cells << (c < 0 ? QString() : s.initials.columns[c] + ' ') + here.join(' ');
+            }
+            rows << s.initials.rows[r] + "：" + cells.join("｜");
+        }
+        QCOMPARE(rows.join("\n"), chart);
+    }
+
     void finalRows_data() {
         QTest::addColumn<QString>("ym");
         QTest::addColumn<QString>("jy");
