@@ -5,42 +5,26 @@
 #include "ui/Basics.h"
 #include "ui/ClickLabel.h"
 #include "ui/Master.h"
+#include "ui/TablePage.h"
 
 #include <QFrame>
 #include <QGridLayout>
 #include <QHBoxLayout>
 #include <QLabel>
-#include <QScrollArea>
 #include <QVBoxLayout>
 
 namespace sound_system_page {
 
 namespace {
 
-const QString kLinkStyle = QStringLiteral("color:#1a5fb4;text-decoration:underline;");
-
-QLabel *plain(const QString &text, const QFont &font, QWidget *parent = nullptr) {
-    auto *label = new QLabel(text, parent);
-    label->setTextFormat(Qt::PlainText);
-    label->setFont(font);
-    return label;
-}
+using table_page::link;
+using table_page::plain;
 
 QLabel *header(const QString &text) {
     QLabel *label = plain(text, basics::st(11));
     label->setAlignment(Qt::AlignCenter);
     label->setContentsMargins(6, 2, 6, 2);
     label->setStyleSheet(QStringLiteral("background-color:rgb(230,230,230);"));
-    return label;
-}
-
-ClickLabel *link(const QString &text, const QFont &font, QWidget *parent) {
-    auto *label = new ClickLabel(text, parent);
-    label->setTextFormat(Qt::PlainText);
-    label->setFont(font);
-    label->setStyleSheet(kLinkStyle);
-    label->setCursor(Qt::PointingHandCursor);
-    label->setMinimumWidth(label->sizeHint().width());
     return label;
 }
 
@@ -158,43 +142,28 @@ QWidget *toneChart(Master &master, const QVector<SoundSegment> &tones) {
 
 QWidget *show_left(Master &master) {
     const SoundSystem system(*master.wordlist);
-    auto *page = new QWidget;
-    auto *v = new QVBoxLayout(page);
-    v->setContentsMargins(0, 0, 0, 0);
-    v->addWidget(plain(QStringLiteral("音系"), basics::st(14), page));
-    if (system.isEmpty()) {
-        v->addWidget(plain(QStringLiteral("还没有记音。"), basics::st(12), page));
-        v->addStretch(1);
-        return page;
-    }
-    QLabel *about = plain(QStringLiteral("声母%1个，韵母%2个，声调%3个。点击音节数查看音节，点击例字查看条目。")
-                              .arg(system.initials.segments.size())
-                              .arg(system.finals.segments.size())
-                              .arg(system.tones.size()),
-                          basics::st(10), page);
-    about->setWordWrap(true);
-    v->addWidget(about);
-
-    auto *content = new QWidget;
-    auto *sections = new QVBoxLayout(content);
-    const auto section = [&](const QString &title, QWidget *body) {
-        QLabel *heading = plain(title, basics::st(12), content);
-        heading->setStyleSheet(QStringLiteral("font-weight:bold;"));
-        sections->addWidget(heading);
-        sections->addWidget(body);
-        sections->addSpacing(12);
-    };
-    section(QStringLiteral("声母表"), chart(master, system.initials, true));
-    section(QStringLiteral("韵母表"), chart(master, system.finals, false));
-    section(QStringLiteral("声调表"), toneChart(master, system.tones));
-    sections->addStretch(1);
-
-    auto *scroll = new QScrollArea(page);
-    scroll->setWidgetResizable(true);
-    scroll->setWidget(content);
-    scroll->setMinimumHeight(basics::height(500, false));
-    v->addWidget(scroll, 1);
-    return page;
+    return table_page::page(
+        QStringLiteral("音系"), system.isEmpty() ? QStringLiteral("还没有记音。") : QString(),
+        QStringLiteral("声母%1个，韵母%2个，声调%3个。点击音节数查看音节，点击例字查看条目。")
+            .arg(system.initials.segments.size())
+            .arg(system.finals.segments.size())
+            .arg(system.tones.size()),
+        [&] {
+            auto *content = new QWidget;
+            auto *sections = new QVBoxLayout(content);
+            const auto section = [&](const QString &title, QWidget *body) {
+                QLabel *heading = plain(title, basics::st(12), content);
+                heading->setStyleSheet(QStringLiteral("font-weight:bold;"));
+                sections->addWidget(heading);
+                sections->addWidget(body);
+                sections->addSpacing(12);
+            };
+            section(QStringLiteral("声母表"), chart(master, system.initials, true));
+            section(QStringLiteral("韵母表"), chart(master, system.finals, false));
+            section(QStringLiteral("声调表"), toneChart(master, system.tones));
+            sections->addStretch(1);
+            return content;
+        });
 }
 
 } // namespace sound_system_page
