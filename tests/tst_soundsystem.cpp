@@ -1,9 +1,8 @@
 // The sound system at a glance: initials placed by manner and place, finals
 // by medial and coda, tones with the sandhi tones they show, each with its
 // count and examples; and the homophone syllabary as the report prints it.
-#include "Fixtures.h"
+#include "SoundFixture.h"
 #include "analysis/SoundSystem.h"
-#include "model/Chars.h"
 
 #include <QtTest>
 
@@ -14,29 +13,6 @@ QString placed(const QString &sm) {
     const InitialPlace p = SoundSystem::place_initial(sm);
     return SoundSystem::initialRows().value(p.row) + QLatin1Char('|') + SoundSystem::places().value(p.column) +
            QLatin1Char('|') + (p.column < 0 ? QString() : p.voiced ? QStringLiteral("浊") : QStringLiteral("清"));
-}
-
-void add(TestProject &p, const QString &num, const QString &gloss, const QString &ipa) {
-    p.add(num, gloss, chars::standardize(ipa));
-}
-
-// A small Wu-like system: aspirated and voiced stops, an affricate, the
-// zero initial, a syllabic nasal, an apical vowel, medials, a nasal and a
-// glottal coda, and sandhi on the tones of words.
-void fill(TestProject &p) {
-    add(p, "1", "八", "paʔ5");
-    add(p, "2", "怕", "pʰo44");
-    add(p, "3", "爬", "bo13");
-    add(p, "4", "猪", "tsɿ44");
-    add(p, "5", "鱼", "ŋ̍13");
-    add(p, "6", "烟", "iɪ44");
-    add(p, "7", "碗", "uø44");
-    add(p, "8", "雨", "y13");
-    add(p, "9", "东西", "toŋ44₅₅ ɕi44₂₁");
-    add(p, "10", "帮", "pɑ̃44");
-    add(p, "11", "爱", "ɛ44");
-    add(p, "12", "", "pa44");
-    p.wl->compute_inventories();
 }
 
 QString examples(const SoundSegment *s) {
@@ -291,7 +267,7 @@ private slots:
         p.wl->variants.clear();
         int n = 0;
         for (const QString &i : initials.split(' '))
-            add(p, QString::number(++n), QStringLiteral("字%1").arg(n), (i == "0" ? QString() : i) + "a33");
+            addTyped(p, QString::number(++n), QStringLiteral("字%1").arg(n), (i == "0" ? QString() : i) + "a33");
         p.wl->compute_inventories();
         const SoundSystem s(*p.wl);
         QCOMPARE(s.initials.segments.size(), initials.split(' ').size());
@@ -355,7 +331,7 @@ private slots:
     // row and column, with its count and examples.
     void tables() {
         TestProject p;
-        fill(p);
+        fillWu(p);
         const SoundSystem s(*p.wl);
         QCOMPARE(cellText(s.initials, "塞音 不送气", "双唇"), QString("p b"));
         QCOMPARE(cellText(s.initials, "塞音 送气", "双唇"), QString("pʰ"));
@@ -364,8 +340,11 @@ private slots:
         QCOMPARE(s.initials.find("b")->voiced, true);
         // One-syllable transcriptions first, an entry without gloss never.
         QCOMPARE(examples(s.initials.find("p")), QString("p ×3：八 paʔ5、帮 pɑ̃44"));
-        QCOMPARE(examples(s.initials.find("t")), QString("t ×1：东西 toŋ44₅₅"));
-        QCOMPARE(s.initials.find("p")->first.num->num, QString("1"));
+        QCOMPARE(examples(s.initials.find("t")), QString("t ×3：懂 toŋ35、东 toŋ44"));
+        QCOMPARE(examples(s.initials.find("ɕ")), QString("ɕ ×1：东西 ɕi44₂₁"));
+        // The first in number order, whatever comes first among the examples.
+        QCOMPARE(s.initials.find("t")->first.num->num, QString("9"));
+        QCOMPARE(cellText(s.initials, "塞音 不送气", "喉"), QString("ʔ"));
 
         QCOMPARE(cellText(s.finals, "齐齿", "无韵尾"), QString("i iɪ"));
         QCOMPARE(cellText(s.finals, "合口", "无韵尾"), QString("uø"));
@@ -379,7 +358,7 @@ private slots:
         QStringList tones;
         for (const SoundSegment &t : s.tones)
             tones << QStringLiteral("%1 ×%2 [%3]").arg(t.segment).arg(t.syllables).arg(t.sandhi.join(QStringLiteral("、")));
-        QCOMPARE(tones, (QStringList{"13 ×3 []", "44 ×9 [21 ×1、55 ×1]", "5 ×1 []"}));
+        QCOMPARE(tones, (QStringList{"13 ×3 []", "35 ×1 []", "44 ×11 [21 ×1、55 ×1]", "5 ×1 []"}));
         QCOMPARE(examples(&s.tones[0]), QString("13 ×3：爬 bo13、鱼 ŋ̍13"));
     }
 
@@ -398,12 +377,12 @@ private slots:
     // and memo.
     void homophoneSyllabary() {
         TestProject p;
-        add(p, "1", "东", "toŋ44");
-        add(p, "2", "东西", "toŋ44₅₅ ɕi44₂₁");
-        add(p, "3", "冬天", "toŋ44 tʰi44");
-        add(p, "4", "懂", "toŋ35");
-        add(p, "5", "通", "tʰoŋ44");
-        add(p, "6", "打东洋", "ta35 toŋ44");
+        addTyped(p, "1", "东", "toŋ44");
+        addTyped(p, "2", "东西", "toŋ44₅₅ ɕi44₂₁");
+        addTyped(p, "3", "冬天", "toŋ44 tʰi44");
+        addTyped(p, "4", "懂", "toŋ35");
+        addTyped(p, "5", "通", "tʰoŋ44");
+        addTyped(p, "6", "打东洋", "ta35 toŋ44");
         p.wl->compute_inventories();
         Morpheme *m = Morpheme::create(p.wl.get(), QStringLiteral("冬"), {p.ref(p.wl->get_word("3"), 0, 0)});
         QVERIFY(m && m->init);

@@ -3,10 +3,9 @@
 // every page, A4 with its fonts embedded, and page breaks that never cut a
 // row; "导出音系报告…" and "打印…" from the menu. Set JIYIN_SCREENSHOT_DIR to
 // keep a picture of the first page.
-#include "Fixtures.h"
+#include "SoundFixture.h"
 #include "Pdf.h"
 #include "app/MainWindow.h"
-#include "model/Chars.h"
 #include "report/SoundReport.h"
 #include "support/ScriptedEditors.h"
 #include "ui/Basics.h"
@@ -18,24 +17,6 @@
 #include <QtTest>
 
 namespace {
-
-void add(TestProject &p, const QString &num, const QString &gloss, const QString &ipa) {
-    p.add(num, gloss, chars::standardize(ipa));
-}
-
-void fill(TestProject &p) {
-    add(p, "1", "八", "paʔ5");
-    add(p, "2", "怕", "pʰo44");
-    add(p, "3", "爬", "bo13");
-    add(p, "4", "东", "toŋ44");
-    add(p, "5", "东西", "toŋ44₅₅ ɕi44₂₁");
-    add(p, "6", "懂", "toŋ35");
-    add(p, "7", "鱼", "ŋ̍13");
-    p.wl->compute_inventories();
-    Morpheme *m = Morpheme::create(p.wl.get(), QStringLiteral("冬"), {p.ref(p.wl->get_word("4"), 0, 0)});
-    if (!m || !m->init) throw std::logic_error("no morpheme");
-    m->memo = QStringLiteral("冬天");
-}
 
 const QDate kDate(2026, 3, 1);
 
@@ -72,28 +53,31 @@ private slots:
     // The tables, their examples and the syllabary's cells, as text.
     void reportText() {
         TestProject p;
-        fill(p);
+        fillWu(p);
         const QString file = p.dir.filePath("report.pdf");
         sound_report::save_pdf(*p.wl, file, kDate);
         const QString text = squeezed(pdf::text(file));
         QVERIFY2(!text.startsWith("<failed"), qPrintable(text));
         for (const char *needle :
-             {"test音系", "条目7个，音节8个；声母6个，韵母5个，声调4个。", "声母表", "韵母表", "声调表", "同音字表",
-              " 双唇 ", " 塞音 不送气 ", " 塞音 送气 ", "p 1个", "b 1个", "pʰ 1个", "怕 pʰo44", "零声母",
-              "0 1个：鱼 ŋ̍13", " 开口 ", " 自成音节 ", "-ŋ", "oŋ 3个",
+             {"test音系", "条目14个，音节16个；声母8个，韵母12个，声调4个。", "声母表", "韵母表", "声调表", "同音字表",
+              " 双唇 ", " 塞音 不送气 ", " 塞音 送气 ", "p 3个", "b 1个", "pʰ 1个", "怕 pʰo44", "零声母",
+              "0 5个：鱼 ŋ̍13、烟 iɪ44", " 开口 ", " 自成音节 ", "-ŋ", "oŋ 3个",
               // The tones: value, count, examples, the sandhi seen.
-              "44 4 怕 pʰo44、东 toŋ44 21 ×1、55 ×1",
+              "44 11 怕 pʰo44、猪 tsɿ44 21 ×1、55 ×1",
               // The block of oŋ: 35 and 44 across, the morpheme by name and
               // memo, a word's character with its sandhi.
               " t 懂 冬（冬天） 东₅₅"}) {
             QVERIFY2(text.contains(QString::fromUtf8(needle)), qPrintable(QString::fromUtf8(needle) + "\n---\n" + text));
         }
-        QCOMPARE(pdf::pages(file), 2);
         // The syllabary begins a page of its own; every page has its footer.
-        QVERIFY(pdf::text(file, 2, 2).contains("同音字表"));
-        for (int k = 1; k <= 2; ++k) {
-            const QString page = squeezed(pdf::text(file, k, k));
-            QVERIFY2(page.contains(QStringLiteral("test 2026-03-01 第%1页，共2页").arg(k)), qPrintable(page));
+        const QStringList pages = pageTexts(file);
+        QVERIFY(pages.size() >= 2);
+        QVERIFY(!pages.first().contains("同音字表"));
+        QVERIFY(pages.last().contains("同音字表"));
+        for (int k = 1; k <= pages.size(); ++k) {
+            const QString page = squeezed(pages[k - 1]);
+            QVERIFY2(page.contains(QStringLiteral("test 2026-03-01 第%1页，共%2页").arg(k).arg(pages.size())),
+                     qPrintable(page));
         }
     }
 
@@ -101,7 +85,7 @@ private slots:
     // from WenQuanYi Micro Hei.
     void a4WithFontsEmbedded() {
         TestProject p;
-        fill(p);
+        fillWu(p);
         const QString file = p.dir.filePath("report.pdf");
         sound_report::save_pdf(*p.wl, file, kDate);
         QVERIFY2(pdf::pageSize(file).contains("(A4)"), qPrintable(pdf::pageSize(file)));
@@ -132,7 +116,7 @@ private slots:
             for (int k = 0; k < 40; ++k) {
                 const QString gloss = k == 0 ? QStringLiteral("首%1号").arg(r) : k == 39 ? QStringLiteral("尾%1号").arg(r)
                                                                                         : QStringLiteral("字%1").arg(k);
-                add(p, QString::number(++n), gloss, initials[r] + "a33");
+                addTyped(p, QString::number(++n), gloss, initials[r] + "a33");
             }
         p.wl->compute_inventories();
         const QString file = p.dir.filePath("long.pdf");
@@ -160,7 +144,7 @@ private slots:
     // the file written, the message.
     void exportThroughTheMenu() {
         TestProject p;
-        fill(p);
+        fillWu(p);
         ScriptedPrompter prompter;
         ScriptedEditors editors;
         MainWindow w(&prompter, &editors);
@@ -203,7 +187,7 @@ private slots:
     void printThroughTheDialog() {
         QFETCH(bool, confirmed);
         TestProject p;
-        fill(p);
+        fillWu(p);
         ScriptedPrompter prompter;
         ScriptedEditors editors;
         MainWindow w(&prompter, &editors);

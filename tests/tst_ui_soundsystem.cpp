@@ -3,9 +3,8 @@
 // of the first syllable, the page scrolls inside a window no larger than the
 // screen, and a change rebuilds it. Set JIYIN_SCREENSHOT_DIR to keep a
 // picture of the page.
-#include "Fixtures.h"
+#include "SoundFixture.h"
 #include "app/MainWindow.h"
-#include "model/Chars.h"
 #include "support/ScriptedEditors.h"
 #include "ui/Basics.h"
 #include "ui/ClickLabel.h"
@@ -21,22 +20,6 @@
 
 namespace {
 
-void add(TestProject &p, const QString &num, const QString &gloss, const QString &ipa) {
-    p.add(num, gloss, chars::standardize(ipa));
-}
-
-void fill(TestProject &p) {
-    add(p, "1", "八", "paʔ5");
-    add(p, "2", "怕", "pʰo44");
-    add(p, "3", "爬", "bo13");
-    add(p, "4", "猪", "tsɿ44");
-    add(p, "5", "鱼", "ŋ̍13");
-    add(p, "6", "烟", "iɪ44");
-    add(p, "7", "碗", "uø44；ʔuø44");
-    add(p, "8", "东西", "toŋ44₅₅ ɕi44₂₁");
-    add(p, "9", "帮", "pɑ̃44");
-}
-
 QAction *findAction(MainWindow &w, const QString &text) {
     for (QAction *a : w.findChildren<QAction *>())
         if (a->text() == text) return a;
@@ -49,7 +32,7 @@ struct Window {
     ScriptedEditors editors;
     MainWindow w{&prompter, &editors};
 
-    explicit Window(void (*fillWith)(TestProject &) = fill) {
+    explicit Window(void (*fillWith)(TestProject &) = fillWu) {
         fillWith(p);
         w.set_wl(std::move(p.wl));
     }
@@ -114,7 +97,7 @@ private slots:
         QCOMPARE(at(g[0], 0, 1), QStringList{"双唇"});
         QCOMPARE(at(g[0], 0, 3), QStringList{"舌尖前"});
         QCOMPARE(at(g[0], 1, 0), QStringList{"塞音 不送气"});
-        QCOMPARE(at(g[0], 1, 1), (QStringList{"p", "2个", "八 paʔ5", "帮 pɑ̃44"}));
+        QCOMPARE(at(g[0], 1, 1), (QStringList{"p", "3个", "八 paʔ5", "帮 pɑ̃44"}));
         QCOMPARE(at(g[0], 1, 2), (QStringList{"b", "1个", "爬 bo13"}));
         QCOMPARE(at(g[0], 2, 0), QStringList{"塞音 送气"});
         QCOMPARE(at(g[0], 2, 1), (QStringList{"pʰ", "1个", "怕 pʰo44"}));
@@ -123,13 +106,13 @@ private slots:
         QCOMPARE(at(g[1], 1, 0), QStringList{"开口"});
         QStringList finals;
         for (int r = 1; r < g[1]->rowCount(); ++r) finals << at(g[1], r, 0);
-        QCOMPARE(finals, (QStringList{"开口", "齐齿", "合口", "自成音节", "舌尖元音"}));
+        QCOMPARE(finals, (QStringList{"开口", "齐齿", "合口", "撮口", "自成音节", "舌尖元音"}));
 
         QCOMPARE(at(g[2], 0, 3), QStringList{"连读变调"});
-        QCOMPARE(at(g[2], 2, 0), QStringList{"44"});
-        QCOMPARE(at(g[2], 2, 1), QStringList{"8个"});
-        QCOMPARE(at(g[2], 2, 2), (QStringList{"怕 pʰo44", "猪 tsɿ44"}));
-        QCOMPARE(at(g[2], 2, 3), QStringList{"21 ×1、55 ×1"});
+        QCOMPARE(at(g[2], 3, 0), QStringList{"44"});
+        QCOMPARE(at(g[2], 3, 1), QStringList{"11个"});
+        QCOMPARE(at(g[2], 3, 2), (QStringList{"怕 pʰo44", "猪 tsɿ44"}));
+        QCOMPARE(at(g[2], 3, 3), QStringList{"21 ×1、55 ×1"});
     }
 
     // An example opens its entry on the variant it was found in; back comes
@@ -140,11 +123,11 @@ private slots:
         x.w.show();
         QVERIFY(QTest::qWaitForWindowExposed(&x.w));
         x.show();
-        ClickLabel *example = x.link("东西 toŋ44₅₅");
+        ClickLabel *example = x.link("东西 ɕi44₂₁");
         QVERIFY(example);
         QTest::mouseClick(example, Qt::LeftButton);
         QCOMPARE(x.w.master->item.kind, Item::Kind::Word);
-        QCOMPARE(x.w.master->item.word->num->num, QString("8"));
+        QCOMPARE(x.w.master->item.word->num->num, QString("9"));
         x.w.master->backButton()->click();
         QCOMPARE(x.w.master->item.kind, Item::Kind::SoundSystem);
 
@@ -160,7 +143,7 @@ private slots:
         QVERIFY(cell && cell->widget());
         ClickLabel *count = nullptr;
         for (ClickLabel *l : cell->widget()->findChildren<ClickLabel *>())
-            if (l->text() == "2个") count = l;
+            if (l->text() == "3个") count = l;
         QVERIFY(count);
         QTest::mouseClick(count, Qt::LeftButton);
         QCOMPARE(x.w.master->item.kind, Item::Kind::Syllable);
@@ -201,7 +184,7 @@ private slots:
     // 1280 × 800 screen, and scrolls inside a window that stays on it.
     void scrollsInsideTheWindow() {
         Window x([](TestProject &p) {
-            fill(p);
+            fillWu(p);
             const QStringList initials{"t",  "tʰ", "d",  "n",  "l",  "s",  "z",  "ʈʂ", "ʈʂʰ", "ʂ", "ʐ",  "tɕ", "tɕʰ",
                                        "ɕ",  "ʑ",  "ȵ",  "k",  "kʰ", "ɡ",  "ŋ",  "x",  "ɣ",   "ɦ", "h",  "f",  "v",
                                        "m",  "ts", "tsʰ", "dz", "kʷ", "q",  "χ",  "ʃ",  "ʒ",   "ɬ", "j",  "w",  "ɧ"};
