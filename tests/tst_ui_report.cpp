@@ -3,15 +3,12 @@
 // every page, A4 with its fonts embedded, and page breaks that never cut a
 // row; "导出音系报告…" and "打印…" from the menu. Set JIYIN_SCREENSHOT_DIR to
 // keep a picture of the first page.
+#include "MenuWindow.h"
 #include "SoundFixture.h"
 #include "Pdf.h"
-#include "app/MainWindow.h"
 #include "report/SoundReport.h"
-#include "support/ScriptedEditors.h"
 #include "ui/Basics.h"
-#include "ui/Master.h"
 
-#include <QAction>
 #include <QPrinter>
 #include <QRegularExpression>
 #include <QtTest>
@@ -19,12 +16,6 @@
 namespace {
 
 const QDate kDate(2026, 3, 1);
-
-QAction *findAction(MainWindow &w, const QString &text) {
-    for (QAction *a : w.findChildren<QAction *>())
-        if (a->text() == text) return a;
-    return nullptr;
-}
 
 // Runs of blanks as one, so that a line reads as its cells in order.
 QString squeezed(QString text) { return text.replace(QRegularExpression(QStringLiteral("[ \\t]+")), QStringLiteral(" ")); }
@@ -143,37 +134,27 @@ private slots:
     // "导出音系报告…": the save dialog, ".pdf" added to a name without it,
     // the file written, the message.
     void exportThroughTheMenu() {
-        TestProject p;
-        fillWu(p);
-        ScriptedPrompter prompter;
-        ScriptedEditors editors;
-        MainWindow w(&prompter, &editors);
-        const QString dir = p.dir.path();
-        w.set_wl(std::move(p.wl));
-        prompter.asked.clear();
-        prompter.fileAnswers << dir + "/音系";
-        findAction(w, QStringLiteral("导出音系报告…"))->trigger();
-        QCOMPARE(prompter.asked.first().title, QStringLiteral("导出音系报告"));
-        QCOMPARE(prompter.asked.last().text, QStringLiteral("导出成功！"));
+        MenuWindow x(fillWu);
+        const QString dir = x.p.dir.path();
+        x.prompter.asked.clear();
+        x.prompter.fileAnswers << dir + "/音系";
+        x.trigger(QStringLiteral("导出音系报告…"));
+        QCOMPARE(x.prompter.asked.first().title, QStringLiteral("导出音系报告"));
+        QCOMPARE(x.prompter.asked.last().text, QStringLiteral("导出成功！"));
         QVERIFY(pdf::text(dir + "/音系.pdf").contains("声母表"));
     }
 
     // Nothing recorded: said before any dialog, for both commands.
     void nothingToReport() {
-        TestProject p;
-        p.add("1", "东西");
-        ScriptedPrompter prompter;
-        ScriptedEditors editors;
-        MainWindow w(&prompter, &editors);
-        w.set_wl(std::move(p.wl));
+        MenuWindow x([](TestProject &p) { p.add("1", "东西"); });
         bool dialog = false;
-        w.print_setup = [&dialog](QPrinter &) { return dialog = true; };
-        prompter.asked.clear();
-        findAction(w, QStringLiteral("导出音系报告…"))->trigger();
-        findAction(w, QStringLiteral("打印…"))->trigger();
-        QCOMPARE(prompter.asked.size(), 2);
-        QCOMPARE(prompter.asked[0].text, QStringLiteral("没有可以导出的记音。"));
-        QCOMPARE(prompter.asked[1].text, QStringLiteral("没有可以打印的记音。"));
+        x.w.print_setup = [&dialog](QPrinter &) { return dialog = true; };
+        x.prompter.asked.clear();
+        x.trigger(QStringLiteral("导出音系报告…"));
+        x.trigger(QStringLiteral("打印…"));
+        QCOMPARE(x.prompter.asked.size(), 2);
+        QCOMPARE(x.prompter.asked[0].text, QStringLiteral("没有可以导出的记音。"));
+        QCOMPARE(x.prompter.asked[1].text, QStringLiteral("没有可以打印的记音。"));
         QVERIFY(!dialog);
     }
 
@@ -186,21 +167,16 @@ private slots:
     }
     void printThroughTheDialog() {
         QFETCH(bool, confirmed);
-        TestProject p;
-        fillWu(p);
-        ScriptedPrompter prompter;
-        ScriptedEditors editors;
-        MainWindow w(&prompter, &editors);
-        const QString file = p.dir.filePath("printed.pdf");
-        w.set_wl(std::move(p.wl));
+        MenuWindow x(fillWu);
+        const QString file = x.p.dir.filePath("printed.pdf");
         QString docName;
-        w.print_setup = [&](QPrinter &printer) {
+        x.w.print_setup = [&](QPrinter &printer) {
             docName = printer.docName();
             printer.setOutputFormat(QPrinter::PdfFormat);
             printer.setOutputFileName(file);
             return confirmed;
         };
-        findAction(w, QStringLiteral("打印…"))->trigger();
+        x.trigger(QStringLiteral("打印…"));
         QCOMPARE(docName, QStringLiteral("test音系"));
         QCOMPARE(QFileInfo::exists(file), confirmed);
         if (confirmed) QVERIFY(squeezed(pdf::text(file)).contains("pʰ 1个"));

@@ -3,14 +3,12 @@
 // of the first syllable, the page scrolls inside a window no larger than the
 // screen, and a change rebuilds it. Set JIYIN_SCREENSHOT_DIR to keep a
 // picture of the page.
+#include "MenuWindow.h"
 #include "SoundFixture.h"
-#include "app/MainWindow.h"
-#include "support/ScriptedEditors.h"
 #include "ui/Basics.h"
 #include "ui/ClickLabel.h"
 #include "ui/Master.h"
 
-#include <QAction>
 #include <QGridLayout>
 #include <QLabel>
 #include <QScreen>
@@ -20,36 +18,13 @@
 
 namespace {
 
-QAction *findAction(MainWindow &w, const QString &text) {
-    for (QAction *a : w.findChildren<QAction *>())
-        if (a->text() == text) return a;
-    return nullptr;
-}
-
-struct Window {
-    TestProject p;
-    ScriptedPrompter prompter;
-    ScriptedEditors editors;
-    MainWindow w{&prompter, &editors};
-
-    explicit Window(void (*fillWith)(TestProject &) = fillWu) {
-        fillWith(p);
-        w.set_wl(std::move(p.wl));
-    }
-    void show() {
-        QAction *a = findAction(w, QStringLiteral("音系"));
-        if (!a || !a->isEnabled()) throw std::logic_error("no enabled 音系");
-        a->trigger();
-    }
+struct Window : MenuWindow {
+    explicit Window(void (*fillWith)(TestProject &) = fillWu) : MenuWindow(fillWith) {}
+    void show() { trigger(QStringLiteral("音系")); }
     QStringList texts() const {
         QStringList out;
         for (QLabel *l : w.master->leftWidget->findChildren<QLabel *>()) out << l->text();
         return out;
-    }
-    ClickLabel *link(const QString &text) const {
-        for (ClickLabel *l : w.master->leftWidget->findChildren<ClickLabel *>())
-            if (l->text() == text) return l;
-        return nullptr;
     }
     // The grids of the three tables, in order.
     QList<QGridLayout *> grids() const {
