@@ -422,15 +422,19 @@ private:
             case Element::Kind::Table: {
                 const Table &t = e.table;
                 const double head = rowHeight(t.header);
-                const double first = t.rows.empty() ? 0 : rowHeight(t.rows.front());
+                // The header goes with its first row, or the start of a
+                // row taller than a page.
+                double first = t.rows.empty() ? 0 : rowHeight(t.rows.front());
+                if (first > bottom - top - head) first = 36 * unit;
                 if (f.y > top) f.y += e.before;
                 if (f.y > top && f.y + head + first > bottom) newPage(f);
                 drawRow(f, t, t.header);
                 for (const Row &row : t.rows) {
                     const double h = rowHeight(row);
                     // A row goes whole onto the next page unless it is
-                    // taller than a page.
-                    if (f.y + h > bottom && h <= bottom - top - head) {
+                    // taller than a page; such a row starts on a new page
+                    // too when hardly a line of it would go on this one.
+                    if (f.y + h > bottom && (h <= bottom - top - head || bottom - f.y < 36 * unit)) {
                         newPage(f);
                         drawRow(f, t, t.header);
                     }

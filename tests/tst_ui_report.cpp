@@ -131,6 +131,32 @@ private slots:
         }
     }
 
+    // One syllable with two thousand words: its row is taller than a page
+    // and goes on over the pages after, under the header of its block,
+    // every word printed once.
+    void aRowTallerThanAPage() {
+        TestProject p;
+        const int words = 2000;
+        for (int k = 1; k <= words; ++k)
+            addTyped(p, QString::number(k), k == 1 ? QStringLiteral("起头") : k == words ? QStringLiteral("收尾")
+                                                                             : QStringLiteral("词%1").arg(k),
+                     "pa33");
+        p.wl->compute_inventories();
+        const QString file = p.dir.filePath("tall.pdf");
+        sound_report::save_pdf(*p.wl, file, kDate);
+        const QStringList pages = pageTexts(file);
+        const int syllabary = pageOf(pages, QStringLiteral("同音字表"));
+        const int first = pageOf(pages, QStringLiteral("起头"), syllabary);
+        const int last = pageOf(pages, QStringLiteral("收尾"), syllabary);
+        QVERIFY2(first == syllabary && last > first, qPrintable(QStringLiteral("%1 %2 %3").arg(syllabary).arg(first).arg(last)));
+        for (int k = syllabary + 1; k <= pages.size(); ++k) {
+            const QStringList lines = pages[k - 1].split('\n', Qt::SkipEmptyParts);
+            QVERIFY2(!lines.isEmpty() && squeezed(lines.first()).trimmed() == "a 33", qPrintable(lines.value(0)));
+        }
+        const QString all = pages.mid(syllabary - 1).join('\n');
+        for (int k : {2, 999, 1999}) QCOMPARE(all.count(QStringLiteral("词%1 ").arg(k)) + all.count(QStringLiteral("词%1\n").arg(k)), 1);
+    }
+
     // "导出音系报告…": the save dialog, ".pdf" added to a name without it,
     // the file written, the message.
     void exportThroughTheMenu() {
