@@ -4,11 +4,13 @@
 // row; "导出音系报告…" and "打印…" from the menu. Set JIYIN_SCREENSHOT_DIR to
 // keep a picture of the first page.
 #include "MenuWindow.h"
+#include "ModalDriver.h"
 #include "SoundFixture.h"
 #include "Pdf.h"
 #include "report/SoundReport.h"
 #include "ui/Basics.h"
 
+#include <QPrintDialog>
 #include <QPrinter>
 #include <QRegularExpression>
 #include <QtTest>
@@ -184,25 +186,31 @@ private slots:
         QVERIFY(!dialog);
     }
 
-    // "打印…": the print dialog sets up the printer (here: into a file);
-    // cancelled, nothing is printed.
-    void printThroughTheDialog_data() {
+    // "打印…" opens the system's print dialog on the report's printer: the
+    // report printed to a file as the user chose in the dialog; or the
+    // dialog cancelled, nothing printed.
+    void realPrintDialog_data() {
         QTest::addColumn<bool>("confirmed");
-        QTest::newRow("printed") << true;
+        QTest::newRow("printed to a file") << true;
         QTest::newRow("cancelled") << false;
     }
-    void printThroughTheDialog() {
+    void realPrintDialog() {
         QFETCH(bool, confirmed);
         MenuWindow x(fillWu);
-        const QString file = x.p.dir.filePath("printed.pdf");
+        const QString file = x.p.dir.filePath("dialog.pdf");
+        x.w.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&x.w));
+        ModalDriver driver;
         QString docName;
-        x.w.print_setup = [&](QPrinter &printer) {
-            docName = printer.docName();
-            printer.setOutputFormat(QPrinter::PdfFormat);
-            printer.setOutputFileName(file);
-            return confirmed;
-        };
+        driver.on<QPrintDialog>([&](QPrintDialog *d) {
+            docName = d->printer()->docName();
+            auto *name = d->findChild<QLineEdit *>(QStringLiteral("filename"));
+            if (!confirmed || !name) return d->reject();
+            name->setText(file);
+            d->accept();
+        });
         x.trigger(QStringLiteral("打印…"));
+        QVERIFY2(driver.finished() && driver.failures.isEmpty(), qPrintable(driver.failures.join('|')));
         QCOMPARE(docName, QStringLiteral("test音系"));
         QCOMPARE(QFileInfo::exists(file), confirmed);
         if (confirmed) QVERIFY(squeezed(pdf::text(file)).contains("pʰ 1个"));
