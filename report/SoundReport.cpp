@@ -105,6 +105,8 @@ public:
     void paint() {
         pages = flow(nullptr);
         QPainter painter(&device);
+        // A printer that cannot start (its file not writable, say).
+        if (!painter.isActive()) throw ExportError(QStringLiteral("无法开始输出音系报告。"));
         flow(&painter);
     }
 
