@@ -405,16 +405,32 @@ private:
         }
     }
 
+    // What must stand on a page for a table to start on it: its header with
+    // its first row, or the start of a row taller than a page.
+    double tableStart(const Table &t) const {
+        const double head = rowHeight(t.header);
+        double first = t.rows.empty() ? 0 : rowHeight(t.rows.front());
+        if (first > bottom - top - head) first = 36 * unit;
+        return head + first;
+    }
+
     int flow(QPainter *painter) const {
         Flow f{painter, 1, top};
-        for (const Element &e : elements) {
+        for (size_t k = 0; k < elements.size(); ++k) {
+            const Element &e = elements[k];
             switch (e.kind) {
             case Element::Kind::PageBreak:
                 if (f.y > top) newPage(f);
                 break;
             case Element::Kind::Text: {
-                // A heading stays with what follows it.
-                const double keep = e.text.height * 3;
+                // A heading stays with what follows it: the next text, or
+                // the header and first row of the next table.
+                double keep = e.text.height;
+                if (k + 1 < elements.size()) {
+                    const Element &next = elements[k + 1];
+                    if (next.kind == Element::Kind::Text) keep += next.before + next.text.height;
+                    if (next.kind == Element::Kind::Table) keep += next.before + tableStart(next.table);
+                }
                 if (f.y > top && f.y + e.before + keep > bottom) newPage(f);
                 if (f.y > top) f.y += e.before;
                 if (painter) e.text.layout->draw(painter, QPointF(0, f.y));
@@ -424,12 +440,8 @@ private:
             case Element::Kind::Table: {
                 const Table &t = e.table;
                 const double head = rowHeight(t.header);
-                // The header goes with its first row, or the start of a
-                // row taller than a page.
-                double first = t.rows.empty() ? 0 : rowHeight(t.rows.front());
-                if (first > bottom - top - head) first = 36 * unit;
                 if (f.y > top) f.y += e.before;
-                if (f.y > top && f.y + head + first > bottom) newPage(f);
+                if (f.y > top && f.y + tableStart(t) > bottom) newPage(f);
                 drawRow(f, t, t.header);
                 for (const Row &row : t.rows) {
                     const double h = rowHeight(row);

@@ -66,6 +66,10 @@ private slots:
         const QStringList pages = pageTexts(file);
         QVERIFY(pages.size() >= 2);
         QVERIFY(!pages.first().contains("同音字表"));
+        // A heading stands on the page of its table.
+        QCOMPARE(pageOf(pages, "声母表"), pageOf(pages, "塞音 送气"));
+        QCOMPARE(pageOf(pages, "韵母表"), pageOf(pages, "无韵尾"));
+        QCOMPARE(pageOf(pages, "声调表"), pageOf(pages, "调值"));
         QVERIFY(pages.last().contains("同音字表"));
         for (int k = 1; k <= pages.size(); ++k) {
             const QString page = squeezed(pages[k - 1]);
