@@ -11,6 +11,7 @@
 #include "model/Backups.h"
 #include "model/ProjectFile.h"
 #include "model/Wordlist.h"
+#include "report/SoundReport.h"
 #include "ui/Basics.h"
 #include "ui/Failure.h"
 #include "ui/Keyboard.h"
@@ -32,6 +33,8 @@
 #include <QMenuBar>
 #include <QMessageBox>
 #include <QPlainTextEdit>
+#include <QPrintDialog>
+#include <QPrinter>
 #include <QProcess>
 #include <QScreen>
 #include <QTextCursor>
@@ -77,6 +80,10 @@ MainWindow::MainWindow(Prompter *p, Editors *e, QWidget *parent)
     export_action->setEnabled(false);
     cldf_action->setEnabled(false);
     restore_action->setEnabled(false);
+    print_setup = [this](QPrinter &printer) {
+        QPrintDialog dialog(&printer, this);
+        return dialog.exec() == QDialog::Accepted;
+    };
     open_window = [](const QString &path) {
         return QProcess::startDetached(QCoreApplication::applicationFilePath(), {path});
     };
@@ -113,6 +120,9 @@ MainWindow::MainWindow(Prompter *p, Editors *e, QWidget *parent)
     action(syllabary_menu, QStringLiteral("导出同音字表"), nullptr, &MainWindow::save_tyzb);
     action(syllabary_menu, QStringLiteral("连读变调"), nullptr, &MainWindow::sandhi_f);
     action(syllabary_menu, QStringLiteral("导出连读变调表"), nullptr, &MainWindow::save_sandhi);
+    action(syllabary_menu, QStringLiteral("音系"), nullptr, &MainWindow::sound_system_f);
+    action(syllabary_menu, QStringLiteral("导出音系报告…"), nullptr, &MainWindow::save_report);
+    action(syllabary_menu, QStringLiteral("打印…"), nullptr, &MainWindow::print_report);
 
     log_menu = bar->addMenu(QStringLiteral("日志 (&L)"));
     action(log_menu, QStringLiteral("查看日志"), nullptr, &MainWindow::see_log);
@@ -477,6 +487,44 @@ void MainWindow::save_tyzb() {
 }
 
 void MainWindow::sandhi_f() { master->set_left(Item::sandhi()); }
+
+void MainWindow::sound_system_f() { master->set_left(Item::sound_system()); }
+
+void MainWindow::save_report() {
+    if (wordlist->sd.isEmpty()) {
+        prompter->warn(QStringLiteral("没有可以导出的记音。"));
+        return;
+    }
+    QString path = prompter->saveFileName(Prompter::Parent::MainWindow, QStringLiteral("导出音系报告"),
+                                          QStringLiteral("."), QStringLiteral("PDF文件 (*.pdf)"));
+    if (path.isEmpty()) return;
+    if (QFileInfo(path).suffix().toLower() != QLatin1String("pdf")) path += QStringLiteral(".pdf");
+    try {
+        sound_report::save_pdf(*wordlist, path);
+        prompter->warn(QStringLiteral("导出成功！"), Prompter::Parent::MainWindow);
+    } catch (const ExportAccessDenied &e) {
+        prompter->warn(e.advice(), Prompter::Parent::MainWindow);
+    } catch (...) {
+        report_failure(QStringLiteral("MainWindow.save_report"));
+    }
+}
+
+void MainWindow::print_report() {
+    if (wordlist->sd.isEmpty()) {
+        prompter->warn(QStringLiteral("没有可以打印的记音。"));
+        return;
+    }
+    QPrinter printer(QPrinter::HighResolution);
+    printer.setPageSize(QPageSize(QPageSize::A4));
+    printer.setPageMargins(QMarginsF(15, 15, 15, 12), QPageLayout::Millimeter);
+    printer.setDocName(wordlist->name + QStringLiteral("音系"));
+    if (!print_setup || !print_setup(printer)) return;
+    try {
+        sound_report::paint(*wordlist, printer);
+    } catch (...) {
+        report_failure(QStringLiteral("MainWindow.print_report"));
+    }
+}
 
 void MainWindow::save_sandhi() {
     if (SandhiTable(*wordlist).isEmpty()) {

@@ -11,6 +11,7 @@
 
 class QAction;
 class QMenu;
+class QPrinter;
 class Master;
 class Prompter;
 class Tongyinzibiao;
@@ -75,6 +76,15 @@ public:
     // own and as a workbook.
     void sandhi_f();
     void save_sandhi();
+    // "音系": the initials, finals and tones at a glance; "导出音系报告…"
+    // writes them with the homophone syllabary as a PDF file, "打印…" prints
+    // the same.
+    void sound_system_f();
+    void save_report();
+    void print_report();
+    // Sets up the printer for "打印…": false when the user cancelled. The
+    // system's print dialog unless a test sets another.
+    std::function<bool(QPrinter &printer)> print_setup;
     // "恢复备份…": a copy of the project chosen by its time is written where
     // the user says, never over the project itself, and opened in a window
     // of its own (one project per window).

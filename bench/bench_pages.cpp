@@ -114,6 +114,10 @@ void bench_pages(Wordlist &wl, const Options &o) {
                showPainted(master, Item(t));
            }));
 
+    // The sound system: the charts of initials and finals and the tones,
+    // every segment with its count and examples.
+    report("pages.soundsystem", measure(o.runs, afterSave, [&] { showPainted(master, Item::sound_system()); }));
+
     // Undo and redo in turn of one command made on the page of the busiest
     // entry: the changed values put back, the save, and the page rebuilt and
     // painted.

@@ -10,6 +10,7 @@
 #include "model/ProjectFile.h"
 #include "model/Syllable.h"
 #include "model/Wordlist.h"
+#include "report/SoundReport.h"
 
 #include <QDir>
 #include <QFile>
@@ -204,6 +205,10 @@ int run_benchmark(const Options &o) {
                syllabary_export::save_excel(t, syllabaryXlsx);
            }));
     count("export.syllabary.xlsx.size", QFileInfo(syllabaryXlsx).size() / 1024.0, "KiB");
+    // The sound-system report with the homophone syllabary, as a PDF file.
+    const QString soundReport = dir + QStringLiteral("/report.pdf");
+    report("export.report", measure(o.runs, [&] { sound_report::save_pdf(*wl, soundReport); }));
+    count("export.report.size", QFileInfo(soundReport).size() / 1024.0, "KiB");
 
     int made = 0;
     report("create", measure(o.fastRuns, [&] {
