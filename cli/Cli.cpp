@@ -396,8 +396,8 @@ int runExport(const Command &command, Run &run) {
     QJsonArray files;
     try {
         if (format == QLatin1String("cldf")) {
-            cldf::save_cldf(*wl, out);
-            for (const QString &f : cldf::cldf_files()) files.append(QFileInfo(out + QLatin1Char('/') + f).filePath());
+            for (const QString &f : cldf::save_cldf(*wl, out))
+                files.append(QFileInfo(out + QLatin1Char('/') + f).filePath());
         } else {
             wordlist_export::save_excel(*wl, out, rowNumbers ? Columns{-1, 0, 1, 2} : defaultColumns);
             files.append(out);

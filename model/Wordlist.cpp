@@ -550,6 +550,7 @@ void Wordlist::restore(const QByteArray &data) {
     swap(not_ipa, state->not_ipa);
     swap(see_mp, state->see_mp);
     swap(ask, state->ask);
+    swap(language, state->language);
     swap(sm, state->sm);
     swap(ym, state->ym);
     swap(sd, state->sd);
