@@ -89,10 +89,16 @@ const QVector<Command> &commands() {
                         "  --json      以JSON输出结果")},
         {QStringLiteral("info"),
          {QStringLiteral("PROJECT.cb")},
+         {QStringLiteral("--set")},
          {},
-         {},
-         QStringLiteral("[--json]"),
-         QStringLiteral("词表概况：条目、记音、音节、语素的数目，以及声母、韵母、声调各有多少音节和至多三个例字。")},
+         QStringLiteral("[--set KEY=VALUE]… [--json]"),
+         QStringLiteral("词表概况：语言信息，条目、记音、音节、语素的数目，以及声母、韵母、声调各有多少音节和至多三个例字。\n"
+                        "  --set  修改语言信息（如同“语言信息…”），可以多次使用，值为空即清除；KEY为：\n"
+                        "         name 名称、id ID（英文字母、数字、_、-）、glottocode Glottocode、iso639_3 ISO 639-3、\n"
+                        "         latitude 纬度、longitude 经度、dialect_group 方言区、speaker 发音人、investigator 调查人、\n"
+                        "         recording_date 录音日期、recording_place 录音地点、source 来源（BibTeX条目或文字）、\n"
+                        "         title 数据集标题、license 许可协议\n"
+                        "  --json 以JSON输出结果")},
         {QStringLiteral("sandhi"),
          {QStringLiteral("PROJECT.cb")},
          {},
@@ -138,6 +144,7 @@ struct Args {
     QStringList positionals;
     QMap<QString, QString> values;
     QStringList flags;
+    QStringList sets; // every --set, in order
     bool json = false;
     bool help = false;
     QString value(const QString &option) const { return values.value(option); }
@@ -159,6 +166,7 @@ bool parse(const Command &command, const QStringList &args, Args *out, QString *
                 *why = QStringLiteral("%1 缺少取值").arg(a);
                 return false;
             }
+            if (a == QLatin1String("--set")) out->sets << args[k + 1];
             out->values.insert(a, args[++k]);
         } else if (a.startsWith(QLatin1String("--")) && a.size() > 2) {
             *why = QStringLiteral("未知的选项%1").arg(a);
@@ -453,17 +461,66 @@ int runSyllabary(const Command &command, Run &run) {
 
 // ------------------------------------------------------------------ reading
 
-int runInfo(const Command &, Run &run) {
+// The language's metadata changed as `sets` ("key=value") say, checked as
+// the dialog checks it; false with the reason in *why, *usage telling
+// whether it was the command line that was wrong.
+bool setLanguage(Language &language, const QStringList &sets, QString *why, bool *usage) {
+    Language changed = language;
+    for (const QString &set : sets) {
+        const int equals = set.indexOf(QLatin1Char('='));
+        const Language::Field *field = equals > 0 ? Language::field(set.left(equals)) : nullptr;
+        if (!field) {
+            *usage = true;
+            *why = equals > 0 ? QStringLiteral("--set 不认识“%1”：语言信息没有这一项").arg(set.left(equals))
+                              : QStringLiteral("--set 应为 KEY=VALUE，而不是%1").arg(set);
+            return false;
+        }
+        changed.*field->member = set.mid(equals + 1).trimmed();
+    }
+    *why = changed.problem();
+    if (!why->isEmpty()) {
+        *usage = false;
+        return false;
+    }
+    language = changed;
+    return true;
+}
+
+int runInfo(const Command &command, Run &run) {
     const std::unique_ptr<Wordlist> wl = run.open(run.args.positionals[0]);
     if (!wl) return Refused;
+    if (!run.args.sets.isEmpty()) {
+        QString why;
+        bool usage = false;
+        Language language = wl->language;
+        if (!setLanguage(language, run.args.sets, &why, &usage))
+            return usage ? run.usage(command, why) : run.refuse(why + QStringLiteral("语言信息未修改。"));
+        if (language != wl->language) {
+            wl->language = language;
+            try {
+                wl->save();
+            } catch (const SaveError &e) {
+                return run.refuse(QStringLiteral("保存失败：无法写入%1（%2）。").arg(e.path, e.reason));
+            }
+        }
+    }
     const ProjectInfo info = inventory::project_info(*wl);
+    QJsonObject languageJson;
+    QString languageText;
+    for (const Language::Field &f : Language::fields()) {
+        const QString &value = wl->language.*f.member;
+        languageJson.insert(QLatin1String(f.key), value);
+        if (!value.isEmpty()) languageText += QStringLiteral("  %1：%2\n").arg(f.label, value);
+    }
     QJsonObject json{{QStringLiteral("name"), wl->name},
+                     {QStringLiteral("language"), languageJson},
                      {QStringLiteral("entries"), info.entries},
                      {QStringLiteral("variants"), info.variants},
                      {QStringLiteral("syllables"), info.syllables},
                      {QStringLiteral("morphemes"), info.morphemes}};
-    QString plain = QStringLiteral("词表：%1\n条目：%2\n记音：%3\n音节：%4\n语素：%5\n")
-                        .arg(wl->name)
+    QString plain = QStringLiteral("词表：%1\n").arg(wl->name);
+    if (!languageText.isEmpty()) plain += QStringLiteral("语言信息：\n") + languageText;
+    plain += QStringLiteral("条目：%1\n记音：%2\n音节：%3\n语素：%4\n")
                         .arg(info.entries)
                         .arg(info.variants)
                         .arg(info.syllables)

@@ -320,10 +320,12 @@ private slots:
         QCOMPARE(r.code, 0);
         QCOMPARE(r.json().value("files").toArray().size(), 6);
         const QString forms = QString::fromUtf8(bytes(out + QStringLiteral("/forms.csv")));
-        QVERIFY2(forms.contains(QStringLiteral("2-1,dialect,2,xɤ55ʂuei214,xɤ55ʂuei214,x ɤ 55 + ʂ u e i 214,口语,")),
+        QVERIFY2(forms.contains(
+                     QStringLiteral("dialect-2-1,dialect,2,xɤ55ʂuei214,xɤ55ʂuei214,x ɤ ⁵⁵ + ʂ u e i ²¹⁴,口语,口语,,\r\n")),
                  qPrintable(forms));
         QCOMPARE(QString::fromUtf8(bytes(out + QStringLiteral("/cognates.csv"))),
-                 QStringLiteral("ID,Form_ID,Cognateset_ID,Segment_Slice\r\n1-1-1,1-1,m1,1\r\n2-1-2,2-1,m1,2\r\n"));
+                 QStringLiteral("ID,Form_ID,Cognateset_ID,Segment_Slice\r\n"
+                                "dialect-1-1-1,dialect-1-1,dialect-m1,1\r\ndialect-2-1-2,dialect-2-1,dialect-m1,2\r\n"));
     }
 
     void refusedExports_data() {
@@ -412,6 +414,45 @@ private slots:
             finals << v.toObject().value("segment").toString() + '=' +
                           QString::number(v.toObject().value("syllables").toInt());
         QCOMPARE(finals, QStringList({"a=1", "uei=3", "ui=1", "ɤ=1"}));
+    }
+
+    // --set changes the language's metadata and saves; a value the dialog
+    // would refuse, or a key it does not have, leaves the file as it was.
+    void infoSetsTheLanguage_data() {
+        QTest::addColumn<QStringList>("sets");
+        QTest::addColumn<int>("code");
+        QTest::addColumn<QString>("said"); // the start of standard error, or of the language lines
+        QTest::newRow("several") << QStringList{"--set", "name=北京话", "--set", "glottocode=beij1234", "--set",
+                                                "latitude=39.9"}
+                                 << 0 << "语言信息：\n  名称：北京话\n  Glottocode：beij1234\n  纬度：39.9\n";
+        QTest::newRow("bad glottocode") << QStringList{"--set", "name=北京话", "--set", "glottocode=Beijing"} << 1
+                                        << "Glottocode应为四个小写字母或数字加四个数字（如beij1234），“Beijing”不是。语言信息未修改。";
+        QTest::newRow("bad latitude") << QStringList{"--set", "latitude=北纬40度"} << 1 << "纬度应为";
+        QTest::newRow("unknown key") << QStringList{"--set", "dialect=吴语"} << 2 << "--set 不认识“dialect”";
+        QTest::newRow("no equals sign") << QStringList{"--set", "name"} << 2 << "--set 应为 KEY=VALUE";
+    }
+    void infoSetsTheLanguage() {
+        QFETCH(QStringList, sets);
+        QFETCH(int, code);
+        QFETCH(QString, said);
+        const QString project = path(QStringLiteral("language-%1.cb").arg(QTest::currentDataTag()).replace(' ', '-'));
+        QVERIFY(QFile::copy(m_project, project));
+        const QByteArray before = bytes(project);
+        const Result r = cli(QStringList{"info", project} + sets);
+        QCOMPARE(r.code, code);
+        ScriptedPrompter prompter;
+        const std::unique_ptr<Wordlist> wl = Wordlist::open(project, &prompter);
+        if (code != 0) {
+            QVERIFY2(r.err.startsWith(said), qPrintable(r.err));
+            QCOMPARE(bytes(project), before);
+            return;
+        }
+        QVERIFY2(r.out.contains(said), qPrintable(r.out));
+        QCOMPARE(wl->language.name, QStringLiteral("北京话"));
+        QCOMPARE(wl->language.glottocode, QStringLiteral("beij1234"));
+        QCOMPARE(wl->language.latitude, QStringLiteral("39.9"));
+        QCOMPARE(cli({"info", project, "--json"}).json().value("language").toObject().value("glottocode").toString(),
+                 QStringLiteral("beij1234"));
     }
 
     // Pairs with a sandhi tone, a line per pattern: citation tones, surface
