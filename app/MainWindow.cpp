@@ -107,6 +107,7 @@ MainWindow::MainWindow(Prompter *p, Editors *e, QWidget *parent)
     cut_medials = action(settings_menu, QStringLiteral("切分介音"), nullptr, &MainWindow::toggle_cut_medials);
     action(settings_menu, QStringLiteral("切分到介音的元音"), nullptr, &MainWindow::medials);
     action(settings_menu, QStringLiteral("声韵母归并 (未完成)"), nullptr, &MainWindow::merge_sy);
+    action(settings_menu, QStringLiteral("语言信息…"), nullptr, &MainWindow::language_info);
 
     syllabary_menu = bar->addMenu(QStringLiteral("同音字表 (&T)"));
     action(syllabary_menu, QStringLiteral("查看同音字表"), nullptr, &MainWindow::tyzb_f);
@@ -392,6 +393,14 @@ void MainWindow::merge_sy() {
             prompter->warn(QStringLiteral("错误！"));
         }
     }
+}
+
+void MainWindow::language_info() {
+    History::Command command(wordlist->history, QStringLiteral("语言信息"));
+    const std::optional<Language> language = editors->language(wordlist->language);
+    if (!language || *language == wordlist->language) return;
+    wordlist->language = *language;
+    wordlist->save();
 }
 
 void MainWindow::tyzb_f() {

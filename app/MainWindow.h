@@ -64,6 +64,9 @@ public:
     void toggle_cut_medials();
     void medials();
     void merge_sy();
+    // "语言信息…": the metadata of the language the list records, saved when
+    // it changed.
+    void language_info();
 
     void tyzb_f();
     void load_file();
