@@ -1,5 +1,7 @@
 #include "exchange/CldfExport.h"
 
+#include "exchange/Csv.h"
+
 #include "model/Morpheme.h"
 #include "model/Num.h"
 #include "model/SaveFile.h"
@@ -32,38 +34,6 @@ bool idCharacter(uint cp) {
     return (cp >= 'a' && cp <= 'z') || (cp >= 'A' && cp <= 'Z') || (cp >= '0' && cp <= '9') || cp == '_' ||
            cp == '-';
 }
-
-// One CSV table, RFC 4180: a header line, then a line per row; a field
-// holding a comma, a quote or a line break is quoted, its quotes doubled.
-class Csv {
-public:
-    explicit Csv(const QStringList &header) : columns(header.size()) { row(header); }
-    void row(const QStringList &fields) {
-        Q_ASSERT(fields.size() == columns);
-        for (int k = 0; k < fields.size(); ++k) {
-            if (k > 0) out += ',';
-            field(fields[k]);
-        }
-        out += "\r\n";
-    }
-    QByteArray out;
-
-private:
-    void field(const QString &text) {
-        const QByteArray bytes = text.toUtf8();
-        if (!bytes.contains(',') && !bytes.contains('"') && !bytes.contains('\n') && !bytes.contains('\r')) {
-            out += bytes;
-            return;
-        }
-        out += '"';
-        for (char c : bytes) {
-            if (c == '"') out += '"';
-            out += c;
-        }
-        out += '"';
-    }
-    int columns;
-};
 
 QJsonObject column(const QString &name, const QString &property, bool required = false,
                    const QString &separator = QString()) {
@@ -196,15 +166,6 @@ QString superscriptDigits(const QString &tone) {
     return out;
 }
 
-// The Han characters of a text, in order: what a memo holds of the word's
-// characters (本字).
-QString hanCharacters(const QString &text) {
-    QString out;
-    for (uint cp : text::codePoints(text))
-        if (QChar::script(cp) == QChar::Script_Han) out += text::fromCodePoint(cp);
-    return out;
-}
-
 } // namespace
 
 QString cldf::cldf_id(const QString &text) {
@@ -251,6 +212,13 @@ QStringList cldf::cldf_segments(const Syllable &s) {
     return out;
 }
 
+QString cldf::han_characters(const QString &text) {
+    QString out;
+    for (uint cp : text::codePoints(text))
+        if (QChar::script(cp) == QChar::Script_Han) out += text::fromCodePoint(cp);
+    return out;
+}
+
 QStringList cldf::cldf_files() { return {kMetadata, kLanguages, kParameters, kForms, kCognatesets, kCognates}; }
 
 QString cldf::language_id(const Wordlist &wl) {
@@ -271,7 +239,7 @@ QStringList cldf::save_cldf(const Wordlist &wl, const QString &dir) {
     const QString language = language_id(wl);
     QString sourceKey;
     const QByteArray bib = l.bibtex(language, &sourceKey).toUtf8();
-    Csv languages({QStringLiteral("ID"), QStringLiteral("Name"), QStringLiteral("Glottocode"),
+    csv::Writer languages({QStringLiteral("ID"), QStringLiteral("Name"), QStringLiteral("Glottocode"),
                    QStringLiteral("ISO639P3code"), QStringLiteral("Latitude"), QStringLiteral("Longitude"),
                    QStringLiteral("Dialect_Group"), QStringLiteral("Speaker"), QStringLiteral("Investigator"),
                    QStringLiteral("Recording_Date"), QStringLiteral("Recording_Place"), QStringLiteral("Source")});
@@ -284,9 +252,9 @@ QStringList cldf::save_cldf(const Wordlist &wl, const QString &dir) {
                    l.glottocode, l.iso639_3, coordinate(l.latitude), coordinate(l.longitude), l.dialect_group,
                    l.speaker, l.investigator, l.recording_date, l.recording_place, sourceKey});
 
-    Csv parameters({QStringLiteral("ID"), QStringLiteral("Name"), QStringLiteral("Chinese_Gloss"),
+    csv::Writer parameters({QStringLiteral("ID"), QStringLiteral("Name"), QStringLiteral("Chinese_Gloss"),
                     QStringLiteral("Number")});
-    Csv forms({QStringLiteral("ID"), QStringLiteral("Language_ID"), QStringLiteral("Parameter_ID"),
+    csv::Writer forms({QStringLiteral("ID"), QStringLiteral("Language_ID"), QStringLiteral("Parameter_ID"),
                QStringLiteral("Value"), QStringLiteral("Form"), QStringLiteral("Segments"), QStringLiteral("Comment"),
                QStringLiteral("Chinese_Characters"), QStringLiteral("Variant"), QStringLiteral("Source")});
     Ids parameterIds;
@@ -299,7 +267,7 @@ QStringList cldf::save_cldf(const Wordlist &wl, const QString &dir) {
         const QString base = language + QLatin1Char('-') + parameter;
         formBase.insert(&w, base);
         const QString value = w.one_line();
-        const QString characters = hanCharacters(w.memo);
+        const QString characters = han_characters(w.memo);
         for (int i = 0; i < w.ipalist.size(); ++i) {
             const Variant &v = w.ipalist[i];
             if (v.syllables.isEmpty()) continue;
@@ -313,8 +281,8 @@ QStringList cldf::save_cldf(const Wordlist &wl, const QString &dir) {
         }
     }
 
-    Csv cognatesets({QStringLiteral("ID"), QStringLiteral("Name"), QStringLiteral("Description")});
-    Csv cognates({QStringLiteral("ID"), QStringLiteral("Form_ID"), QStringLiteral("Cognateset_ID"),
+    csv::Writer cognatesets({QStringLiteral("ID"), QStringLiteral("Name"), QStringLiteral("Description")});
+    csv::Writer cognates({QStringLiteral("ID"), QStringLiteral("Form_ID"), QStringLiteral("Cognateset_ID"),
                   QStringLiteral("Segment_Slice")});
     for (int k = 0; k < wl.morphemes.size(); ++k) {
         const Morpheme &m = *wl.morphemes[k];

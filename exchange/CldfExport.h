@@ -40,6 +40,10 @@ QString language_id(const Wordlist &wl);
 // superscripts.
 QStringList cldf_segments(const Syllable &s);
 
+// The Han characters of a text, in order: what a memo holds of the word's
+// characters (本字), for the Chinese_Characters column.
+QString han_characters(const QString &text);
+
 // An identifier made of the characters CLDF allows ([A-Za-z0-9_-]): those
 // kept, any other written as "_" and its code point in hexadecimal.
 QString cldf_id(const QString &text);
