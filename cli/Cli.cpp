@@ -6,6 +6,7 @@
 #include "analysis/ProjectInfo.h"
 #include "analysis/SandhiTable.h"
 #include "exchange/CldfExport.h"
+#include "exchange/CldfImport.h"
 #include "exchange/Import.h"
 #include "exchange/SyllabaryExport.h"
 #include "exchange/WordlistExport.h"
@@ -67,6 +68,18 @@ const QVector<Command> &commands() {
              "  --duplicates   编号已有、汉语不同时：keep 保留原条目（默认，全部选否），overwrite 覆盖（全部选是），\n"
              "                 ask 在终端逐一询问\n"
              "  --json         以JSON输出结果")},
+        {QStringLiteral("import-cldf"),
+         {QStringLiteral("METADATA.json"), QStringLiteral("PROJECT.cb")},
+         {QStringLiteral("--language"), QStringLiteral("--classify")},
+         {},
+         QStringLiteral("[--language ID] [--classify 'C=CLASS,…,*=CLASS'] [--json]"),
+         QStringLiteral(
+             "从CLDF词表数据集新建词表，如同“从CLDF数据集新建…”：METADATA.json是数据集的元数据文件，PROJECT.cb不能已存在。\n"
+             "每个概念一个条目（编号取Number列，没有则按概念的次序；汉语取Chinese_Gloss列，没有则取Name列），\n"
+             "每个形式一个读音，备注取Chinese_Characters或Benzi列，语言信息取自语言表。记音规则不接受的形式列出并记入日志。\n"
+             "  --language  要导入的语言的ID；数据集只有一种语言时可以不给\n"
+             "  --classify  不属于任何类别的字符如何归类，如同 import 的 --classify\n"
+             "  --json      以JSON输出结果")},
         {QStringLiteral("export"),
          {QStringLiteral("PROJECT.cb"), QStringLiteral("OUT")},
          {QStringLiteral("--format")},
@@ -253,18 +266,24 @@ public:
 // ten times a second, and the last one stays.
 class Progress {
 public:
-    explicit Progress(FILE *to) : to(to) { clock.start(); }
+    // `what` and `unit` name the count: "导入中" and "行".
+    explicit Progress(FILE *to, const QString &what = QStringLiteral("导入中"), const QString &unit = QStringLiteral("行"))
+        : to(to), what(what.toUtf8()), unit(unit.toUtf8()) {
+        clock.start();
+    }
     void operator()(int done, int rows) {
         if (done < rows && clock.elapsed() < next) return;
         next = clock.elapsed() + 100;
         // The cursor goes back to the start of the line, so that whatever
         // is said meanwhile writes over the count instead of after it.
-        std::fprintf(to, "\r导入中：%d/%d行\033[K%s", done, rows, done == rows ? "\n" : "\r");
+        std::fprintf(to, "\r%s：%d/%d%s\033[K%s", what.constData(), done, rows, unit.constData(),
+                     done == rows ? "\n" : "\r");
         std::fflush(to);
     }
 
 private:
     FILE *to;
+    QByteArray what, unit;
     QElapsedTimer clock;
     qint64 next = 0;
 };
@@ -349,6 +368,73 @@ int runImport(const Command &command, Run &run) {
                         .arg(summary->failures.size());
     if (!summary->failures.isEmpty())
         plain += QStringLiteral("失败的编号为：") + summary->failures.join(QStringLiteral("、")) + QStringLiteral("。\n");
+    return run.result(json, plain);
+}
+
+int runImportCldf(const Command &command, Run &run) {
+    const QString metadata = run.args.positionals[0];
+    QString project = run.args.positionals[1];
+    if (!project.endsWith(QLatin1String(".cb"))) project += QLatin1String(".cb");
+    QString why;
+    if (run.args.has(QStringLiteral("--classify")) &&
+        !run.prompter.parseClasses(run.args.value(QStringLiteral("--classify")), &why))
+        return run.usage(command, why);
+    if (QFileInfo::exists(project))
+        return run.refuse(QStringLiteral("词表文件%1已存在：从CLDF数据集新建词表不会替换它。").arg(project));
+    const bool terminal = isatty(fileno(run.err));
+
+    std::optional<cldf::Dataset> dataset;
+    try {
+        Progress progress(run.err, QStringLiteral("读取中"), QStringLiteral("KB"));
+        dataset = cldf::Dataset::open(metadata, terminal ? ImportProgress(std::ref(progress)) : ImportProgress());
+    } catch (const cldf::DatasetError &e) {
+        return run.refuse(QStringLiteral("无法读取CLDF数据集：") + e.message);
+    }
+    const QVector<cldf::DatasetLanguage> languages = dataset->languages();
+    QString language = run.args.value(QStringLiteral("--language"));
+    if (language.isEmpty()) {
+        if (languages.size() != 1) {
+            QString list = QStringLiteral("数据集中有%1种语言，请用 --language 选择一种：").arg(languages.size());
+            for (const cldf::DatasetLanguage &l : languages)
+                list += QStringLiteral("\n  %1\t%2\t%3个形式").arg(l.id, l.name).arg(l.forms);
+            return run.usage(command, list);
+        }
+        language = languages.first().id;
+    }
+    if (std::none_of(languages.begin(), languages.end(), [&](const cldf::DatasetLanguage &l) { return l.id == language; }))
+        return run.refuse(QStringLiteral("数据集中没有语言“%1”。").arg(language));
+
+    std::unique_ptr<Wordlist> wl;
+    try {
+        wl = Wordlist::create(project, &run.prompter);
+    } catch (const SaveError &e) {
+        return run.refuse(QStringLiteral("无法新建词表文件%1：%2").arg(project, e.reason));
+    }
+    cldf::CldfImportSummary summary;
+    try {
+        Progress progress(run.err, QStringLiteral("导入中"), QStringLiteral("个概念"));
+        summary = cldf::import_language(*wl, *dataset, language, terminal ? ImportProgress(std::ref(progress)) : ImportProgress());
+    } catch (const SaveError &e) {
+        return run.refuse(QStringLiteral("保存失败：无法写入%1（%2）。").arg(e.path, e.reason));
+    } catch (...) {
+        QFile::remove(project);
+        return run.refuse(QStringLiteral("导入失败：") + describe_failure(std::current_exception()));
+    }
+    const QJsonObject json{
+        {QStringLiteral("project"), project},
+        {QStringLiteral("language"), language},
+        {QStringLiteral("entries"), summary.entries},
+        {QStringLiteral("forms"), summary.forms},
+        {QStringLiteral("failed"), summary.failures.size()},
+        {QStringLiteral("failures"), QJsonArray::fromStringList(summary.failures)},
+    };
+    QString plain = QStringLiteral("新建词表：%1\n语言：%2\n条目：%3\n形式：%4\n未能导入：%5\n")
+                        .arg(project, language)
+                        .arg(summary.entries)
+                        .arg(summary.forms)
+                        .arg(summary.failures.size());
+    if (!summary.failures.isEmpty())
+        plain += QStringLiteral("未能导入的形式为：") + summary.failures.join(QStringLiteral("、")) + QStringLiteral("。\n");
     return run.result(json, plain);
 }
 
@@ -675,7 +761,8 @@ int run(const QStringList &args, FILE *out, FILE *err) {
     if (!ok) return run.usage(*command, why);
     using Body = int (*)(const Command &, Run &);
     static const QMap<QString, Body> bodies{
-        {QStringLiteral("import"), runImport}, {QStringLiteral("export"), runExport},
+        {QStringLiteral("import"), runImport}, {QStringLiteral("import-cldf"), runImportCldf},
+        {QStringLiteral("export"), runExport},
         {QStringLiteral("syllabary"), runSyllabary}, {QStringLiteral("info"), runInfo},
         {QStringLiteral("sandhi"), runSandhi}, {QStringLiteral("check"), runCheck},
         {QStringLiteral("search"), runSearch},

@@ -161,7 +161,7 @@ private slots:
         QTest::addColumn<QString>("expected");
         QTest::newRow("overview") << QStringList{"--help"} << "jiyin-cli import LIST.xls|LIST.xlsx PROJECT.cb";
         QTest::newRow("help import") << QStringList{"help", "import"} << "--duplicates";
-        for (const char *c : {"import", "export", "syllabary", "info", "sandhi", "check", "search"})
+        for (const char *c : {"import", "import-cldf", "export", "syllabary", "info", "sandhi", "check", "search"})
             QTest::newRow(c) << QStringList{c, "--help"} << QStringLiteral("jiyin-cli %1 ").arg(c);
         QTest::newRow("version") << QStringList{"--version"} << "jiyin-cli 1.";
     }
@@ -326,6 +326,61 @@ private slots:
         QCOMPARE(QString::fromUtf8(bytes(out + QStringLiteral("/cognates.csv"))),
                  QStringLiteral("ID,Form_ID,Cognateset_ID,Segment_Slice\r\n"
                                 "dialect-1-1-1,dialect-1-1,dialect-m1,1\r\ndialect-2-1-2,dialect-2-1,dialect-m1,2\r\n"));
+    }
+
+    // A CLDF export made a project again: the same entries.
+    void importCldfRoundTrip() {
+        const QString out = path(QStringLiteral("cldf-round"));
+        QCOMPARE(cli({"export", m_project, out, "--format", "cldf"}).code, 0);
+        const QString project = path(QStringLiteral("from-cldf.cb"));
+        const Result r = cli({"import-cldf", out + "/cldf-metadata.json", project, "--json"});
+        QCOMPARE(r.code, 0);
+        QCOMPARE(r.json().value("language").toString(), QStringLiteral("dialect"));
+        QCOMPARE(r.json().value("entries").toInt(), 5);
+        QCOMPARE(r.json().value("failed").toInt(), 0);
+        QCOMPARE(entries(project), entries(m_project));
+        // Made once: the file is not replaced.
+        const Result again = cli({"import-cldf", out + "/cldf-metadata.json", project});
+        QCOMPARE(again.code, 1);
+        QVERIFY2(again.err.startsWith(QStringLiteral("词表文件%1已存在").arg(project)), qPrintable(again.err));
+    }
+
+    void importCldfChoosesALanguage_data() {
+        QTest::addColumn<QStringList>("options");
+        QTest::addColumn<int>("code");
+        QTest::addColumn<QString>("said"); // on standard output, or the start of standard error
+        QTest::newRow("chosen") << QStringList{"--language", "B"} << 0
+                                << "语言：B\n条目：2\n形式：1\n未能导入：1\n未能导入的形式为：b2。\n";
+        QTest::newRow("not chosen") << QStringList() << 2
+                                    << "数据集中有2种语言，请用 --language 选择一种：\n  A\t甲\t1个形式\n  B\t乙\t2个形式\n";
+        QTest::newRow("not there") << QStringList{"--language", "C"} << 1 << "数据集中没有语言“C”。";
+    }
+    void importCldfChoosesALanguage() {
+        QFETCH(QStringList, options);
+        QFETCH(int, code);
+        QFETCH(QString, said);
+        const QString dir = path(QStringLiteral("two-%1").arg(QTest::currentDataTag()).replace(' ', '-'));
+        QDir().mkpath(dir);
+        writeBytes(dir + "/forms.csv", "ID,Language_ID,Parameter_ID,Form\na1,A,p1,pa55\nb1,B,p1,pʰa33\nb2,B,p2,pa\n");
+        writeBytes(dir + "/languages.csv", "ID,Name\nA,甲\nB,乙\n");
+        writeBytes(dir + "/Wordlist-metadata.json", R"({"tables": [{"url": "forms.csv"}, {"url": "languages.csv"}]})");
+        const QString project = dir + "/new.cb";
+        const Result r = cli(QStringList{"import-cldf", dir + "/Wordlist-metadata.json", project} + options);
+        QCOMPARE(r.code, code);
+        if (code == 0) QVERIFY2(r.out.endsWith(said), qPrintable(r.out));
+        else QVERIFY2(r.err.startsWith(said), qPrintable(r.err));
+        QCOMPARE(QFileInfo::exists(project), code == 0);
+    }
+
+    void importCldfRefusesDamage() {
+        const QString dir = path(QStringLiteral("damaged-cldf"));
+        QDir().mkpath(dir);
+        writeBytes(dir + "/cldf-metadata.json", "{\"tables\": [{\"url\": \"forms.csv\"}]}");
+        writeBytes(dir + "/forms.csv", "ID,Language_ID,Parameter_ID,Form\na1,A,\"p1,pa55\n");
+        const Result r = cli({"import-cldf", dir + "/cldf-metadata.json", dir + "/new.cb"});
+        QCOMPARE(r.code, 1);
+        QCOMPARE(r.err, QStringLiteral("无法读取CLDF数据集：forms.csv第2行的引号没有结束。\n"));
+        QVERIFY(!QFileInfo::exists(dir + "/new.cb"));
     }
 
     void refusedExports_data() {
