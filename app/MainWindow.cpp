@@ -4,6 +4,7 @@
 #include "analysis/Tongyinzibiao.h"
 #include "app/Pages.h"
 #include "exchange/CldfExport.h"
+#include "exchange/CldfImport.h"
 #include "exchange/Import.h"
 #include "exchange/SandhiExport.h"
 #include "exchange/SyllabaryExport.h"
@@ -33,6 +34,7 @@
 #include <QMessageBox>
 #include <QPlainTextEdit>
 #include <QProcess>
+#include <QProgressDialog>
 #include <QScreen>
 #include <QTextCursor>
 #include <cstdio>
@@ -69,6 +71,7 @@ MainWindow::MainWindow(Prompter *p, Editors *e, QWidget *parent)
     QMenu *file = bar->addMenu(QStringLiteral("文件 (&F)"));
     new_action = action(file, QStringLiteral("新建词表"), "CTRL+N", &MainWindow::new_wordlist);
     open_action = action(file, QStringLiteral("打开词表文件 (*.cb)"), "CTRL+O", &MainWindow::open_wordlist);
+    cldf_import_action = action(file, QStringLiteral("从CLDF数据集新建…"), nullptr, &MainWindow::new_from_cldf);
     import_action = action(file, QStringLiteral("从Excel文件导入"), nullptr, &MainWindow::load_file);
     export_action = action(file, QStringLiteral("导出为Excel文件"), "CTRL+S", &MainWindow::save_excel);
     cldf_action = action(file, QStringLiteral("导出为CLDF"), nullptr, &MainWindow::save_cldf);
@@ -156,6 +159,79 @@ void MainWindow::new_wordlist() {
     set_wl(std::move(wl));
 }
 
+namespace {
+// A progress bar over the window while a long step runs: shown once the step
+// has taken half a second, without a cancel button.
+class ProgressBar {
+public:
+    ProgressBar(QWidget *parent, const QString &label) : dialog(label, QString(), 0, 0, parent) {
+        dialog.setWindowTitle(QStringLiteral("从CLDF数据集新建"));
+        dialog.setWindowModality(Qt::WindowModal);
+        dialog.setCancelButton(nullptr);
+        dialog.setMinimumDuration(500);
+        dialog.setAutoClose(false);
+        dialog.setAutoReset(false);
+    }
+    ImportProgress callback() {
+        return [this](int done, int total) {
+            dialog.setMaximum(qMax(total, 1));
+            dialog.setValue(qMin(done, qMax(total, 1)));
+        };
+    }
+
+private:
+    QProgressDialog dialog;
+};
+} // namespace
+
+void MainWindow::new_from_cldf() {
+    const QString metadata = prompter->openFileName(Prompter::Parent::MainWindow, QStringLiteral("打开CLDF数据集的元数据文件"),
+                                                    QStringLiteral("."), QStringLiteral("CLDF元数据文件 (*.json)"));
+    if (metadata.isEmpty()) return;
+    std::optional<cldf::Dataset> dataset;
+    try {
+        ProgressBar bar(this, QStringLiteral("正在读取CLDF数据集……"));
+        dataset = cldf::Dataset::open(metadata, bar.callback());
+    } catch (const cldf::DatasetError &e) {
+        prompter->warn(QStringLiteral("无法读取CLDF数据集：") + e.message, Prompter::Parent::MainWindow);
+        return;
+    }
+    const QVector<cldf::DatasetLanguage> languages = dataset->languages();
+    if (languages.isEmpty()) {
+        prompter->warn(QStringLiteral("数据集中没有任何语言的形式。"), Prompter::Parent::MainWindow);
+        return;
+    }
+    int chosen = 0;
+    if (languages.size() > 1) {
+        QStringList items;
+        for (const cldf::DatasetLanguage &l : languages)
+            items << QStringLiteral("%1（%2，%3个形式）").arg(l.name.isEmpty() ? l.id : l.name, l.id).arg(l.forms);
+        const std::optional<int> choice =
+            prompter->choose(Prompter::Parent::MainWindow, QStringLiteral("从CLDF数据集新建"),
+                             QStringLiteral("数据集中有%1种语言，选择一种新建词表：").arg(languages.size()), items);
+        if (!choice) return;
+        chosen = *choice;
+    }
+    const QString path = prompter->saveFileName(Prompter::Parent::MainWindow, QStringLiteral("选择新建词表保存位置"),
+                                                QStringLiteral("."), QStringLiteral("词表文件 (*.cb)"));
+    if (path.isEmpty()) return;
+    std::unique_ptr<Wordlist> wl = Wordlist::create(path, prompter);
+    try {
+        ProgressBar bar(this, QStringLiteral("正在导入%1……").arg(languages[chosen].id));
+        cldf::import_language(*wl, *dataset, languages[chosen].id, bar.callback());
+    } catch (const SaveError &) {
+        // The project is complete in memory; the failed save has its report.
+        throw;
+    } catch (const cldf::DatasetError &e) {
+        QFile::remove(path);
+        prompter->warn(QStringLiteral("无法导入CLDF数据集：") + e.message, Prompter::Parent::MainWindow);
+        return;
+    }
+    wl->backups.on = true;
+    wl->backups.last = wl->backups.clock();
+    set_wl(std::move(wl));
+}
+
 void MainWindow::open_wordlist() {
     const QString path = prompter->openFileName(Prompter::Parent::MainWindow, QStringLiteral("打开文件"),
                                                 QStringLiteral("."), QStringLiteral("词表文件 (*.cb)"));
@@ -199,6 +275,7 @@ void MainWindow::set_wl(std::unique_ptr<Wordlist> wl) {
     restore_action->setEnabled(true);
     open_action->setEnabled(false);
     new_action->setEnabled(false);
+    cldf_import_action->setEnabled(false);
     setWindowTitle(QStringLiteral("词表") + wordlist->name);
     for (QMenu *menu : {syllabary_menu, view_menu, display_menu, settings_menu, log_menu}) {
         menu->setEnabled(true);
