@@ -194,6 +194,7 @@ int run_benchmark(const Options &o) {
                syllabary_export::save_excel(t, syllabaryXlsx);
            }));
     count("export.syllabary.xlsx.size", QFileInfo(syllabaryXlsx).size() / 1024.0, "KiB");
+    bench_cldf(*wl, o, dir, prompter);
 
     int made = 0;
     report("create", measure(o.fastRuns, [&] {
