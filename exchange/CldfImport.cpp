@@ -121,13 +121,18 @@ QString checkedFile(const QString &url, const QString &where) {
     return QDir::cleanPath(url);
 }
 
+// A regular file (never a device or a folder a hostile data set names) of at
+// most `limit` bytes, whatever size it claims.
 QByteArray readLimited(const QString &path, qint64 limit, const QString &what) {
+    const QFileInfo info(path);
+    if (!info.exists()) throw DatasetError(QStringLiteral("找不到%1%2。").arg(what, path));
+    if (!info.isFile()) throw DatasetError(QStringLiteral("%1%2不是文件。").arg(what, path));
     QFile f(path);
-    if (!f.exists()) throw DatasetError(QStringLiteral("找不到%1%2。").arg(what, path));
     if (!f.open(QIODevice::ReadOnly)) throw DatasetError(QStringLiteral("无法读取%1%2：%3").arg(what, path, f.errorString()));
-    if (f.size() > limit)
-        throw DatasetError(QStringLiteral("%1%2有%3字节，超过了上限%4字节。").arg(what, path).arg(f.size()).arg(limit));
-    return f.readAll();
+    const QByteArray data = f.read(limit + 1);
+    if (data.size() > limit)
+        throw DatasetError(QStringLiteral("%1%2超过了上限%3字节。").arg(what, path).arg(limit));
+    return data;
 }
 
 // A whole BibTeX entry of `key` in `bib`, from its "@" to its closing brace;
@@ -410,9 +415,6 @@ CldfImportSummary import_language(Wordlist &wl, const Dataset &d, const QString 
         for (const QString &p : parameterOrder) parameters.push_back({p, QString(), p});
     }
 
-    // The remembered overwrite answer must not reach the file (numbers are
-    // kept apart below, so the question is not asked).
-    wl.ask.reset();
     CldfImportSummary summary;
     auto fail = [&](const QString &form, const QString &line) {
         summary.failures << form;
@@ -472,20 +474,11 @@ CldfImportSummary import_language(Wordlist &wl, const Dataset &d, const QString 
     if (!summary.failures.isEmpty())
         wl.add_log(QStringLiteral("未能导入的形式为：") + summary.failures.join(QStringLiteral("、")) + QStringLiteral("。"),
                    QString(), false);
-    wl.ask.reset();
-    std::exception_ptr saveFailure;
-    try {
-        wl.save();
-    } catch (...) {
-        saveFailure = std::current_exception();
-    }
-    if (wl.prompter)
-        wl.prompter->info(QStringLiteral("共导入%1个条目、%2个形式，%3个形式未能导入。%4")
-                              .arg(summary.entries)
-                              .arg(summary.forms)
-                              .arg(summary.failures.size())
-                              .arg(summary.failures.isEmpty() ? QString() : QStringLiteral("具体错误信息见日志。")));
-    if (saveFailure) std::rethrow_exception(saveFailure);
+    wordlist_import::save_and_tell(wl, QStringLiteral("共导入%1个条目、%2个形式，%3个形式未能导入。%4")
+                                           .arg(summary.entries)
+                                           .arg(summary.forms)
+                                           .arg(summary.failures.size())
+                                           .arg(summary.failures.isEmpty() ? QString() : QStringLiteral("具体错误信息见日志。")));
     return summary;
 }
 

@@ -80,6 +80,20 @@ const QTemporaryDir &workDir() {
     return dir;
 }
 
+// The answers an import gets: characters classed in turn as every class,
+// duplicate numbers overwritten and kept alike.
+QByteArray importAnswers() { return QByteArray("\x01\x02\x00\x03\x04", 5); }
+
+// A fresh word list an import fills, saving to `name`.cb in the work
+// directory (no file there yet).
+void prepareImport(Wordlist &wl, Prompter &prompter, const QString &name) {
+    wl.prompter = &prompter;
+    wl.path = workDir().filePath(name + QStringLiteral(".cb"));
+    wl.name = name;
+    wl.new_version_init(false);
+    QFile::remove(wl.path);
+}
+
 QString quoted(const QString &s) { return QLatin1Char('"') + s + QLatin1Char('"'); }
 
 // What every syllable of a filed entry promises the pages and analyses:
@@ -411,12 +425,8 @@ void readAndImport(const QByteArray &file, const QString &name) {
 
 #ifdef JIYIN_FUZZ_IMPORT
     Wordlist wl;
-    FixedPrompter prompter(QByteArray("\x01\x02\x00\x03\x04", 5));
-    wl.prompter = &prompter;
-    wl.path = workDir().filePath(QStringLiteral("import.cb"));
-    wl.name = QStringLiteral("import");
-    wl.new_version_init(false);
-    QFile::remove(wl.path);
+    FixedPrompter prompter(importAnswers());
+    prepareImport(wl, prompter, QStringLiteral("import"));
     std::optional<ImportSummary> summary;
     try {
         summary = wordlist_import::load(wl, path, defaultColumns);
@@ -482,12 +492,8 @@ void cldf(const uint8_t *data, size_t size) {
     const QVector<cldf::DatasetLanguage> languages = dataset->languages();
     for (int k = 0; k < qMin(2, languages.size()); ++k) {
         Wordlist wl;
-        FixedPrompter prompter(QByteArray("\x01\x02\x00\x03\x04", 5));
-        wl.prompter = &prompter;
-        wl.path = workDir().filePath(QStringLiteral("cldf.cb"));
-        wl.name = QStringLiteral("cldf");
-        wl.new_version_init(false);
-        QFile::remove(wl.path);
+        FixedPrompter prompter(importAnswers());
+        prepareImport(wl, prompter, QStringLiteral("cldf"));
         try {
             cldf::import_language(wl, *dataset, languages[k].id);
         } catch (const cldf::DatasetError &e) {
