@@ -16,7 +16,6 @@
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
-#include <QRegularExpression>
 #include <QSet>
 
 namespace {
@@ -206,8 +205,9 @@ QStringList cldf::cldf_segments(const Syllable &s) {
         tied = cp == 0x0361 || cp == 0x035C;
     }
     if (!sound.isEmpty()) out << sound;
-    QString toneText = text::fromCodePoints(cps, tone, cps.size() - tone);
-    toneText.remove(QRegularExpression(QStringLiteral("\\s")));
+    QString toneText;
+    for (int k = tone; k < cps.size(); ++k)
+        if (!QChar::isSpace(cps[k])) toneText += text::fromCodePoint(cps[k]);
     if (!toneText.isEmpty()) out << superscriptDigits(toneText);
     return out;
 }
@@ -240,9 +240,9 @@ QStringList cldf::save_cldf(const Wordlist &wl, const QString &dir) {
     QString sourceKey;
     const QByteArray bib = l.bibtex(language, &sourceKey).toUtf8();
     csv::Writer languages({QStringLiteral("ID"), QStringLiteral("Name"), QStringLiteral("Glottocode"),
-                   QStringLiteral("ISO639P3code"), QStringLiteral("Latitude"), QStringLiteral("Longitude"),
-                   QStringLiteral("Dialect_Group"), QStringLiteral("Speaker"), QStringLiteral("Investigator"),
-                   QStringLiteral("Recording_Date"), QStringLiteral("Recording_Place"), QStringLiteral("Source")});
+                           QStringLiteral("ISO639P3code"), QStringLiteral("Latitude"), QStringLiteral("Longitude"),
+                           QStringLiteral("Dialect_Group"), QStringLiteral("Speaker"), QStringLiteral("Investigator"),
+                           QStringLiteral("Recording_Date"), QStringLiteral("Recording_Place"), QStringLiteral("Source")});
     auto coordinate = [](const QString &text) {
         QString t = text.trimmed();
         if (t.startsWith(QLatin1Char('+'))) t.remove(0, 1);
@@ -253,10 +253,11 @@ QStringList cldf::save_cldf(const Wordlist &wl, const QString &dir) {
                    l.speaker, l.investigator, l.recording_date, l.recording_place, sourceKey});
 
     csv::Writer parameters({QStringLiteral("ID"), QStringLiteral("Name"), QStringLiteral("Chinese_Gloss"),
-                    QStringLiteral("Number")});
+                            QStringLiteral("Number")});
     csv::Writer forms({QStringLiteral("ID"), QStringLiteral("Language_ID"), QStringLiteral("Parameter_ID"),
-               QStringLiteral("Value"), QStringLiteral("Form"), QStringLiteral("Segments"), QStringLiteral("Comment"),
-               QStringLiteral("Chinese_Characters"), QStringLiteral("Variant"), QStringLiteral("Source")});
+                       QStringLiteral("Value"), QStringLiteral("Form"), QStringLiteral("Segments"),
+                       QStringLiteral("Comment"), QStringLiteral("Chinese_Characters"), QStringLiteral("Variant"),
+                       QStringLiteral("Source")});
     Ids parameterIds;
     // The form id of every recorded variant less its index, for the cognate rows.
     QHash<const Word *, QString> formBase;
@@ -283,7 +284,7 @@ QStringList cldf::save_cldf(const Wordlist &wl, const QString &dir) {
 
     csv::Writer cognatesets({QStringLiteral("ID"), QStringLiteral("Name"), QStringLiteral("Description")});
     csv::Writer cognates({QStringLiteral("ID"), QStringLiteral("Form_ID"), QStringLiteral("Cognateset_ID"),
-                  QStringLiteral("Segment_Slice")});
+                          QStringLiteral("Segment_Slice")});
     for (int k = 0; k < wl.morphemes.size(); ++k) {
         const Morpheme &m = *wl.morphemes[k];
         const QString set = QStringLiteral("%1-m%2").arg(language).arg(k + 1);

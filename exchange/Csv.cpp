@@ -11,8 +11,7 @@ bool isBlank(char c) { return c == ' ' || c == '\t'; }
 
 } // namespace
 
-Table read(const QByteArray &raw, const Dialect &d, const QString &name,
-           const std::function<void(qint64 done, qint64 total)> &progress) {
+Table read(const QByteArray &raw, const Dialect &d, const QString &name) {
     QByteArray data = raw;
     if (data.startsWith("\xEF\xBB\xBF")) data.remove(0, 3);
     {
@@ -31,14 +30,9 @@ Table read(const QByteArray &raw, const Dialect &d, const QString &name,
     int line = 1;
     int physical = 0; // rows met, for skipRows and the header
     qint64 i = 0;
-    qint64 nextReport = 0;
     QStringList fields;
     QByteArray field;
     while (i < n) {
-        if (progress && i >= nextReport) {
-            progress(i, n);
-            nextReport = i + (1 << 20);
-        }
         const int startLine = line;
         // Rows skipped before the header, and comment lines, go whole.
         const bool skipped = physical < d.skipRows;
@@ -119,7 +113,6 @@ Table read(const QByteArray &raw, const Dialect &d, const QString &name,
             t.lines << startLine;
         }
     }
-    if (progress) progress(n, n);
     return t;
 }
 

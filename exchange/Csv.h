@@ -4,7 +4,6 @@
 #include <QString>
 #include <QStringList>
 #include <QVector>
-#include <functional>
 #include <optional>
 #include <stdexcept>
 
@@ -44,11 +43,9 @@ struct Table {
 };
 
 // Reads `data` (UTF-8, a byte-order mark allowed) as the dialect says.
-// `name` names the file in errors. `progress`, when given, hears of the bytes
-// read now and then. Throws CsvError for text that is not UTF-8 or a quote
-// left open.
-Table read(const QByteArray &data, const Dialect &dialect, const QString &name,
-           const std::function<void(qint64 done, qint64 total)> &progress = {});
+// `name` names the file in errors. Throws CsvError for text that is not UTF-8
+// or a quote left open.
+Table read(const QByteArray &data, const Dialect &dialect, const QString &name);
 
 // A table written as RFC 4180 with CRLF line ends: a field holding a comma, a
 // quote or a line break is quoted, its quotes doubled.
