@@ -236,7 +236,8 @@ Dataset Dataset::parse(const QByteArray &metadata, const std::function<QByteArra
             QString name = c.value(QLatin1String("name")).toString();
             if (name.isEmpty()) {
                 const QJsonValue titles = c.value(QLatin1String("titles"));
-                name = titles.isArray() ? titles.toArray().first().toString() : titles.toString();
+                const QJsonArray list = titles.toArray();
+                name = titles.isArray() ? (list.isEmpty() ? QString() : list.first().toString()) : titles.toString();
             }
             const QString term = termOf(c.value(QLatin1String("propertyUrl")));
             if (!term.isEmpty() && !table->byTerm.contains(term)) table->byTerm.insert(term, table->columns.size());
