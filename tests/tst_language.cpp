@@ -148,6 +148,7 @@ private slots:
             p.wl->save();
         }
         p.wl->history.undo();
+        p.wl->save();
         QVERIFY(p.wl->language.isEmpty());
         QVERIFY(p.reopen()->language.isEmpty());
     }
