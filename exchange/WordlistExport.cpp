@@ -24,11 +24,14 @@ std::optional<int> ownRow(const Num &num, int rows) {
 
 } // namespace
 
-TooManyRowsError::TooManyRowsError(int entries, int rows)
-    : ExportError(QStringLiteral("%1 entries, %2 rows").arg(entries).arg(rows)), entries(entries), rows(rows),
-      message(QStringLiteral("词表有%1个条目，而这种Excel文件的一个工作表最多只有%2行，未导出。").arg(entries).arg(rows)) {
+static QString tooManyRows(int entries, int rows) {
+    QString message = QStringLiteral("词表有%1个条目，而这种Excel文件的一个工作表最多只有%2行，未导出。").arg(entries).arg(rows);
     if (rows < XlsxWriter::maxRows) message += QStringLiteral("请导出为Excel工作簿 (*.xlsx)。");
+    return message;
 }
+
+TooManyRowsError::TooManyRowsError(int entries, int rows)
+    : ExportError(tooManyRows(entries, rows)), entries(entries), rows(rows), message(tooManyRows(entries, rows)) {}
 
 QString wordlist_export::memo_cell(const Word &word) {
     QString out;
