@@ -256,8 +256,9 @@ void MainWindow::open_path(const QString &path) {
         return;
     }
     std::unique_ptr<Wordlist> wl;
+    bool changed = false;
     try {
-        wl = Wordlist::open(path, prompter);
+        wl = Wordlist::open(path, prompter, &changed);
     } catch (...) {
         std::fprintf(stderr, "%s\n", describe_failure(std::current_exception()).toUtf8().constData());
         // The details the apology asks for are shown under it.
@@ -270,12 +271,14 @@ void MainWindow::open_path(const QString &path) {
                        failure_cause(std::current_exception()));
         return;
     }
+    // The save of an opening that changed the file copies the file as it
+    // stood first, as the first save of any change does; an opening that
+    // changed nothing writes neither the file nor a copy.
     wl->backups.on = true;
-    wl->backups.make(*wl);
-    set_wl(std::move(wl));
+    set_wl(std::move(wl), changed);
 }
 
-void MainWindow::set_wl(std::unique_ptr<Wordlist> wl) {
+void MainWindow::set_wl(std::unique_ptr<Wordlist> wl, bool save) {
     wordlist = std::move(wl);
     wordlist->prompter = prompter;
     master = new Master(wordlist.get(), editors, page_builders());
@@ -308,7 +311,7 @@ void MainWindow::set_wl(std::unique_ptr<Wordlist> wl) {
     layout()->activate();
     if (const QScreen *on = screen())
         if (!on->availableGeometry().contains(frameGeometry())) centre_on_screen();
-    wordlist->save();
+    if (save) wordlist->save();
 }
 
 void MainWindow::see_num() {
@@ -692,6 +695,8 @@ void MainWindow::export_workbook(const QString &done, const QString &place,
         // Only the word list places entries by their numbers.
         prompter->warn(QStringLiteral("以下编号无法作为行号：%1。未导出。").arg(e.nums.join(QStringLiteral("、"))),
                        Prompter::Parent::MainWindow);
+    } catch (const TooManyRowsError &e) {
+        prompter->warn(e.message, Prompter::Parent::MainWindow);
     } catch (...) {
         report_failure(place);
     }

@@ -48,7 +48,9 @@ public:
     // Opens the project at `path` as "打开词表文件" does (the program's
     // command line names one).
     void open_path(const QString &path);
-    void set_wl(std::unique_ptr<Wordlist> wl);
+    // Shows the word list, and saves it unless `save` says the file already
+    // holds it as it is.
+    void set_wl(std::unique_ptr<Wordlist> wl, bool save = true);
 
     void see_num();
     void see_first();

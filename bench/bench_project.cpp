@@ -132,12 +132,13 @@ int run_benchmark(const Options &o) {
         count("project.size", QFileInfo(cb).size() / 1024.0, "KiB");
     }
 
-    // Opening: read, upgrade with the re-segmentation, and the first save
-    // that the main window makes.
+    // Opening: read, upgrade with the re-segmentation, and the save that
+    // the main window makes when that changed the file.
     std::unique_ptr<Wordlist> wl;
     const auto open = [&] {
-        wl = Wordlist::open(cb, &prompter);
-        wl->save();
+        bool changed = false;
+        wl = Wordlist::open(cb, &prompter, &changed);
+        if (changed) wl->save();
     };
     if (o.wants("project")) {
         report("open", measure(o.runs, [&] { wl.reset(); }, open));
@@ -185,9 +186,15 @@ int run_benchmark(const Options &o) {
         return 0;
     }
 
+    // More entries than an .xls sheet has rows are refused, with the
+    // message the window shows.
     const QString words = dir + QStringLiteral("/export-words.xls");
-    report("export.wordlist", measure(o.runs, [&] { wordlist_export::save_excel(*wl, words); }));
-    count("export.wordlist.size", QFileInfo(words).size() / 1024.0, "KiB");
+    try {
+        report("export.wordlist", measure(o.runs, [&] { wordlist_export::save_excel(*wl, words); }));
+        count("export.wordlist.size", QFileInfo(words).size() / 1024.0, "KiB");
+    } catch (const TooManyRowsError &e) {
+        std::fprintf(stderr, "export.wordlist: %s\n", e.message.toUtf8().constData());
+    }
     const QString syllabary = dir + QStringLiteral("/export-syllabary.xls");
     report("export.syllabary", measure(o.runs, [&] {
                Tongyinzibiao t(wl.get(), true);

@@ -242,18 +242,15 @@ public:
         return Ok;
     }
 
-    // The project as it is on disk, its inventories counted (a save would
-    // count them, and nothing here saves); null when it cannot be opened,
-    // with the reason in *why.
+    // The project as it is on disk, its inventories counted by the opening;
+    // null when it cannot be opened, with the reason in *why.
     std::unique_ptr<Wordlist> open(const QString &path, QString *why) {
         if (!QFileInfo::exists(path)) {
             *why = QStringLiteral("找不到词表文件%1。").arg(path);
             return nullptr;
         }
         try {
-            std::unique_ptr<Wordlist> wl = Wordlist::open(path, &prompter);
-            wl->compute_inventories();
-            return wl;
+            return Wordlist::open(path, &prompter);
         } catch (const ProjectFileError &e) {
             *why = e.detail;
         } catch (...) {
@@ -296,6 +293,12 @@ private:
     QElapsedTimer clock;
     qint64 next = 0;
 };
+
+// The word list of the last import, left to the system: the program ends
+// right after the import, and the system takes the memory back at once,
+// where freeing a list of 50,000 entries object by object cost a tenth of
+// the import. Held here, so that leak checkers see it still reachable.
+Wordlist *lastImported = nullptr;
 
 int runImport(const Command &command, Run &run) {
     const QString list = run.args.positionals[0];
@@ -378,6 +381,8 @@ int runImport(const Command &command, Run &run) {
                         .arg(summary->failures.size());
     if (!summary->failures.isEmpty())
         plain += QStringLiteral("失败的编号为：") + summary->failures.join(QStringLiteral("、")) + QStringLiteral("。\n");
+    delete lastImported;
+    lastImported = wl.release();
     return run.result(json, plain);
 }
 
@@ -459,6 +464,8 @@ int exportFailure(Run &run) {
         return run.refuse(e.advice());
     } catch (const RowNumbersError &e) {
         return run.refuse(QStringLiteral("以下编号无法作为行号：%1。未导出。").arg(e.nums.join(QStringLiteral("、"))));
+    } catch (const TooManyRowsError &e) {
+        return run.refuse(e.message);
     } catch (const ExportError &e) {
         return run.refuse(QStringLiteral("导出失败：") + QString::fromStdString(e.what()));
     } catch (...) {

@@ -1,6 +1,7 @@
 #include "exchange/WordlistExport.h"
 
 #include "exchange/WorkbookWriter.h"
+#include "exchange/XlsxWriter.h"
 #include "model/Morpheme.h"
 #include "model/Num.h"
 #include "model/Syllable.h"
@@ -22,6 +23,15 @@ std::optional<int> ownRow(const Num &num, int rows) {
 }
 
 } // namespace
+
+static QString tooManyRows(int entries, int rows) {
+    QString message = QStringLiteral("词表有%1个条目，而这种Excel文件的一个工作表最多只有%2行，未导出。").arg(entries).arg(rows);
+    if (rows < XlsxWriter::maxRows) message += QStringLiteral("请导出为Excel工作簿 (*.xlsx)。");
+    return message;
+}
+
+TooManyRowsError::TooManyRowsError(int entries, int rows)
+    : ExportError(tooManyRows(entries, rows)), entries(entries), rows(rows), message(tooManyRows(entries, rows)) {}
 
 QString wordlist_export::memo_cell(const Word &word) {
     QString out;
@@ -75,14 +85,21 @@ QStringList wordlist_export::unplaceable_numbers(const Wordlist &wl, int rows) {
 }
 
 void wordlist_export::save_excel(const Wordlist &wl, const QString &path, const Columns &columns) {
-    const bool numbersAreRows = columns[NumColumn] == -1;
     const std::unique_ptr<WorkbookWriter> workbook = WorkbookWriter::forPath(path);
-    WorkbookWriter &writer = *workbook;
+    save_excel(wl, *workbook, path, columns);
+}
+
+void wordlist_export::save_excel(const Wordlist &wl, WorkbookWriter &writer, const QString &path,
+                                 const Columns &columns) {
+    const bool numbersAreRows = columns[NumColumn] == -1;
     // Rather than drop an entry, or let two entries share a row, nothing is
-    // written when some number names no row of its own.
+    // written when some number names no row of its own, or when the entries
+    // outnumber the rows.
     if (numbersAreRows) {
         const QStringList bad = unplaceable_numbers(wl, writer.rowLimit());
         if (!bad.isEmpty()) throw RowNumbersError(bad);
+    } else if (wl.words.size() > writer.rowLimit()) {
+        throw TooManyRowsError(wl.words.size(), writer.rowLimit());
     }
     const int sheet = workbook::add_sheet(writer, workbook::sheet_name(wl.name));
     int next = 0;

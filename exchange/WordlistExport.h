@@ -8,6 +8,7 @@
 
 class Word;
 class Wordlist;
+class WorkbookWriter;
 
 // The numbers cannot give the rows of the sheet without losing or moving an
 // entry; nothing was written.
@@ -19,6 +20,16 @@ public:
     QStringList nums;
 };
 
+// More entries than a sheet of the format has rows: nothing was written.
+// `message` says so to the user, and which format holds them.
+class TooManyRowsError : public ExportError {
+public:
+    TooManyRowsError(int entries, int rows);
+    int entries;
+    int rows;
+    QString message;
+};
+
 namespace wordlist_export {
 
 // Writes the whole word list to an Excel workbook at `path` (.xlsx when the
@@ -27,9 +38,13 @@ namespace wordlist_export {
 // each entry on the row its number names (1 on the first row).
 //
 // Throws RowNumbersError (before anything is written) when some number cannot
-// name a row, ExportAccessDenied when the file may not be written, and
+// name a row, TooManyRowsError (also before) when the entries outnumber the
+// rows of a sheet, ExportAccessDenied when the file may not be written, and
 // ExportError for any other refusal.
 void save_excel(const Wordlist &wl, const QString &path, const Columns &columns = defaultColumns);
+// The same into a writer of the caller's (a test's writer of few rows).
+void save_excel(const Wordlist &wl, WorkbookWriter &writer, const QString &path,
+                const Columns &columns = defaultColumns);
 
 // The memo cell of an entry: its memo, the morphemes of its syllables and the
 // memos of those morphemes, each on a line of its own when not empty.

@@ -10,33 +10,41 @@ const QString Syllable::tp = QStringLiteral("syllable");
 
 static QString orZero(const QString &s) { return s.isEmpty() ? QStringLiteral("0") : s; }
 
-void Syllable::refresh() {
-    if (manual) return;
+// Sets a field, telling whether it changed.
+static bool assign(QString &field, QString value) {
+    if (field == value) return false;
+    field = std::move(value);
+    return true;
+}
+
+bool Syllable::refresh() {
+    if (manual) return false;
     const auto c = wordlist->cut(syllable);
+    const bool moved = !hasCut || !std::equal(c.begin(), c.end(), std::begin(cut));
     std::copy(c.begin(), c.end(), std::begin(cut));
     hasCut = true;
-    refresh_by_cut();
+    return refresh_by_cut() || moved;
 }
 
-void Syllable::refresh_by_cut() {
+bool Syllable::refresh_by_cut() {
     const text::CodePoints s = text::codePoints(syllable);
     const int j1 = cut[0], j2 = cut[1], j3 = cut[2], j4 = cut[3];
-    sm = wordlist->to_phoneme(orZero(text::fromCodePoints(s, 0, j1)));
-    ym = wordlist->to_phoneme(orZero(text::fromCodePoints(s, j1, j2 - j1)));
-    jy = wordlist->to_phoneme(orZero(text::fromCodePoints(s, j1, j4 - j1)));
-    yf = wordlist->to_phoneme(orZero(text::fromCodePoints(s, j4, j3 - j4)));
-    yw = wordlist->to_phoneme(orZero(text::fromCodePoints(s, j3, j2 - j3)));
+    bool moved = assign(sm, wordlist->to_phoneme(orZero(text::fromCodePoints(s, 0, j1))));
+    moved |= assign(ym, wordlist->to_phoneme(orZero(text::fromCodePoints(s, j1, j2 - j1))));
+    moved |= assign(jy, wordlist->to_phoneme(orZero(text::fromCodePoints(s, j1, j4 - j1))));
+    moved |= assign(yf, wordlist->to_phoneme(orZero(text::fromCodePoints(s, j4, j3 - j4))));
+    moved |= assign(yw, wordlist->to_phoneme(orZero(text::fromCodePoints(s, j3, j2 - j3))));
     const chars::Tone tone = chars::splitTone(text::fromCodePoints(s, j2));
-    sd = wordlist->to_phoneme(tone.citation);
-    sandhi = wordlist->intern(tone.sandhi);
-    derive();
+    moved |= assign(sd, wordlist->to_phoneme(tone.citation));
+    moved |= assign(sandhi, wordlist->intern(tone.sandhi));
+    return derive() || moved;
 }
 
-void Syllable::derive() {
+bool Syllable::derive() {
     QString t = sm + ym;
     t.remove(QLatin1Char('0'));
-    smym = wordlist->intern(t);
-    phoneme = wordlist->intern(t + sd);
+    bool moved = assign(phoneme, wordlist->intern(t + sd));
+    return assign(smym, wordlist->intern(t)) || moved;
 }
 
 void Syllable::manual_set(int i, int j, int medialEnd) {

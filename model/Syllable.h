@@ -42,8 +42,10 @@ public:
     // Equal initial and final.
     bool sameSy(const Syllable &o) const { return ym == o.ym && sm == o.sm; }
 
-    void refresh();
-    void refresh_by_cut();
+    // Segmented again (from the settings; from the cut): whether the cut or
+    // any segment moved.
+    bool refresh();
+    bool refresh_by_cut();
     // Cut by hand: the initial ends at i, the nucleus starts at `medialEnd`
     // (i: no medial) and the coda at j.
     void manual_set(int i, int j) { manual_set(i, j, i); }
@@ -54,5 +56,5 @@ public:
     void set_segments(const QString &initial, const QString &final_, const QString &tone);
 
 private:
-    void derive();
+    bool derive();
 };

@@ -50,18 +50,26 @@ std::unique_ptr<Wordlist> Wordlist::create(const QString &chosen, Prompter *prom
     return wl;
 }
 
-std::unique_ptr<Wordlist> Wordlist::open(const QString &path, Prompter *prompter) {
+std::unique_ptr<Wordlist> Wordlist::open(const QString &path, Prompter *prompter, bool *changed) {
     ProjectFile::LoadInfo info;
     std::unique_ptr<Wordlist> wl = ProjectFile::load(path, &info);
     wl->prompter = prompter;
-    const QStringList upgraded = wl->new_version_init(info.hadNotIpa, info.beforeToneNotations(), info.beforeSandhi());
+    const Upgrade upgrade = wl->new_version_init(info.hadNotIpa, info.beforeToneNotations(), info.beforeSandhi());
     wl->path = path;
     wl->name = nameFromPath(path);
+    // The inventories as the next save would write them.
+    const QStringList stored[] = {wl->sm, wl->ym, wl->sd};
+    wl->compute_inventories();
+    // A file of an older format is written again in this one.
+    const bool moved = upgrade.changed || info.version < ProjectFile::version || stored[0] != wl->sm ||
+                       stored[1] != wl->ym || stored[2] != wl->sd;
+    if (changed) *changed = moved;
     wl->add_log(QStringList{QString(40, QLatin1Char('-')) + QStringLiteral("opened"),
                             QString(40, QLatin1Char('-')) + QStringLiteral("\n上次保存时间：%1。")
                                                                 .arg(wl->last_saved_time)},
                 QString(), false);
-    if (!upgraded.isEmpty()) wl->add_log(upgraded, QString(), false);
+    if (!upgrade.log.isEmpty()) wl->add_log(upgrade.log, QString(), false);
+    if (!moved) wl->saved_log_size = wl->log.size();
     return wl;
 }
 
@@ -73,26 +81,27 @@ static QStringList segments_of(const Word &w) {
     return out;
 }
 
-QStringList Wordlist::new_version_init(bool hadNotIpa, bool beforeToneNotations, bool beforeSandhi) {
+Wordlist::Upgrade Wordlist::new_version_init(bool hadNotIpa, bool beforeToneNotations, bool beforeSandhi) {
+    Upgrade out;
     if (!hadNotIpa) {
         derive_char_classes();
         settings.not_ipa.set(QString());
+        out.changed = true;
     }
     // What the syllables of every entry were as stored, to name the entries
     // whose segments the upgrade below moves.
     QHash<const Word *, QStringList> stored;
     if (beforeSandhi)
         for (const auto &item : words) stored.insert(item.second, segments_of(*item.second));
-    refresh_all_syl();
-    QStringList lines;
+    if (refresh_all_syl()) out.changed = true;
     if (beforeToneNotations) {
         const QStringList recut = recut_tone_notations();
         if (!recut.isEmpty())
-            lines << QStringLiteral("按新的声调写法（⁰、⁶–⁹改为数字，下标数字为连读变调）重新切分了编号为%1的记音。")
-                         .arg(recut.join(QStringLiteral("、")));
+            out.log << QStringLiteral("按新的声调写法（⁰、⁶–⁹改为数字，下标数字为连读变调）重新切分了编号为%1的记音。")
+                           .arg(recut.join(QStringLiteral("、")));
     }
-    if (beforeSandhi) lines << upgrade_sandhi(stored);
-    return lines;
+    if (beforeSandhi) out.log << upgrade_sandhi(stored);
+    return out;
 }
 
 QStringList Wordlist::upgrade_sandhi(const QHash<const Word *, QStringList> &stored) {
@@ -331,10 +340,13 @@ QString Wordlist::intern(const QString &text) const {
     return *it;
 }
 
-void Wordlist::refresh_all_syl() {
+bool Wordlist::refresh_all_syl() {
+    bool moved = false;
     for (const auto &item : words)
         for (const Variant &v : item.second->ipalist)
-            for (Syllable *s : v.syllables) s->refresh();
+            for (Syllable *s : v.syllables)
+                if (s->refresh()) moved = true;
+    return moved;
 }
 
 void Wordlist::resegment() {

@@ -67,8 +67,12 @@ public:
     // Throws SaveError when the file cannot be written.
     static std::unique_ptr<Wordlist> create(const QString &path, Prompter *prompter);
     // Opening: read, upgrade, path and name from the path, the "opened" log
-    // entry. Throws ProjectFileError for a damaged file.
-    static std::unique_ptr<Wordlist> open(const QString &path, Prompter *prompter);
+    // entry. Throws ProjectFileError for a damaged file. *changed tells
+    // whether the upgrade or the segmentation again changed what the file
+    // holds (an older format, segments, inventories): only then does the
+    // opening want a save. Otherwise the "opened" entry waits for the next
+    // save of a change.
+    static std::unique_ptr<Wordlist> open(const QString &path, Prompter *prompter, bool *changed = nullptr);
     // The name shown for a project file: its base name less the extension.
     static QString nameFromPath(const QString &path);
 
@@ -90,8 +94,10 @@ public:
     // built from the old data and shows the new.
     std::function<void()> saved;
     bool save_failed = false; // the last save did not reach the file
-    // How much of `log` the last save that reached the file held: the log only
-    // grows, so whatever lies beyond is not in the file yet.
+    // How much of `log` the last save that reached the file held, or an
+    // opening that changed nothing (its own entry waits for the next save):
+    // the log only grows, so whatever lies beyond is not in the file yet and
+    // wants a save of its own.
     int saved_log_size = 0;
     bool log_unsaved() const { return log.size() > saved_log_size; }
     // Goes up at every save, also one that fails.
@@ -120,10 +126,15 @@ public:
     // Settings derived from the base sets.
     static VariantMap defaultVariants();
     void derive_char_classes();
-    // Upgrades a project read from a file of an older format; returns the
-    // lines for the change log that say what moved.
-    QStringList new_version_init(bool hadNotIpa = true, bool beforeToneNotations = false,
-                                 bool beforeSandhi = false);
+    // Upgrades a project read from a file of an older format: `log` holds
+    // the lines for the change log that say what moved; `changed` whether
+    // anything a save would write differs from what was read.
+    struct Upgrade {
+        QStringList log;
+        bool changed = false;
+    };
+    Upgrade new_version_init(bool hadNotIpa = true, bool beforeToneNotations = false,
+                             bool beforeSandhi = false);
     // Returns the numbers of the entries cut again because the file was
     // written before the tone notations of format version 2.
     QStringList recut_tone_notations();
@@ -152,7 +163,8 @@ public:
     // The word list's one copy of a text that many syllables hold (their
     // texts and segments): equal texts come back as one shared string.
     QString intern(const QString &text) const;
-    void refresh_all_syl();
+    // Returns whether any syllable's cut or segments moved.
+    bool refresh_all_syl();
     void change_yw_vowels(const QString &text);
     // "切分介音" turned on or off: every syllable segmented again and the
     // morphemes re-checked. The caller saves.

@@ -184,6 +184,36 @@ private slots:
                                  RowNumbersError);
     }
 
+    // More entries than a sheet has rows: refused before anything is
+    // written, with the message the window and the command line show; as
+    // many entries as rows fit. A writer of three rows stands for .xls.
+    void moreEntriesThanRows() {
+        struct ThreeRows : XlsWriter {
+            int rowLimit() const override { return 3; }
+        };
+        TestProject p;
+        p.add("1", "一", "i55");
+        p.add("2", "二", "ɚ51");
+        p.add("3", "三", "san55");
+        const QString file = out(QStringLiteral("three.xls"));
+        ThreeRows fits;
+        wordlist_export::save_excel(*p.wl, fits, file);
+        QCOMPARE(readBack(file), (QStringList{"sheet test", "test:0:0=1", "test:0:1=一", "test:0:2=i55",
+                                              "test:1:0=2", "test:1:1=二", "test:1:2=ɚ51",
+                                              "test:2:0=3", "test:2:1=三", "test:2:2=san55"}));
+        const QByteArray written = fileBytes(file);
+        p.add("4", "四", "sɿ51");
+        ThreeRows full;
+        try {
+            wordlist_export::save_excel(*p.wl, full, file);
+            QFAIL("four entries were written to three rows");
+        } catch (const TooManyRowsError &e) {
+            QCOMPARE(e.message, QStringLiteral("词表有4个条目，而这种Excel文件的一个工作表最多只有3行，未导出。"
+                                               "请导出为Excel工作簿 (*.xlsx)。"));
+        }
+        QCOMPARE(fileBytes(file), written);
+    }
+
     void memoCellsWrapInXlsx() {
         TestProject p;
         p.add("1", "水", "ʂuei214", "口语\n常用");

@@ -990,6 +990,55 @@ private slots:
         QCOMPARE(wl->get_word("2")->ipalist[1].syllables[0]->sm, QStringLiteral("0"));
     }
 
+    // Opening tells whether the file wants a save: only when the upgrade or
+    // the segmentation again changed what it holds. The opening's own log
+    // entry then waits for the next save.
+    void openingTellsWhetherItChanged_data() {
+        QTest::addColumn<QString>("source"); // a file of tests/data, or none: a project as saved
+        QTest::addColumn<QByteArray>("find");
+        QTest::addColumn<QByteArray>("replace");
+        QTest::addColumn<bool>("changed");
+        QTest::newRow("as saved") << QString() << QByteArray() << QByteArray() << false;
+        QTest::newRow("under another name") << QString() << QByteArray("\"name\":\"base\"")
+                                            << QByteArray("\"name\":\"别的\"") << false;
+        QTest::newRow("a syllable's segments cut otherwise now")
+            << QString() << QByteArray("\"sm\":\"ɕ\"") << QByteArray("\"sm\":\"x\"") << true;
+        QTest::newRow("inventory of tones out of date")
+            << QString() << QByteArray("\"sd\":[\"21\",\"55\"]") << QByteArray("\"sd\":[\"21\"]") << true;
+        QTest::newRow("character classes from before not_ipa")
+            << QString() << QByteArray("\"not_ipa\":\"@\",") << QByteArray() << true;
+        QTest::newRow("format version 2") << "sandhi-v2.cb" << QByteArray() << QByteArray() << true;
+        QTest::newRow("format version 1") << "tones-v1.cb" << QByteArray() << QByteArray() << true;
+    }
+    void openingTellsWhetherItChanged() {
+        QFETCH(QString, source);
+        QFETCH(QByteArray, find);
+        QFETCH(QByteArray, replace);
+        QFETCH(bool, changed);
+        ScriptedPrompter prompter;
+        QByteArray data;
+        if (source.isEmpty()) {
+            const QString small = path("small.cb");
+            QVERIFY(writeAll(small, smallFile()));
+            std::unique_ptr<Wordlist> wl = Wordlist::open(small, &prompter);
+            wl->path = path("base.cb");
+            wl->name = Wordlist::nameFromPath(wl->path);
+            wl->save();
+            data = readAll(wl->path);
+        } else {
+            data = readAll(QStringLiteral(JIYIN_TEST_DATA "/projectfile/") + source);
+        }
+        if (!find.isEmpty()) data = edit(data, find, replace);
+        const QString file = path("opening.cb");
+        QVERIFY(writeAll(file, data));
+        bool moved = !changed;
+        std::unique_ptr<Wordlist> wl = Wordlist::open(file, &prompter, &moved);
+        QCOMPARE(moved, changed);
+        QVERIFY(wl->log.contains(QStringLiteral("opened")));
+        QCOMPARE(wl->log_unsaved(), changed);
+        QCOMPARE(readAll(file), data);
+    }
+
     // Written before ⁰ ⁶–⁹ were normalised and the subscript digits were tone
     // characters: the entries they touch are cut again, as if typed now.
     void olderToneNotationsCutAgain() {

@@ -25,6 +25,11 @@ QByteArray bytes(const QString &path) {
     return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray("<unreadable>");
 }
 
+bool writeTo(const QString &path, const QByteArray &data) {
+    QFile f(path);
+    return f.open(QIODevice::WriteOnly) && f.write(data) == data.size();
+}
+
 // A project of two entries saved in a folder of its own.
 struct Saved {
     TestProject p;
@@ -62,10 +67,45 @@ private slots:
         QSettings::setPath(QSettings::IniFormat, QSettings::UserScope, m_dir.filePath(QStringLiteral("settings")));
     }
 
-    // Opening copies the file as it stood; "恢复备份…" writes a chosen copy
-    // elsewhere, never over the open project, and opens it in a window of
-    // its own, while the project stays as it is.
-    void openingCopiesAndRestoringMakesACopy() {
+    // Opening a project that the opening leaves as it is writes nothing,
+    // neither the file nor a copy, also when the window closes: twenty
+    // openings keep the copies of the work before them. A file of an older
+    // format is written once, in the new one, after a copy as it stood.
+    void openingWritesOnlyWhatItChanged() {
+        Saved s;
+        const QString older = s.file(QStringLiteral("较早.cb"));
+        QVERIFY(writeTo(older, bytes(QStringLiteral(JIYIN_TEST_DATA "/projectfile/sandhi-v2.cb"))));
+        const QByteArray stood = bytes(s.path), olderStood = bytes(older);
+        QByteArray upgraded;
+        for (int k = 0; k < 2; ++k) {
+            for (const QString &path : {s.path, older}) {
+                ScriptedPrompter prompter;
+                ScriptedEditors editors;
+                MainWindow w(&prompter, &editors);
+                w.open_path(path);
+                QVERIFY(w.wordlist);
+                QCOMPARE(w.wordlist->saves, quint64(path == older && k == 0 ? 1 : 0));
+                prompter.answers << QStringLiteral("确定退出");
+                QVERIFY(w.close());
+                QCOMPARE(prompter.texts(QStringLiteral("ask")), QStringList{QStringLiteral("修改已保存。是否退出？")});
+            }
+            if (k == 0) upgraded = bytes(older);
+        }
+        QCOMPARE(bytes(s.path), stood);
+        QVERIFY(!QFileInfo::exists(Backups::folder(s.path)));
+        QVERIFY(upgraded.startsWith("{\"format\":\"jiyin-wordlist\",\"version\":3,"));
+        QCOMPARE(bytes(older), upgraded);
+        const QVector<Backups::Copy> copies = Backups::list(older);
+        QCOMPARE(copies.size(), 1);
+        QCOMPARE(bytes(copies[0].path), olderStood);
+        // The entry of the opening that saved; the later one waited for a change.
+        QCOMPARE(upgraded.count("opened"), 1);
+    }
+
+    // The first save after opening copies the file as it stood; "恢复备份…"
+    // writes a chosen copy elsewhere, never over the open project, and opens
+    // it in a window of its own, while the project stays as it is.
+    void firstSaveCopiesAndRestoringMakesACopy() {
         Saved s;
         const QByteArray stood = bytes(s.path);
         ScriptedPrompter prompter;
@@ -80,9 +120,7 @@ private slots:
         QVERIFY(!w.restore_action->isEnabled());
         w.open_path(s.path);
         QVERIFY(w.restore_action->isEnabled());
-        QVector<Backups::Copy> listed = Backups::list(s.path);
-        QCOMPARE(listed.size(), 1);
-        QCOMPARE(bytes(listed[0].path), stood);
+        QVERIFY(Backups::list(s.path).isEmpty());
 
         w.master->set_left(Item(w.wordlist->get_word(QStringLiteral("1"))));
         prompter.answers << QStringLiteral("确定删除");
@@ -90,6 +128,9 @@ private slots:
             if (b->text() == QStringLiteral("删除项目")) b->click();
         QCOMPARE(w.wordlist->words.size(), 1);
         const QByteArray after = bytes(s.path);
+        QVector<Backups::Copy> listed = Backups::list(s.path);
+        QCOMPARE(listed.size(), 1);
+        QCOMPARE(bytes(listed[0].path), stood);
 
         const QString choice = item(listed[0], 2);
         const QString target = s.file(QStringLiteral("副本 𠮷.cb"));
@@ -162,6 +203,7 @@ private slots:
         };
         QVERIFY(showActive(&w));
         w.open_path(s.path);
+        w.wordlist->save(); // the first save after opening copies the file
         const QVector<Backups::Copy> listed = Backups::list(s.path);
         QCOMPARE(listed.size(), 1);
         const QString target = s.file(QStringLiteral("恢复的词表.cb"));

@@ -66,15 +66,60 @@ Array Value::toArray() const {
     return Array(a);
 }
 
+namespace {
+
+quint32 keyHash(std::string_view key) {
+    quint32 h = 2166136261u; // FNV-1a
+    for (const char c : key) h = (h ^ quint8(c)) * 16777619u;
+    return h;
+}
+
+} // namespace
+
+Object::Object(simdjson::dom::object o) : o_(o), defined_(true) {
+    const size_t n = o.size();
+    if (n > size_t(maxIndexed)) return;
+    indexed_ = true;
+    int size = 4;
+    while (size < int(n) * 2) size *= 2;
+    slots_.resize(size);
+    std::fill(slots_.begin(), slots_.end(), quint8(0));
+    const quint32 mask = quint32(size - 1);
+    for (const auto field : o) {
+        for (quint32 at = keyHash(field.key) & mask;; at = (at + 1) & mask) {
+            const quint8 taken = slots_[int(at)];
+            if (!taken) {
+                fields_.append({field.key, field.value});
+                slots_[int(at)] = quint8(fields_.size());
+                break;
+            }
+            if (fields_[taken - 1].key == field.key) {
+                repeated_ = true;
+                break;
+            }
+        }
+    }
+}
+
 Value Object::value(std::string_view key) const {
     if (!defined_) return Value();
+    if (indexed_) {
+        const quint32 mask = quint32(slots_.size() - 1);
+        for (quint32 at = keyHash(key) & mask;; at = (at + 1) & mask) {
+            const quint8 taken = slots_[int(at)];
+            if (!taken) return Value();
+            if (fields_[taken - 1].key == key) return Value(fields_[taken - 1].value);
+        }
+    }
     simdjson::dom::element e;
     if (o_.at_key(key).get(e)) return Value();
     return Value(e);
 }
 
 std::optional<std::string_view> Object::repeatedKey() const {
-    if (!defined_) return std::nullopt;
+    if (!defined_ || (indexed_ && !repeated_)) return std::nullopt;
+    // Only when there is one: the first in byte order of the keys given
+    // more than once, whatever their order in the file.
     QVarLengthArray<std::string_view, 16> keys;
     for (const auto field : o_) keys.append(field.key);
     std::sort(keys.begin(), keys.end());

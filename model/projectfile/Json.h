@@ -48,15 +48,30 @@ private:
 class Object {
 public:
     Object() = default;
-    explicit Object(simdjson::dom::object o) : o_(o), defined_(true) {}
+    // Finds the fields in one pass, noting a key given twice on the way.
+    explicit Object(simdjson::dom::object o);
     // Undefined when the key is absent.
     Value value(std::string_view key) const;
     // A key given more than once: which of them counts would be a guess.
     std::optional<std::string_view> repeatedKey() const;
 
 private:
+    struct Field {
+        std::string_view key;
+        simdjson::dom::element value;
+    };
+    // The objects of a project file have a few dozen fields at most; larger
+    // ones (no project file has them) are searched field by field instead.
+    static constexpr int maxIndexed = 64;
+
     simdjson::dom::object o_;
     bool defined_ = false;
+    bool indexed_ = false;
+    bool repeated_ = false;
+    QVarLengthArray<Field, 16> fields_;
+    // Open addressing by the hash of the key: a field's place in fields_
+    // plus one, 0 for an empty slot; a power of two in size.
+    QVarLengthArray<quint8, 32> slots_;
 };
 
 class Array {
