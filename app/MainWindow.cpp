@@ -12,12 +12,14 @@
 #include "model/ProjectFile.h"
 #include "model/Wordlist.h"
 #include "ui/Basics.h"
+#include "ui/Draft.h"
 #include "ui/Failure.h"
 #include "ui/Keyboard.h"
 #include "ui/LineDialog.h"
 #include "ui/Master.h"
 #include "ui/NumsDialog.h"
 #include "ui/QtPrompter.h"
+#include "ui/Search.h"
 #include "ui/TyzbDialog.h"
 
 #include <QApplication>
@@ -52,6 +54,7 @@ MainWindow::MainWindow(Prompter *p, Editors *e, QWidget *parent)
     ownPrompter.setMainWindow(this);
     ownEditors.setPrompter(prompter);
     resize(basics::width(800), basics::height(600));
+    basics::fit_window(this);
     centre_on_screen();
     setWindowTitle(QStringLiteral("记音"));
     setContentsMargins(0, 0, 0, 0);
@@ -211,14 +214,11 @@ void MainWindow::set_wl(std::unique_ptr<Wordlist> wl) {
     wordlist->history.changed = [this] { update_history(); };
     update_history();
     setCentralWidget(master);
+    connect(master, &Master::rightToggled, search_pane_action, &QAction::setChecked);
     master->refresh();
-    // The frame may need more room than the window had: grown at once (not
-    // when the frame would show by itself, later), the window is brought back
-    // onto the screen if it no longer fits.
-    master->show();
-    layout()->activate();
-    if (const QScreen *on = screen())
-        if (!on->availableGeometry().contains(frameGeometry())) centre_on_screen();
+    // Pages scroll inside the frame, so the window keeps its size; it only
+    // comes back within the screen should it stand outside.
+    basics::fit_window(this);
     wordlist->save();
 }
 
@@ -259,7 +259,19 @@ void MainWindow::see_last_recorded() { show_extreme(true, true, true, QStringLit
 void MainWindow::record_first() { show_extreme(true, false, false, QStringLiteral("没有未记录的词。")); }
 void MainWindow::record_last() { show_extreme(true, false, true, QStringLiteral("没有未记录的词。")); }
 
-void MainWindow::hide_show_right() { master->hide_show_right(); }
+void MainWindow::hide_show_right() {
+    master->hide_show_right();
+    // Shown: the user is about to type a search; hidden: the page takes the
+    // keys again.
+    if (master->show_right) {
+        if (auto *pane = qobject_cast<Search *>(master->right)) {
+            pane->line->setFocus(Qt::ShortcutFocusReason);
+            pane->line->selectAll();
+        }
+    } else {
+        master->focus_page();
+    }
+}
 
 namespace {
 // `w` when it is a text field with typing of its own to take back (redo:
@@ -276,41 +288,44 @@ QWidget *textFieldToTakeBack(QObject *o, bool redo) {
     return (redo ? doc->isRedoAvailable() : doc->isUndoAvailable()) ? w : nullptr;
 }
 
-QWidget *focusedTextField(bool redo) { return textFieldToTakeBack(QApplication::focusWidget(), redo); }
+bool isTextField(const QObject *o) {
+    return qobject_cast<const QLineEdit *>(o) || qobject_cast<const QTextEdit *>(o) ||
+           qobject_cast<const QPlainTextEdit *>(o);
+}
 } // namespace
 
-// A text field with the focus claims Ctrl+Z and Ctrl+Y for itself even with
-// nothing to take back, and the keys then did nothing at all (after a search,
-// the search field keeps the focus). Unless it has typing to take back, the
-// keys go to "撤销" and "重做" of the project.
+// Ctrl+Z and Ctrl+Y name the project's "撤销" and "重做". A text field takes
+// them only while the user edits the number, the gloss, a memo or a
+// morpheme's name in it (its edit open, the field enabled) and it has typing
+// of its own to take back or redo; any other text field (the search line)
+// never does.
 bool MainWindow::eventFilter(QObject *watched, QEvent *event) {
     if (event->type() != QEvent::ShortcutOverride) return false;
     auto *w = qobject_cast<QWidget *>(watched);
-    if (!w || w->window() != this) return false;
-    if (!qobject_cast<QLineEdit *>(w) && !qobject_cast<QTextEdit *>(w) && !qobject_cast<QPlainTextEdit *>(w))
-        return false;
+    if (!w || w->window() != this || !isTextField(w)) return false;
     auto *key = static_cast<QKeyEvent *>(event);
     const bool undo = key->matches(QKeySequence::Undo);
-    if (!undo && !key->matches(QKeySequence::Redo) && !(key->modifiers() == Qt::ControlModifier && key->key() == Qt::Key_Y))
+    const bool ctrlY = key->modifiers() == Qt::ControlModifier && key->key() == Qt::Key_Y;
+    if (!undo && !ctrlY && !key->matches(QKeySequence::Redo)) return false;
+    if (Draft::isField(w) && textFieldToTakeBack(w, !undo)) {
+        // The field does Ctrl+Z and Ctrl+Shift+Z itself; Ctrl+Y it does not
+        // know.
+        if (ctrlY) {
+            QMetaObject::invokeMethod(w, "redo");
+            event->accept();
+            return true;
+        }
         return false;
-    if (textFieldToTakeBack(w, !undo)) return false;
+    }
     event->ignore();
     return true;
 }
 
 void MainWindow::undo() {
-    if (QWidget *field = focusedTextField(false)) {
-        QMetaObject::invokeMethod(field, "undo");
-        return;
-    }
     if (master) master->undo();
 }
 
 void MainWindow::redo() {
-    if (QWidget *field = focusedTextField(true)) {
-        QMetaObject::invokeMethod(field, "redo");
-        return;
-    }
     if (master) master->redo();
 }
 
@@ -621,6 +636,10 @@ QString MainWindow::help_text() {
 void MainWindow::closeEvent(QCloseEvent *event) {
     if (!wordlist) {
         event->accept();
+        return;
+    }
+    if (master && !master->may_leave()) {
+        event->ignore();
         return;
     }
     const QString text = wordlist->save_failed ? QStringLiteral("有修改未能保存。是否退出？")

@@ -55,7 +55,8 @@ public:
     void hide_show_right();
     void mp();
 
-    // "撤销" and "重做"; a text field with the focus takes them for its text.
+    // "撤销" and "重做" of the project (a field being edited keeps its own
+    // Ctrl+Z and Ctrl+Y: see eventFilter()).
     void undo();
     void redo();
 
