@@ -24,6 +24,7 @@
 
 #include <QApplication>
 #include <QCloseEvent>
+#include <QShowEvent>
 #include <QLineEdit>
 #include <QTextDocument>
 #include <QTextEdit>
@@ -53,7 +54,9 @@ MainWindow::MainWindow(Prompter *p, Editors *e, QWidget *parent)
       editors(e ? e : &ownEditors) {
     ownPrompter.setMainWindow(this);
     ownEditors.setPrompter(prompter);
-    resize(basics::width(800), basics::height(600));
+    // As tall as the screen allows: the pages were drawn for a window of
+    // most of the design desktop's height.
+    resize(basics::width(800), basics::height(720));
     basics::fit_window(this);
     centre_on_screen();
     setWindowTitle(QStringLiteral("记音"));
@@ -631,6 +634,11 @@ QString MainWindow::help_text() {
                "\n"
                "对本程序有疑问或可以联系") +
            kSupport + QStringLiteral("，邮件主题请标明“【记音程序相关】”。谢谢！\n");
+}
+
+void MainWindow::showEvent(QShowEvent *event) {
+    QMainWindow::showEvent(event);
+    if (!event->spontaneous()) basics::fit_window(this);
 }
 
 void MainWindow::closeEvent(QCloseEvent *event) {

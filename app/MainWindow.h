@@ -91,6 +91,8 @@ public:
 
 protected:
     void closeEvent(QCloseEvent *event) override;
+    // Once shown, with the window manager's frame: back within the screen.
+    void showEvent(QShowEvent *event) override;
     bool eventFilter(QObject *watched, QEvent *event) override;
 
 private:

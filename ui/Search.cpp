@@ -63,7 +63,12 @@ ResultList *display_search(Master &master, const QString &text) {
     for (int k : found.morphemes) rows::addMorphemeRows(master, list, wl->morphemes.value(k), mo, 10);
     rows::EntryRow eo;
     eo.search = text;
-    for (Num *num : found.entries) rows::addEntryRow(master, list, wl->words.value(num), eo, 10);
+    for (Num *num : found.entries) {
+        // Entries found by a syllable show it red.
+        rows::EntryRow o = eo;
+        if (auto heard = found.syllables.constFind(num); heard != found.syllables.cend()) o.red = *heard;
+        rows::addEntryRow(master, list, wl->words.value(num), o, 10);
+    }
     if (list->rowCount() == 0) {
         QLabel *none = rows::noResult(12);
         none->setAlignment(Qt::AlignHCenter);
