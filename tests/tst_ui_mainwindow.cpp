@@ -122,16 +122,22 @@ private slots:
         QVERIFY2((frame.center() - centre).manhattanLength() <= 4,
                  qPrintable(QStringLiteral("window %1,%2 %3x%4").arg(frame.x()).arg(frame.y())
                                 .arg(frame.width()).arg(frame.height())));
-        QCOMPARE(w.size(), QSize(basics::width(800), basics::height(600)));
-
-        // Put at the bottom of the screen, then grown by a frame that needs
-        // more room: brought back whole onto the screen.
+        // As tall as the screen lets it be, never larger than the screen.
         const QRect room = w.screen()->availableGeometry();
+        QVERIFY(room.contains(frame));
+        QCOMPARE(w.width(), std::min(basics::width(800), room.width()));
+        const int frameHeight = frame.height() - w.height();
+        QCOMPARE(w.height(), std::min(basics::height(720), room.height() - frameHeight));
+
+        // A project's pages scroll inside the window: it keeps its size
+        // and stays on the screen.
+        w.resize(500, 400);
         w.move(w.x(), room.bottom() - w.frameGeometry().height() + 1);
         TestProject p;
-        const int before = w.height();
+        p.add("1", "天", "tʰiɛn55 ti35 ɕia51 tʰai55 pʰiŋ35 ʂʐ51 tɕiɛ55");
         w.set_wl(std::move(p.wl));
-        QVERIFY(w.height() > before);
+        w.master->set_left(Item(w.wordlist->get_word("1")));
+        QCOMPARE(w.size(), QSize(500, 400));
         QVERIFY(room.contains(w.frameGeometry()));
     }
 

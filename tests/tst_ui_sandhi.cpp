@@ -59,7 +59,7 @@ struct Window {
         a->trigger();
     }
     QGridLayout *grid() const {
-        auto *scroll = w.master->leftWidget->findChild<QScrollArea *>();
+        auto *scroll = w.master->leftWidget->findChild<QScrollArea *>(QStringLiteral("sandhi"));
         return scroll && scroll->widget() ? qobject_cast<QGridLayout *>(scroll->widget()->layout()) : nullptr;
     }
     ClickLabel *example(const QString &text) const {
@@ -184,7 +184,7 @@ private slots:
         QVERIFY(QTest::qWaitForWindowExposed(&x.w));
         x.showTable();
         QApplication::processEvents();
-        auto *scroll = x.w.master->leftWidget->findChild<QScrollArea *>();
+        auto *scroll = x.w.master->leftWidget->findChild<QScrollArea *>(QStringLiteral("sandhi"));
         QVERIFY(scroll);
         QTRY_VERIFY(scroll->horizontalScrollBar()->maximum() > 0);
         const QRect room = x.w.screen()->availableGeometry();

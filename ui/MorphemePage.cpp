@@ -63,6 +63,7 @@ QWidget *homophones(Master &master, Morpheme *m) {
     }
     ResultList *list = rows::show_list(master, wl, results, nullptr, focus);
     // At least as wide as the design asks, wider where its rows need it.
+    list->setObjectName(QStringLiteral("homophones"));
     list->setWidthToRows(true, basics::width(375));
     list->setFixedHeight(basics::height(422, false));
     lyt->addWidget(list, 0, Qt::AlignHCenter);
@@ -126,6 +127,7 @@ QWidget *show_left_left(Master &master, Morpheme *m) {
     mo.red = true;
     mo.title = false;
     rows::addMorphemeRows(master, members, m, mo, 0);
+    members->setObjectName(QStringLiteral("members"));
     members->setWidthToRows(true, basics::width(375));
     members->setFixedHeight(basics::height(365, false));
     lyt->addWidget(members, 0, Qt::AlignHCenter);

@@ -100,6 +100,7 @@ QWidget *show_left(Master &master) {
     about->setWordWrap(true);
     v->addWidget(about);
     auto *scroll = new QScrollArea(page);
+    scroll->setObjectName(QStringLiteral("sandhi"));
     scroll->setWidgetResizable(true);
     scroll->setWidget(grid(master, table));
     scroll->setMinimumHeight(basics::height(500, false));
