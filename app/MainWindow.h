@@ -79,6 +79,9 @@ public:
     // the user says, never over the project itself, and opened in a window
     // of its own (one project per window).
     void restore_backup();
+    // A project that could not be opened, whose copies "恢复备份…" offers
+    // while no project is open.
+    QString damaged;
     // Starts the program on a project file; false when it could not start.
     std::function<bool(const QString &path)> open_window;
 
