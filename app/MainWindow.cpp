@@ -65,9 +65,10 @@ MainWindow::MainWindow(Prompter *p, Editors *e, QWidget *parent)
       editors(e ? e : &ownEditors) {
     ownPrompter.setMainWindow(this);
     ownEditors.setPrompter(prompter);
-    // As tall as the screen allows: the pages were drawn for a window of
-    // most of the design desktop's height.
-    resize(basics::width(800), basics::height(720));
+    // As tall as the screen allows (the pages were drawn for a window of
+    // most of the design desktop's height), and on a laptop's screen as wide:
+    // the pages scroll inside a window narrower than they are.
+    resize(std::max(basics::width(800), std::min(1280, basics::room(this).width())), basics::height(720));
     basics::fit_window(this);
     centre_on_screen();
     setWindowTitle(QStringLiteral("记音"));

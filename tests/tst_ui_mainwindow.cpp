@@ -125,7 +125,7 @@ private slots:
         // As tall as the screen lets it be, never larger than the screen.
         const QRect room = w.screen()->availableGeometry();
         QVERIFY(room.contains(frame));
-        QCOMPARE(w.width(), std::min(basics::width(800), room.width()));
+        QCOMPARE(w.width(), std::min(std::max(basics::width(800), std::min(1280, room.width())), room.width()));
         const int frameHeight = frame.height() - w.height();
         QCOMPARE(w.height(), std::min(basics::height(720), room.height() - frameHeight));
 

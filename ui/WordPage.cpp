@@ -16,12 +16,15 @@
 #include "ui/ResultList.h"
 #include "ui/Rows.h"
 
+#include <QEvent>
 #include <QGridLayout>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QScrollArea>
 #include <QSplitter>
+#include <QStyle>
 #include <QTabBar>
 #include <QTabWidget>
 #include <QVBoxLayout>
@@ -238,6 +241,39 @@ QWidget *contrastKind(Master &master, Word *word, int i, int j, int ht, Contrast
     return tabs;
 }
 
+// Holds the syllable columns of a variant: as tall as they are, scrolling
+// sideways when they are wider than the page, so that the number, the gloss
+// and their buttons above stay in view.
+class Sideways : public QScrollArea {
+public:
+    explicit Sideways(QWidget *inner) {
+        setFrameShape(QFrame::NoFrame);
+        setWidgetResizable(true);
+        setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+        setWidget(inner);
+        // The columns grow when a tab of theirs is first built.
+        inner->installEventFilter(this);
+    }
+    QSize sizeHint() const override {
+        return QSize(widget()->sizeHint().width(), height(widget()->sizeHint().height()));
+    }
+    QSize minimumSizeHint() const override {
+        return QSize(std::min(widget()->minimumSizeHint().width(), 100), height(widget()->minimumSizeHint().height()));
+    }
+
+protected:
+    bool eventFilter(QObject *o, QEvent *e) override {
+        if (o == widget() && e->type() == QEvent::LayoutRequest) updateGeometry();
+        return QScrollArea::eventFilter(o, e);
+    }
+
+private:
+    int height(int inner) const {
+        return std::max(inner, widget()->minimumSizeHint().height()) +
+               style()->pixelMetric(QStyle::PM_ScrollBarExtent, nullptr, this);
+    }
+};
+
 } // namespace
 
 QString tab_title(const QString &text) {
@@ -328,7 +364,7 @@ QWidget *show_tab(Master &master, Word *word, int i, int mpHeight, int sameHeigh
     int tallest = 0;
     for (QWidget *h : qAsConst(headings)) tallest = std::max(tallest, h->sizeHint().height());
     for (QWidget *h : qAsConst(headings)) h->setFixedHeight(tallest);
-    return tab;
+    return new Sideways(tab);
 }
 
 std::function<void()> new_m_func(Master &master, Word *word, int i, int j) {
