@@ -1,5 +1,6 @@
 #include "Fixtures.h"
 #include "app/MainWindow.h"
+#include "ui/Failure.h"
 #include "support/ScriptedEditors.h"
 #include "support/ModalDriver.h"
 #include "ui/Basics.h"
@@ -125,7 +126,9 @@ private slots:
         // As tall as the screen lets it be, never larger than the screen.
         const QRect room = w.screen()->availableGeometry();
         QVERIFY(room.contains(frame));
-        QCOMPARE(w.width(), std::min(std::max(basics::width(800), std::min(1280, room.width())), room.width()));
+        const int frameWidth = frame.width() - w.width();
+        QCOMPARE(w.width(),
+                 std::min(std::max(basics::width(800), std::min(1280, room.width())), room.width() - frameWidth));
         const int frameHeight = frame.height() - w.height();
         QCOMPARE(w.height(), std::min(basics::height(720), room.height() - frameHeight));
 
@@ -313,12 +316,17 @@ private slots:
 
     void helpText() {
         const QStringList lines = MainWindow::help_text().split('\n');
-        QCOMPARE(lines.size(), 13); // twelve lines and the final line break
         QCOMPARE(lines[3], QStringLiteral("    -Ctrl+J记音/修改记音"));
         QCOMPARE(lines[9], QStringLiteral("    -↑/↓查看上/下个"));
-        QVERIFY(lines[11].startsWith(QStringLiteral("对本程序有疑问或可以联系")));
-        QVERIFY(lines[11].endsWith(QStringLiteral("，邮件主题请标明“【记音程序相关】”。谢谢！")));
-        QVERIFY(lines[12].isEmpty());
+        QVERIFY(lines.last().isEmpty()); // the final line break
+        // The support address only where the program was built with a real one.
+        if (support_address().isEmpty()) {
+            QCOMPARE(lines.size(), 11);
+        } else {
+            QCOMPARE(lines.size(), 13);
+            QVERIFY(lines[11].startsWith(QStringLiteral("对本程序有疑问或可以联系")));
+            QVERIFY(lines[11].endsWith(QStringLiteral("，邮件主题请标明“【记音程序相关】”。谢谢！")));
+        }
     }
 
     void mergeSettingsLoop() {
