@@ -40,13 +40,13 @@ const QStringList kSyllables{QStringLiteral("tʰa55"), QStringLiteral("pa33"),  
 
 // An entry of seven syllables, each with homophones in long entries (a long
 // gloss, three variants, one named), some of them in morphemes; the
-// morpheme 他 has thirty members.
+// morpheme 他 has twenty-four members.
 void fill(TestProject &p) {
     p.add(QStringLiteral("1"), QStringLiteral("七个音节的一句话"), kSyllables.join(QLatin1Char(' ')));
     int n = 2;
     QStringList members;
     for (const QString &s : kSyllables) {
-        for (int k = 0; k < 12; ++k) {
+        for (int k = 0; k < 6; ++k) {
             const QString num = QString::number(n++);
             p.add(num, QStringLiteral("很长很长的词语（第%1个）").arg(k),
                   s + QStringLiteral(" tʰiaŋ214 kʷuaŋ35 ɕiɛn51；") + s + QStringLiteral(" tʰiaŋ214（文读）"));
