@@ -3,7 +3,9 @@
 #include <QWidget>
 #include <algorithm>
 
-FlowLayout::FlowLayout(QWidget *parent, int spacing) : QLayout(parent), gap_(spacing) {}
+FlowLayout::FlowLayout(QWidget *parent, int spacing) : QLayout(parent) { setSpacing(spacing); }
+
+int FlowLayout::gap() const { return std::max(0, spacing()); }
 
 FlowLayout::~FlowLayout() {
     while (QLayoutItem *item = takeAt(0)) delete item;
@@ -29,7 +31,7 @@ QSize FlowLayout::sizeHint() const {
     for (QLayoutItem *item : items_) {
         if (item->isEmpty()) continue;
         const QSize s = item->sizeHint();
-        w += s.width() + (shown++ ? gap_ : 0);
+        w += s.width() + (shown++ ? gap() : 0);
         h = std::max(h, s.height());
     }
     return QSize(w + m.left() + m.right(), h + m.top() + m.bottom());
@@ -52,11 +54,11 @@ int FlowLayout::place(const QRect &rect, bool apply) const {
         const QSize s = item->sizeHint();
         if (x > area.x() && x + s.width() > area.right() + 1) {
             x = area.x();
-            y += lineHeight + gap_;
+            y += lineHeight + gap();
             lineHeight = 0;
         }
         if (apply) item->setGeometry(QRect(QPoint(x, y), s));
-        x += s.width() + gap_;
+        x += s.width() + gap();
         lineHeight = std::max(lineHeight, s.height());
     }
     return y + lineHeight - rect.y() + m.bottom();

@@ -31,6 +31,6 @@ private:
     // returns the height used.
     int place(const QRect &rect, bool apply) const;
 
+    int gap() const; // between items and lines
     QList<QLayoutItem *> items_;
-    int gap_;
 };

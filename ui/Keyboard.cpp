@@ -277,10 +277,17 @@ Keyboard::Keyboard(Wordlist *wl, const QString &old, bool check, QWidget *parent
     auto *flow = new FlowLayout(flowHolder);
     flow->setContentsMargins(0, 0, 0, 0);
     keysLayout->addWidget(flowHolder);
-    auto addPanel = [flow](const QString &title, QGridLayout *grid) {
+    // How much of the current line the panels so far take, as the flow
+    // will place them.
+    int lineUsed = 0;
+    auto addPanel = [flow, &lineUsed, keysRoom](const QString &title, QGridLayout *grid) {
         auto *w = new QWidget;
         w->setLayout(panel(title, grid));
         flow->addWidget(w);
+        const int width = w->sizeHint().width();
+        lineUsed = lineUsed > 0 && lineUsed + flow->spacing() + width <= keysRoom
+                       ? lineUsed + flow->spacing() + width
+                       : width;
     };
 
     QGridLayout *others = keyGrid(5);
@@ -311,6 +318,11 @@ Keyboard::Keyboard(Wordlist *wl, const QString &old, bool check, QWidget *parent
     // with many tones goes on in further panels, each within the width.
     QGridLayout *supra = keyGrid(5);
     QString supraTitle = QStringLiteral("超音段成分");
+    // The first of these panels takes what is left of the line, so that the
+    // digits and the first tones stand beside the diacritics, in view; the
+    // rest goes on below.
+    int room = keysRoom - lineUsed - flow->spacing() - 20;
+    if (room < 5 * basics::width(27)) room = panelRoom;
     int k = 0, column = 0, panelWidth = 0, columnWidth = 0;
     auto supraKey = [&](const QString &text, const QString &up) {
         const int w = up.isEmpty() ? 27 : 16 * int(text.toUcs4().size()) + 11;
@@ -318,7 +330,8 @@ Keyboard::Keyboard(Wordlist *wl, const QString &old, bool check, QWidget *parent
             // A new column: it must fit beside the ones before.
             panelWidth += columnWidth;
             columnWidth = 0;
-            if (column > 0 && panelWidth + basics::width(w) > panelRoom) {
+            if (column > 0 && panelWidth + basics::width(w) > room) {
+                room = panelRoom;
                 addPanel(supraTitle, supra);
                 supra = keyGrid(5);
                 supraTitle = QStringLiteral("声调");
