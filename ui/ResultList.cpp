@@ -83,7 +83,9 @@ QSize ResultList::minimumSizeHint() const {
 QSize ResultList::sizeHint() const {
     QSize s = QScrollArea::sizeHint();
     if (widthToRows_) s.setWidth(std::max(s.width(), rowsWidth()));
-    return s;
+    // A list of fixed height asks for no more: a tab widget holding it
+    // would otherwise leave a band empty below it.
+    return s.boundedTo(maximumSize());
 }
 
 QWidget *ResultList::row(int k) { return build(rows_[k]); }
