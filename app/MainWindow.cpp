@@ -11,6 +11,7 @@
 #include "model/Backups.h"
 #include "model/ProjectFile.h"
 #include "model/Wordlist.h"
+#include "report/SoundReport.h"
 #include "ui/Basics.h"
 #include "ui/Draft.h"
 #include "ui/Failure.h"
@@ -36,6 +37,8 @@
 #include <QMenuBar>
 #include <QMessageBox>
 #include <QPlainTextEdit>
+#include <QPrintDialog>
+#include <QPrinter>
 #include <QProcess>
 #include <QScreen>
 #include <QTextCursor>
@@ -95,6 +98,10 @@ MainWindow::MainWindow(Prompter *p, Editors *e, QWidget *parent)
     export_action->setEnabled(false);
     cldf_action->setEnabled(false);
     restore_action->setEnabled(false);
+    print_setup = [this](QPrinter &printer) {
+        QPrintDialog dialog(&printer, this);
+        return dialog.exec() == QDialog::Accepted;
+    };
     open_window = [](const QString &path) {
         return QProcess::startDetached(QCoreApplication::applicationFilePath(), {path});
     };
@@ -131,6 +138,9 @@ MainWindow::MainWindow(Prompter *p, Editors *e, QWidget *parent)
     action(syllabary_menu, QStringLiteral("导出同音字表"), nullptr, &MainWindow::save_tyzb);
     action(syllabary_menu, QStringLiteral("连读变调"), nullptr, &MainWindow::sandhi_f);
     action(syllabary_menu, QStringLiteral("导出连读变调表"), nullptr, &MainWindow::save_sandhi);
+    action(syllabary_menu, QStringLiteral("音系"), nullptr, &MainWindow::sound_system_f);
+    action(syllabary_menu, QStringLiteral("导出音系报告…"), nullptr, &MainWindow::save_report);
+    action(syllabary_menu, QStringLiteral("打印…"), nullptr, &MainWindow::print_report);
 
     log_menu = bar->addMenu(QStringLiteral("日志 (&L)"));
     action(log_menu, QStringLiteral("查看日志"), nullptr, &MainWindow::see_log);
@@ -233,9 +243,9 @@ void MainWindow::set_wl(std::unique_ptr<Wordlist> wl) {
         for (QAction *a : menu->actions()) a->setEnabled(true);
     }
     see_mp->setCheckable(true);
-    see_mp->setChecked(wordlist->see_mp);
+    see_mp->setChecked(wordlist->settings.see_mp);
     cut_medials->setCheckable(true);
-    cut_medials->setChecked(wordlist->cut_medials);
+    cut_medials->setChecked(wordlist->settings.cut_medials);
     edit_menu->setEnabled(true);
     wordlist->history.changed = [this] { update_history(); };
     update_history();
@@ -361,54 +371,54 @@ void MainWindow::update_history() {
     undo_action->setText(h.canUndo() ? QStringLiteral("撤销 ") + h.undoStep().name : QStringLiteral("撤销"));
     redo_action->setEnabled(h.canRedo());
     redo_action->setText(h.canRedo() ? QStringLiteral("重做 ") + h.redoStep().name : QStringLiteral("重做"));
-    see_mp->setChecked(wordlist->see_mp);
-    cut_medials->setChecked(wordlist->cut_medials);
+    see_mp->setChecked(wordlist->settings.see_mp);
+    cut_medials->setChecked(wordlist->settings.cut_medials);
 }
 
 void MainWindow::mp() {
     History::Command command(wordlist->history, QStringLiteral("查看词时的最小对立"));
-    wordlist->see_mp = !wordlist->see_mp;
-    see_mp->setChecked(wordlist->see_mp);
+    wordlist->settings.see_mp = !wordlist->settings.see_mp;
+    see_mp->setChecked(wordlist->settings.see_mp);
     wordlist->save();
 }
 
 void MainWindow::as_vowels() {
-    edit_letters(QStringLiteral("切分到韵母的辅音"), &Wordlist::as_vowels, &Wordlist::change_as_vowels);
+    edit_letters(QStringLiteral("切分到韵母的辅音"), &Settings::as_vowels, &Wordlist::change_as_vowels);
 }
 
 void MainWindow::yw_vowels() {
-    edit_letters(QStringLiteral("切分到韵尾的元音"), &Wordlist::yw_vowels, &Wordlist::change_yw_vowels);
+    edit_letters(QStringLiteral("切分到韵尾的元音"), &Settings::yw_vowels, &Wordlist::change_yw_vowels);
 }
 
 void MainWindow::medials() {
-    edit_letters(QStringLiteral("切分到介音的元音"), &Wordlist::medials, &Wordlist::change_medials);
+    edit_letters(QStringLiteral("切分到介音的元音"), &Settings::medials, &Wordlist::change_medials);
 }
 
-void MainWindow::edit_letters(const QString &name, QString Wordlist::*letters,
+void MainWindow::edit_letters(const QString &name, QString Settings::*letters,
                               void (Wordlist::*change)(const QString &)) {
     History::Command command(wordlist->history, name);
-    const std::optional<QString> t = edit_text(wordlist.get()->*letters);
-    if (!t || *t == wordlist.get()->*letters) return;
+    const std::optional<QString> t = edit_text(wordlist->settings.*letters);
+    if (!t || *t == wordlist->settings.*letters) return;
     (wordlist.get()->*change)(*t);
     wordlist->save();
 }
 
 void MainWindow::toggle_cut_medials() {
     History::Command command(wordlist->history, QStringLiteral("切分介音"));
-    wordlist->change_cut_medials(!wordlist->cut_medials);
-    cut_medials->setChecked(wordlist->cut_medials);
+    wordlist->change_cut_medials(!wordlist->settings.cut_medials);
+    cut_medials->setChecked(wordlist->settings.cut_medials);
     wordlist->save();
 }
 
 void MainWindow::merge_sy() {
     History::Command command(wordlist->history, QStringLiteral("声韵母归并"));
     prompter->info(QStringLiteral("还没有写完UI，但可以仿照着直接改。注意使用半角逗号、引号。"));
-    const VariantMap remembered = wordlist->variants;
+    const VariantMap remembered = wordlist->settings.variants;
     QString text = Wordlist::variants_text(remembered);
     for (;;) {
         const std::optional<QString> edited = edit_text(text);
         if (!edited) {
-            wordlist->variants = remembered;
+            wordlist->settings.variants = remembered;
             return;
         }
         text = *edited;
@@ -419,7 +429,7 @@ void MainWindow::merge_sy() {
                 prompter->warn(QStringLiteral("错误！"));
                 continue;
             }
-            if (*read == wordlist->variants) return; // unchanged: nothing to save
+            if (*read == wordlist->settings.variants) return; // unchanged: nothing to save
             if (!wordlist->change_variants(text).value_or(false)) {
                 prompter->warn(QStringLiteral("有相同音值的片段并入了不同的声韵母（或有空片段）！"));
                 continue;
@@ -459,7 +469,7 @@ void MainWindow::load_file() {
     try {
         const std::optional<Columns> columns = editors->columns(true, true);
         if (!columns) return;
-        wordlist_import::load(*wordlist, path, *columns);
+        if (wordlist_import::load(*wordlist, path, *columns)) wordlist->save();
     } catch (const SaveError &) {
         // The import is complete in memory and its summary shown; a save that
         // did not reach the file has its own report.
@@ -525,6 +535,44 @@ void MainWindow::save_tyzb() {
 }
 
 void MainWindow::sandhi_f() { master->set_left(Item::sandhi()); }
+
+void MainWindow::sound_system_f() { master->set_left(Item::sound_system()); }
+
+void MainWindow::save_report() {
+    if (wordlist->sd.isEmpty()) {
+        prompter->warn(QStringLiteral("没有可以导出的记音。"));
+        return;
+    }
+    QString path = prompter->saveFileName(Prompter::Parent::MainWindow, QStringLiteral("导出音系报告"),
+                                          QStringLiteral("."), QStringLiteral("PDF文件 (*.pdf)"));
+    if (path.isEmpty()) return;
+    if (QFileInfo(path).suffix().toLower() != QLatin1String("pdf")) path += QStringLiteral(".pdf");
+    try {
+        sound_report::save_pdf(*wordlist, path);
+        prompter->warn(QStringLiteral("导出成功！"), Prompter::Parent::MainWindow);
+    } catch (const ExportAccessDenied &e) {
+        prompter->warn(e.advice(), Prompter::Parent::MainWindow);
+    } catch (...) {
+        report_failure(QStringLiteral("MainWindow.save_report"));
+    }
+}
+
+void MainWindow::print_report() {
+    if (wordlist->sd.isEmpty()) {
+        prompter->warn(QStringLiteral("没有可以打印的记音。"));
+        return;
+    }
+    QPrinter printer(QPrinter::HighResolution);
+    printer.setPageSize(QPageSize(QPageSize::A4));
+    printer.setPageMargins(QMarginsF(15, 15, 15, 12), QPageLayout::Millimeter);
+    printer.setDocName(wordlist->name + QStringLiteral("音系"));
+    if (!print_setup || !print_setup(printer)) return;
+    try {
+        sound_report::paint(*wordlist, printer);
+    } catch (...) {
+        report_failure(QStringLiteral("MainWindow.print_report"));
+    }
+}
 
 void MainWindow::save_sandhi() {
     if (SandhiTable(*wordlist).isEmpty()) {

@@ -11,10 +11,12 @@
 
 class QAction;
 class QMenu;
+class QPrinter;
 class Master;
 class Prompter;
 class Tongyinzibiao;
 class Wordlist;
+struct Settings;
 
 // The one main window: menus for every feature, and once a word list is set,
 // the navigation frame as its central widget.
@@ -75,6 +77,15 @@ public:
     // own and as a workbook.
     void sandhi_f();
     void save_sandhi();
+    // "音系": the initials, finals and tones at a glance; "导出音系报告…"
+    // writes them with the homophone syllabary as a PDF file, "打印…" prints
+    // the same.
+    void sound_system_f();
+    void save_report();
+    void print_report();
+    // Sets up the printer for "打印…": false when the user cancelled. The
+    // system's print dialog unless a test sets another.
+    std::function<bool(QPrinter &printer)> print_setup;
     // "恢复备份…": a copy of the project chosen by its time is written where
     // the user says, never over the project itself, and opened in a window
     // of its own (one project per window).
@@ -115,7 +126,7 @@ private:
     std::optional<QString> edit_text(const QString &text);
     // A setting of letters (as_vowels, yw_vowels, medials) edited as the
     // command `name`, applied through `change` and saved when it changed.
-    void edit_letters(const QString &name, QString Wordlist::*letters, void (Wordlist::*change)(const QString &));
+    void edit_letters(const QString &name, QString Settings::*letters, void (Wordlist::*change)(const QString &));
     QtPrompter ownPrompter;
     QtEditors ownEditors;
 

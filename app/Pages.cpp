@@ -4,6 +4,7 @@
 #include "ui/MorphemePage.h"
 #include "ui/NumPage.h"
 #include "ui/SandhiPage.h"
+#include "ui/SoundSystemPage.h"
 #include "ui/Search.h"
 #include "ui/SyllablePage.h"
 #include "ui/TyzbPage.h"
@@ -18,6 +19,7 @@ PageBuilders page_builders() {
     b.syllable = [](Master &m, Syllable *s) { return syllable_page::show_left_syl(m, s); };
     b.tyzb = [](Master &m, Tongyinzibiao &t) -> QWidget * { return tyzb_page::show_left(m, t); };
     b.sandhi = [](Master &m) { return sandhi_page::show_left(m); };
+    b.sound_system = [](Master &m) { return sound_system_page::show_left(m); };
     b.bottom = [](Master &m, const Item &it, Num *reference, Memo memo) {
         return new BottomButtons(m, it, reference, memo);
     };

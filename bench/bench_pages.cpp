@@ -5,7 +5,6 @@
 #include "app/Pages.h"
 #include "model/History.h"
 #include "model/Morpheme.h"
-#include "model/ProjectFile.h"
 #include "model/Syllable.h"
 #include "model/Wordlist.h"
 #include "ui/Basics.h"
@@ -50,12 +49,12 @@ void bench_pages(Wordlist &wl, const Options &o) {
         QApplication::processEvents();
         dropOld();
     };
-    const bool seeMp = wl.see_mp;
-    wl.see_mp = false;
+    const bool seeMp = wl.settings.see_mp;
+    wl.settings.see_mp = false;
     report("pages.word", measure(o.runs, afterSave, [&] { showPainted(master, Item(busiest)); }));
-    wl.see_mp = true;
+    wl.settings.see_mp = true;
     report("pages.word_mp", measure(o.runs, afterSave, [&] { showPainted(master, Item(busiest)); }));
-    wl.see_mp = seeMp;
+    wl.settings.see_mp = seeMp;
 
     // The search pane, rebuilt after every page the frame shows, for the
     // gloss character with the most results; then a new-entry page with its
@@ -115,17 +114,19 @@ void bench_pages(Wordlist &wl, const Options &o) {
                showPainted(master, Item(t));
            }));
 
+    // The sound system: the charts of initials and finals and the tones,
+    // every segment with its count and examples.
+    report("pages.soundsystem", measure(o.runs, afterSave, [&] { showPainted(master, Item::sound_system()); }));
+
     // Undo and redo in turn of one command made on the page of the busiest
-    // entry: the state read back, the save, and the page rebuilt and painted.
-    // Last: the word list's objects are new ones afterwards.
+    // entry: the changed values put back, the save, and the page rebuilt and
+    // painted.
     master.set_left(Item(busiest));
     {
         History::Command command(wl.history, QStringLiteral("修改汉语"));
         busiest->change_gloss(busiest->gloss + QStringLiteral("又"));
         wl.save();
     }
-    // What every step but the newest keeps: the state compressed.
-    count("undo.step.size", double(qCompress(ProjectFile::serialize(wl), 1).size()) / 1024.0, "KiB");
     bool back = true;
     report("undo", measure(o.runs, dropOld, [&] {
                if (back) master.undo();

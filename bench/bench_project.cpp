@@ -10,6 +10,7 @@
 #include "model/ProjectFile.h"
 #include "model/Syllable.h"
 #include "model/Wordlist.h"
+#include "report/SoundReport.h"
 
 #include <QDir>
 #include <QFile>
@@ -163,6 +164,16 @@ int run_benchmark(const Options &o) {
                    made = true;
                }));
         undoLast();
+        // A hundred commands kept for undo: what the history holds of them
+        // and of the project it tells changes apart against.
+        for (int k = 0; k < History::kept; ++k) {
+            History::Command command(wl->history, QStringLiteral("修改汉语"));
+            Word *w = wl->words.at(k % wl->words.size()).second;
+            w->change_gloss(w->gloss + QStringLiteral("又"));
+        }
+        count("undo.memory", double(wl->history.bytes()) / (1024.0 * 1024.0), "MB");
+        while (wl->history.canUndo()) wl->history.undo();
+        wl->save();
     } else {
         open();
     }
@@ -194,6 +205,10 @@ int run_benchmark(const Options &o) {
                syllabary_export::save_excel(t, syllabaryXlsx);
            }));
     count("export.syllabary.xlsx.size", QFileInfo(syllabaryXlsx).size() / 1024.0, "KiB");
+    // The sound-system report with the homophone syllabary, as a PDF file.
+    const QString soundReport = dir + QStringLiteral("/report.pdf");
+    report("export.report", measure(o.runs, [&] { sound_report::save_pdf(*wl, soundReport); }));
+    count("export.report.size", QFileInfo(soundReport).size() / 1024.0, "KiB");
 
     int made = 0;
     report("create", measure(o.fastRuns, [&] {

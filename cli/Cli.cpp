@@ -15,10 +15,12 @@
 #include "model/ProjectFile.h"
 #include "model/Syllable.h"
 #include "model/Wordlist.h"
+#include "report/SoundReport.h"
 
 #include <QElapsedTimer>
 #include <QFile>
 #include <QFileInfo>
+#include <QGuiApplication>
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
@@ -100,6 +102,13 @@ const QVector<Command> &commands() {
          QStringLiteral("[--json]"),
          QStringLiteral("连读变调表，如同“连读变调”：相邻两个音节至少一个带变调时，按前字、后字的单字调分格，\n"
                         "每行一个变调式：前字调+后字调、变调式、次数、至多三个例词（编号和汉语），次数多的在前。")},
+        {QStringLiteral("report"),
+         {QStringLiteral("PROJECT.cb"), QStringLiteral("OUT.pdf")},
+         {},
+         {},
+         QStringLiteral("[--json]"),
+         QStringLiteral("音系报告，如同“导出音系报告…”：声母表、韵母表、声调表（各有音节数和例字）和同音字表，\n"
+                        "A4大小的PDF文件，页脚有词表名、日期和页码。")},
         {QStringLiteral("check"),
          {QStringLiteral("PROJECT.cb")},
          {},
@@ -312,6 +321,7 @@ int runImport(const Command &command, Run &run) {
         ImportProgress shown;
         if (isatty(fileno(run.err))) shown = std::ref(progress);
         summary = wordlist_import::load(*wl, list, columns, shown);
+        if (summary) wl->save();
     } catch (const ImportError &e) {
         line(run.err, QStringLiteral("无法导入%1：%2").arg(list, QString::fromStdString(e.what())));
         return drop();
@@ -530,6 +540,25 @@ int runSandhi(const Command &, Run &run) {
                       plain);
 }
 
+int runReport(const Command &command, Run &run) {
+    const QString out = run.args.positionals[1];
+    if (!out.endsWith(QStringLiteral(".pdf"), Qt::CaseInsensitive))
+        return run.usage(command, QStringLiteral("音系报告只能导出为.pdf文件，而不是%1").arg(out));
+    // Fonts and text layout need the application of Qt Gui (main makes one
+    // for this command, on no screen).
+    if (!qobject_cast<QGuiApplication *>(QCoreApplication::instance()))
+        return run.refuse(QStringLiteral("无法排版音系报告：没有图形环境。"));
+    const std::unique_ptr<Wordlist> wl = run.open(run.args.positionals[0]);
+    if (!wl) return Refused;
+    if (wl->sd.isEmpty()) return run.refuse(QStringLiteral("没有可以导出的记音。"));
+    try {
+        sound_report::save_pdf(*wl, out);
+    } catch (...) {
+        return exportFailure(run);
+    }
+    return run.result({{QStringLiteral("files"), QJsonArray{out}}}, QStringLiteral("导出成功！\n"));
+}
+
 int runCheck(const Command &, Run &run) {
     const QString path = run.args.positionals[0];
     QString why;
@@ -620,7 +649,8 @@ int run(const QStringList &args, FILE *out, FILE *err) {
     static const QMap<QString, Body> bodies{
         {QStringLiteral("import"), runImport}, {QStringLiteral("export"), runExport},
         {QStringLiteral("syllabary"), runSyllabary}, {QStringLiteral("info"), runInfo},
-        {QStringLiteral("sandhi"), runSandhi}, {QStringLiteral("check"), runCheck},
+        {QStringLiteral("sandhi"), runSandhi}, {QStringLiteral("report"), runReport},
+        {QStringLiteral("check"), runCheck},
         {QStringLiteral("search"), runSearch},
     };
     return bodies.value(command->name)(*command, run);

@@ -145,8 +145,8 @@ std::optional<ImportSummary> wordlist_import::load(Wordlist &wl, const QString &
     // earlier import nor this one may answer for the entry page later.
     struct ForgetAnswer {
         Wordlist &wl;
-        explicit ForgetAnswer(Wordlist &wl) : wl(wl) { wl.ask.reset(); }
-        ~ForgetAnswer() { wl.ask.reset(); }
+        explicit ForgetAnswer(Wordlist &wl) : wl(wl) { wl.settings.ask.reset(); }
+        ~ForgetAnswer() { wl.settings.ask.reset(); }
     } forget(wl);
 
     SheetReader reader;
@@ -197,21 +197,11 @@ std::optional<ImportSummary> wordlist_import::load(Wordlist &wl, const QString &
                    QString(), false);
     // The answer must not reach the file: reopened, the project would
     // overwrite or keep entries on the entry page without asking.
-    wl.ask.reset();
-    // One save, the log with it. Whatever happens to it, the user learns
-    // what was read: the entries are in the word list and go to the file
-    // with the next save.
-    std::exception_ptr saveFailure;
-    try {
-        wl.save();
-    } catch (...) {
-        saveFailure = std::current_exception();
-    }
+    wl.settings.ask.reset();
     if (wl.prompter)
         wl.prompter->info(QStringLiteral("共成功导入%1个，失败%2个。%3")
                               .arg(s.succeeded())
                               .arg(s.failures.size())
                               .arg(s.failures.isEmpty() ? QString() : QStringLiteral("具体错误信息见日志。")));
-    if (saveFailure) std::rethrow_exception(saveFailure);
     return s;
 }

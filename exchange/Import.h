@@ -34,12 +34,12 @@ namespace wordlist_import {
 // Reads the first sheet of the workbook at `path` into the word list, one
 // entry per row, through add_word with its duplicate question. Every problem
 // of a row is logged and makes that row a failure; the import goes on with
-// the next row, then logs the failed numbers, saves once and tells the
-// counts.
+// the next row, then logs the failed numbers and tells the counts. The
+// caller saves.
 //
 // No value when the sheet lacks the gloss or the number column (the user has
 // been told, nothing was imported). Throws ImportError when the workbook
-// cannot be read. A failing save is passed on, after the closing message.
+// cannot be read.
 // `progress`, when given, hears of the rows done before each row and once
 // more when all are.
 std::optional<ImportSummary> load(Wordlist &wl, const QString &path,

@@ -226,7 +226,7 @@ namespace {
 // The one-line form of a freshly made entry reads back as its variants.
 void checkOneLine(Wordlist &wl, const Word *w) {
     const QString line = w->one_line();
-    const ParseResult back = wl.cut_sep(line, nullptr, wl.sep, QStringLiteral("separator"));
+    const ParseResult back = wl.cut_sep(line, nullptr, wl.settings.sep, QStringLiteral("separator"));
     check(back.message.isEmpty(),
           QStringLiteral("the one-line form %1 does not parse: %2").arg(quoted(line), back.message));
     check(back.variants.size() == w->ipalist.size(),
@@ -286,7 +286,7 @@ void transcription(const uint8_t *data, size_t size) {
     for (int k = 0; k < 4; ++k) {
         const QString mode = QLatin1String(modes[k]);
         const ImportContext context{k, QStringLiteral("1")};
-        const ParseResult r = wl.cut_sep(standard, k % 2 ? &context : nullptr, wl.sep, mode);
+        const ParseResult r = wl.cut_sep(standard, k % 2 ? &context : nullptr, wl.settings.sep, mode);
         checkParse(wl, r, mode);
         Num *num = wl.make_num(QLatin1String(numbers[k]));
         check(num != nullptr, QStringLiteral("no number"));
@@ -418,6 +418,7 @@ void readAndImport(const QByteArray &file, const QString &name) {
     std::optional<ImportSummary> summary;
     try {
         summary = wordlist_import::load(wl, path, defaultColumns);
+        if (summary) wl.save();
     } catch (const ImportError &e) {
         throw Broken(QStringLiteral("the import refuses a workbook the reader opens: ") + QString::fromUtf8(e.what()));
     }

@@ -1,37 +1,42 @@
 #pragma once
 
-#include <QByteArray>
 #include <QString>
 #include <QStringList>
 #include <deque>
 #include <functional>
+#include <memory>
 
 class Wordlist;
 
-// The states of the project before the user's last commands, to go back to
-// ("撤销") and forward again ("重做"). A state is the project as its file
-// holds it, compressed; going back reads it into the word list and saves.
-// One step is one user command, however many saves it made.
+// The user's last commands, to take back ("撤销") and make again ("重做").
+// A step holds what its command changed and nothing else: the entries,
+// numbers, syllables and morphemes whose fields it changed, as they were
+// before and after, the order of the entries and morphemes when it changed,
+// and the settings when they changed. Taking a step back or forward puts
+// those values back in place; the objects themselves stay, as the word list
+// keeps every object it ever made. One step is one user command, however
+// many changes and saves it made; a command that changed nothing leaves no
+// step. Nobody here saves: the caller of a command, of undo and of redo
+// saves once.
 class History {
 public:
-    // At 5,000 entries a state is about 600 KB compressed: 100 steps stay
-    // well under 100 MB.
     static constexpr int kept = 100;
 
+    struct Changes;
     struct Step {
         QString name;      // the command as the user saw it ("删除记音")
         QStringList place; // where it was made, as the frame describes it
-        QByteArray state;  // the project on the other side of the step
-        bool compressed = false;
+        std::shared_ptr<const Changes> changes;
     };
 
-    explicit History(Wordlist &wordlist) : wl_(wordlist) {}
+    explicit History(Wordlist &wordlist);
+    ~History();
     History(const History &) = delete;
     History &operator=(const History &) = delete;
 
-    // A user command from its start to the end of the scope: when the
-    // project was saved meanwhile, it becomes the step to undo, and the steps
-    // to redo go. Commands started inside another belong to the outer one.
+    // A user command from its start to the end of the scope: what it changed
+    // becomes the step to undo, and the steps to redo go. Commands started
+    // inside another belong to the outer one.
     class Command {
     public:
         Command(History &history, const QString &name);
@@ -50,13 +55,13 @@ public:
     const Step &redoStep() const { return redo_.back(); }
     int undoCount() const { return int(undo_.size()); }
     int redoCount() const { return int(redo_.size()); }
-    // Memory held by the states.
+    // Memory held by the steps and by the copy of the project they are
+    // told apart against, in bytes (the objects' own sizes and their texts).
     qint64 bytes() const;
 
     // Puts the project back as it was before the last command (after the
-    // last command undone) and saves; returns that step, now on the other
-    // side. A failing save is passed on after the word list has told its
-    // frame: the project in memory is the restored one all the same.
+    // last command undone) and returns that step, now on the other side.
+    // The caller saves.
     Step undo();
     Step redo();
 
@@ -65,13 +70,16 @@ public:
     // Told whenever the steps change (a command ended, undo, redo).
     std::function<void()> changed;
 
+    struct Seen;
+
 private:
     void begin(const QString &name);
     void end();
-    Step move(std::deque<Step> &from, std::deque<Step> &to);
-    // Only the newest step of each side keeps its state plain: undo and
-    // redo in turn then never wait for the compression (a 200 ms target).
-    static void push(std::deque<Step> &steps, Step step);
+    // Compares the project with the copy of what was last seen, brings the
+    // copy up to date, and adds what differed to the open command's changes
+    // (none open: the differences belong to no step).
+    void look();
+    Step move(std::deque<Step> &from, std::deque<Step> &to, bool back);
     void notify() {
         if (changed) changed();
     }
@@ -79,8 +87,8 @@ private:
     Wordlist &wl_;
     std::deque<Step> undo_, redo_;
     int depth_ = 0;
-    QByteArray before_; // the state at the outer command's start, plain
     QString name_;
     QStringList place_;
-    quint64 saves_ = 0; // the word list's saves at that start
+    std::unique_ptr<Seen> seen_;
+    std::unique_ptr<Changes> open_; // the open command's changes
 };

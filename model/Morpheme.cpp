@@ -78,14 +78,10 @@ Morpheme *Morpheme::gather(Wordlist *wl, const QString &phoneme, const QVector<T
     }
     Morpheme *m = create(wl, std::nullopt, refs, morphemes);
     if (!m->init) return nullptr;
-    wl->save();
     return m;
 }
 
-void Morpheme::rename(const QString &text) {
-    name = text;
-    wordlist->save();
-}
+void Morpheme::rename(const QString &text) { name = text; }
 
 void Morpheme::construct(const QVector<SyllableRef> &refs) {
     init = true;

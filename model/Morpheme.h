@@ -42,13 +42,13 @@ public:
     };
     // One new morpheme from ticked rows: the occurrences of the entries (the
     // user picks which, for an entry listed more than once) followed by the
-    // whole morphemes, name asked. Saves and returns it when it came into
-    // being; otherwise nothing changed and it returns null. `phoneme` names
+    // whole morphemes, name asked. Returns it when it came into being (the
+    // caller saves); otherwise nothing changed and it returns null. `phoneme` names
     // the sound in the questions.
     static Morpheme *gather(Wordlist *wl, const QString &phoneme, const QVector<Ticked> &entries,
                             const QVector<Morpheme *> &morphemes);
 
-    // Stores the name as given, even empty or unchanged, and saves.
+    // Stores the name as given, even empty or unchanged.
     void rename(const QString &text);
 
     // New name for merge: none (keep), a text, or candidates to ask about.

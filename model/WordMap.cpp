@@ -45,6 +45,11 @@ void WordMap::clear() {
     equalTexts_ = 0;
 }
 
+void WordMap::assign(std::vector<Item> items) {
+    items_ = std::move(items);
+    reindex();
+}
+
 void WordMap::reindex() {
     index_.clear();
     byText_.clear();

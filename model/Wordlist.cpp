@@ -15,21 +15,21 @@ const QString Wordlist::tp = QStringLiteral("wordlist");
 // ---------------------------------------------------------------- project
 
 Wordlist::Wordlist() {
-    variants = defaultVariants();
+    settings.variants = defaultVariants();
     derive_char_classes();
 }
 
 Wordlist::~Wordlist() = default;
 
 void Wordlist::derive_char_classes() {
-    const text::CodePoints glides = text::codePoints(as_vowels);
+    const text::CodePoints glides = text::codePoints(settings.as_vowels);
     QString cons;
     for (uint cp : text::codePoints(chars::baseConsonants()))
         if (!glides.contains(cp)) cons += text::fromCodePoint(cp);
-    consonants.set(cons);
-    vowels.set(chars::baseVowels() + as_vowels);
-    diacritics.set(chars::baseDiacritics());
-    tones.set(chars::baseTones());
+    settings.consonants.set(cons);
+    settings.vowels.set(chars::baseVowels() + settings.as_vowels);
+    settings.diacritics.set(chars::baseDiacritics());
+    settings.tones.set(chars::baseTones());
 }
 
 QString Wordlist::nameFromPath(const QString &path) {
@@ -76,7 +76,7 @@ static QStringList segments_of(const Word &w) {
 QStringList Wordlist::new_version_init(bool hadNotIpa, bool beforeToneNotations, bool beforeSandhi) {
     if (!hadNotIpa) {
         derive_char_classes();
-        not_ipa.set(QString());
+        settings.not_ipa.set(QString());
     }
     // What the syllables of every entry were as stored, to name the entries
     // whose segments the upgrade below moves.
@@ -99,9 +99,9 @@ QStringList Wordlist::upgrade_sandhi(const QHash<const Word *, QStringList> &sto
     // The syllabic mark above (ŋ̍) is a diacritic now, unless the user
     // classed it otherwise.
     const uint above = 0x030D;
-    if (!consonants.contains(above) && !vowels.contains(above) && !diacritics.contains(above) &&
-        !tones.contains(above) && !not_ipa.contains(above))
-        diacritics.append(above);
+    if (!settings.consonants.contains(above) && !settings.vowels.contains(above) && !settings.diacritics.contains(above) &&
+        !settings.tones.contains(above) && !settings.not_ipa.contains(above))
+        settings.diacritics.append(above);
     // A syllable cut by hand keeps its cut; its tone is read again.
     for (const auto &item : words)
         for (const Variant &v : item.second->ipalist)
@@ -125,11 +125,11 @@ QStringList Wordlist::recut_tone_notations() {
     // The subscript digits are tone characters now, whatever the user
     // answered about them before.
     for (const char16_t *p = chars::kSubscriptDigits; *p; ++p) {
-        consonants.remove(*p);
-        vowels.remove(*p);
-        diacritics.remove(*p);
-        not_ipa.remove(*p);
-        if (!tones.contains(*p)) tones.append(*p);
+        settings.consonants.remove(*p);
+        settings.vowels.remove(*p);
+        settings.diacritics.remove(*p);
+        settings.not_ipa.remove(*p);
+        if (!settings.tones.contains(*p)) settings.tones.append(*p);
     }
     QStringList recut;
     for (const auto &item : words) {
@@ -221,10 +221,10 @@ Syllable *Wordlist::syllable_from_segments(const QString &initial, const QString
 // ---------------------------------------------------------------- characters
 
 bool Wordlist::isipa(uint cp, const QString &env) {
-    if (consonants.contains(cp) || vowels.contains(cp) || diacritics.contains(cp) ||
-        tones.contains(cp))
+    if (settings.consonants.contains(cp) || settings.vowels.contains(cp) || settings.diacritics.contains(cp) ||
+        settings.tones.contains(cp))
         return true;
-    if (not_ipa.contains(cp)) return false;
+    if (settings.not_ipa.contains(cp)) return false;
     if (chars::isFixedNonIpa(cp)) return false;
 
     const QString ch = text::fromCodePoint(cp);
@@ -242,22 +242,22 @@ bool Wordlist::isipa(uint cp, const QString &env) {
         answer = prompter->ask(buttonsOnlyQuestion(Prompter::Parent::Frame,
                                                    QStringLiteral("提示"), question, buttons));
     switch (answer) {
-    case 1: consonants.append(cp); return true;
-    case 2: vowels.append(cp); return true;
-    case 3: diacritics.append(cp); return true;
-    case 4: tones.append(cp); return true;
-    default: not_ipa.append(cp); return false;
+    case 1: settings.consonants.append(cp); return true;
+    case 2: settings.vowels.append(cp); return true;
+    case 3: settings.diacritics.append(cp); return true;
+    case 4: settings.tones.append(cp); return true;
+    default: settings.not_ipa.append(cp); return false;
     }
 }
 
 void Wordlist::change_as_vowels(const QString &text) {
-    as_vowels = text;
-    const CharSet keepDiacritics = diacritics, keepTones = tones;
+    settings.as_vowels = text;
+    const CharSet keepDiacritics = settings.diacritics, keepTones = settings.tones;
     derive_char_classes();
     // Only the consonant and vowel classes are rebuilt; letters the user
     // classed as diacritics or tones stay so.
-    diacritics = keepDiacritics;
-    tones = keepTones;
+    settings.diacritics = keepDiacritics;
+    settings.tones = keepTones;
     resegment();
 }
 
@@ -269,27 +269,27 @@ std::array<int, 4> Wordlist::cut(const QString &syllable) const {
     // A consonant carrying a syllabic mark (m̩, ŋ̍, the z̩ of tsz̩) is the
     // nucleus of its syllable, as a vowel is.
     auto syllabic = [&](int i) {
-        for (int k = i + 1; k < L && diacritics.contains(s[k]); ++k)
+        for (int k = i + 1; k < L && settings.diacritics.contains(s[k]); ++k)
             if (chars::isSyllabicMark(s[k])) return true;
         return false;
     };
-    auto vowel = [&](int i) { return vowels.contains(s[i]) || (consonants.contains(s[i]) && syllabic(i)); };
-    auto consonant = [&](int i) { return consonants.contains(s[i]) && !syllabic(i); };
-    const text::CodePoints codaVowels = text::codePoints(yw_vowels);
+    auto vowel = [&](int i) { return settings.vowels.contains(s[i]) || (settings.consonants.contains(s[i]) && syllabic(i)); };
+    auto consonant = [&](int i) { return settings.consonants.contains(s[i]) && !syllabic(i); };
+    const text::CodePoints codaVowels = text::codePoints(settings.yw_vowels);
 
     int j1 = 0, j2 = L, j3 = -1;
     bool nucleus = L > 0 && vowel(0);
     bool coda = false;
     for (int i = 0; i + 1 < L; ++i) {
         const uint a = s[i], b = s[i + 1];
-        if (!nucleus && (consonant(i) || diacritics.contains(a)) && (vowel(i + 1) || tones.contains(b))) {
+        if (!nucleus && (consonant(i) || settings.diacritics.contains(a)) && (vowel(i + 1) || settings.tones.contains(b))) {
             j1 = i + 1;
             nucleus = true;
         } else if (nucleus && !coda && (consonant(i) || codaVowels.contains(a))) {
             j3 = i;
             coda = true;
         }
-        if (!tones.contains(a) && tones.contains(b)) j2 = i + 1;
+        if (!settings.tones.contains(a) && settings.tones.contains(b)) j2 = i + 1;
     }
     if (!coda) j3 = j2;
     // On a text that is no syllable (letters after the tone, say, read from
@@ -299,16 +299,16 @@ std::array<int, 4> Wordlist::cut(const QString &syllable) const {
     j1 = qMin(j1, j2);
     j3 = qBound(j1, j3, j2);
     int j4 = j1;
-    if (cut_medials && j1 < j2) {
+    if (settings.cut_medials && j1 < j2) {
         // The medial: a first letter of `medials` (with its diacritics)
         // followed by another vowel. Nucleus and coda are then found in the
         // rest, the nucleus never empty: iaŋ is i + a + ŋ, in is 0 + i + n.
-        const text::CodePoints medialLetters = text::codePoints(medials);
+        const text::CodePoints medialLetters = text::codePoints(settings.medials);
         int next = j1 + 1;
-        while (next < j2 && diacritics.contains(s[next])) ++next;
+        while (next < j2 && settings.diacritics.contains(s[next])) ++next;
         if (medialLetters.contains(s[j1]) && next < j2 && vowel(next)) j4 = next;
         int nucleusEnd = j4 + 1;
-        while (nucleusEnd < j2 && diacritics.contains(s[nucleusEnd])) ++nucleusEnd;
+        while (nucleusEnd < j2 && settings.diacritics.contains(s[nucleusEnd])) ++nucleusEnd;
         j3 = j2;
         for (int i = nucleusEnd; i < j2; ++i)
             if (consonant(i) || codaVowels.contains(s[i])) {
@@ -320,7 +320,7 @@ std::array<int, 4> Wordlist::cut(const QString &syllable) const {
 }
 
 QString Wordlist::to_phoneme(const QString &segment) const {
-    for (const auto &entry : variants)
+    for (const auto &entry : settings.variants)
         if (entry.second.contains(segment)) return entry.first;
     return intern(segment);
 }
@@ -343,17 +343,17 @@ void Wordlist::resegment() {
 }
 
 void Wordlist::change_yw_vowels(const QString &text) {
-    yw_vowels = text;
+    settings.yw_vowels = text;
     resegment();
 }
 
 void Wordlist::change_cut_medials(bool on) {
-    cut_medials = on;
+    settings.cut_medials = on;
     resegment();
 }
 
 void Wordlist::change_medials(const QString &text) {
-    medials = text;
+    settings.medials = text;
     resegment();
 }
 
@@ -380,8 +380,8 @@ Word *Wordlist::add_word(Num *num, const QString &gloss, const RawVariants &raw,
     }
     if (existing->gloss != gloss) {
         bool overwrite;
-        if (ask) {
-            overwrite = *ask;
+        if (settings.ask) {
+            overwrite = *settings.ask;
         } else {
             Prompter::Question q = buttonsOnlyQuestion(
                 Prompter::Parent::Frame, QStringLiteral("提示"),
@@ -391,8 +391,8 @@ Word *Wordlist::add_word(Num *num, const QString &gloss, const RawVariants &raw,
             // The number alone does not say which of the two to keep.
             q.detail = QStringLiteral("已有：%1\n导入：%2").arg(existing->gloss, gloss);
             const int a = prompter->ask(q);
-            if (a == 1) ask = true;
-            if (a == 3) ask = false;
+            if (a == 1) settings.ask = true;
+            if (a == 3) settings.ask = false;
             overwrite = (a == 0 || a == 1);
         }
         if (!overwrite) return nullptr;
@@ -527,45 +527,9 @@ void Wordlist::apply_cut(const QVector<Syllable *> &targets, std::optional<HandC
         else s->manual_cancel();
     }
     refresh_all_morpheme(false);
-    save();
 }
 
 // ---------------------------------------------------------------- saving
-
-void Wordlist::restore(const QByteArray &data) {
-    std::unique_ptr<Wordlist> state = ProjectFile::parse(data);
-    using std::swap;
-    swap(words, state->words);
-    swap(morphemes, state->morphemes);
-    swap(sep, state->sep);
-    swap(sepmode, state->sepmode);
-    swap(cutmode, state->cutmode);
-    swap(as_vowels, state->as_vowels);
-    swap(yw_vowels, state->yw_vowels);
-    swap(variants, state->variants);
-    swap(consonants, state->consonants);
-    swap(vowels, state->vowels);
-    swap(diacritics, state->diacritics);
-    swap(tones, state->tones);
-    swap(not_ipa, state->not_ipa);
-    swap(see_mp, state->see_mp);
-    swap(ask, state->ask);
-    swap(sm, state->sm);
-    swap(ym, state->ym);
-    swap(sd, state->sd);
-    swap(nums_, state->nums_);
-    swap(words_, state->words_);
-    swap(syllables_, state->syllables_);
-    swap(morphemes_, state->morphemes_);
-    swap(interned_, state->interned_);
-    for (const auto &w : words_) w->wordlist = this;
-    for (const auto &s : syllables_) s->wordlist = this;
-    for (const auto &m : morphemes_) m->wordlist = this;
-    // The tables hold the objects of the state left.
-    drop_tables();
-    ++generation_;
-    retired_ = std::move(state);
-}
 
 QString Wordlist::now() {
     return QDateTime::currentDateTime().toString(QStringLiteral("yyyy-MM-dd HH:mm:ss"));

@@ -6,6 +6,7 @@
 #include "model/Morpheme.h"
 #include "model/Num.h"
 #include "model/Syllable.h"
+#include "model/Settings.h"
 #include "model/SyllableTable.h"
 #include "model/Word.h"
 #include "model/WordMap.h"
@@ -24,9 +25,6 @@
 #include <vector>
 
 class Prompter;
-
-// The variant mapping: representative segment -> merged segments, in order.
-using VariantMap = QVector<QPair<QString, QStringList>>;
 
 // Where a failing save went wrong, for the shell's message.
 class SaveError : public std::runtime_error {
@@ -54,6 +52,8 @@ struct ParseResult {
 // morpheme ever made in it, so that anything still referring to one that has
 // left the word list (history, redirections, cached pages) stays valid.
 class Wordlist {
+    friend class History;
+
 public:
     static const QString tp; // "wordlist"
 
@@ -75,20 +75,7 @@ public:
     QString path;
     WordMap words;
     QVector<Morpheme *> morphemes;
-    QString sep = QStringLiteral(";\uFF1B/\u6216");
-    QString sepmode = QStringLiteral("auto");
-    QString cutmode = QStringLiteral("first vowel");
-    QString as_vowels = QStringLiteral("jwɥʋᶹ");
-    QString yw_vowels = QStringLiteral("iuy");
-    // Vowel letters that are a medial (介音) before another vowel, and whether
-    // finals are cut into medial, nucleus and coda ("切分介音"); projects of
-    // format version 2 open with it off, their segments as they were.
-    QString medials = QStringLiteral("iuyjw\u0265");
-    bool cut_medials = true;
-    VariantMap variants;
-    CharSet consonants, vowels, diacritics, tones, not_ipa;
-    bool see_mp = false;
-    std::optional<bool> ask;
+    Settings settings;
     QString log;
     QString last_saved_time;
     QStringList sm, ym, sd; // inventories, sorted in code-point order
@@ -109,18 +96,12 @@ public:
     // Copies of the file beside it: when on, a save an hour after the last
     // copy first copies the file as it stood.
     Backups backups;
-    // The states to undo and redo. Not part of the project: restoring one
-    // leaves it as it is.
+    // The commands to undo and redo. Not part of the project: undo and redo
+    // leave it as it is.
     History history{*this};
 
-    // Puts the project back as `data` (a save of this word list) holds it:
-    // entries, morphemes, settings and the character classes. Path, name,
-    // the change log and whatever shows the word list stay; nothing is
-    // saved. The objects of the state left live on until the next restore,
-    // for whatever still shows them to let go; generation() goes up, so
-    // that it knows. Throws ProjectFileError when the data cannot be read,
-    // and then changes nothing.
-    void restore(const QByteArray &data);
+    // Goes up whenever undo or redo put objects back: whatever shows the
+    // word list looks its items up again.
     quint64 generation() const { return generation_; }
 
     // Object store.
@@ -149,10 +130,10 @@ public:
 
     // Characters.
     bool isipa(uint cp, const QString &env = QString());
-    bool isConsonant(uint cp) const { return consonants.contains(cp); }
-    bool isVowel(uint cp) const { return vowels.contains(cp); }
-    bool isDiacritic(uint cp) const { return diacritics.contains(cp); }
-    bool isTone(uint cp) const { return tones.contains(cp); }
+    bool isConsonant(uint cp) const { return settings.consonants.contains(cp); }
+    bool isVowel(uint cp) const { return settings.vowels.contains(cp); }
+    bool isDiacritic(uint cp) const { return settings.diacritics.contains(cp); }
+    bool isTone(uint cp) const { return settings.tones.contains(cp); }
     void change_as_vowels(const QString &text);
 
     // Parsing a transcription cell (WordlistCells.cpp).
@@ -213,7 +194,7 @@ public:
     };
     // Cuts `targets` by hand as `counts` says, or with no counts gives them
     // back to the automatic cut; then re-checks the morphemes, telling the
-    // user only of splits, and saves.
+    // user only of splits. The caller saves.
     void apply_cut(const QVector<Syllable *> &targets, std::optional<HandCut> counts);
 
     // What the analyses scan, as the word list was at the last save: every
@@ -247,7 +228,11 @@ private:
     template <typename T>
     std::shared_ptr<const T> kept(std::shared_ptr<const T> &k) const;
     void drop_tables();
+    // Undo or redo put objects back.
+    void restored() {
+        drop_tables();
+        ++generation_;
+    }
     quint64 generation_ = 0;
-    std::unique_ptr<Wordlist> retired_; // the objects of the state left by the last restore
     mutable std::shared_ptr<const SyllableTable> table_;
 };

@@ -9,7 +9,7 @@
 // the transcription begins or ends, each with the name written beside it.
 
 ParseResult Wordlist::cut_sep(const QString &text, const ImportContext *ctx) {
-    return cut_sep(text, ctx, sep, sepmode);
+    return cut_sep(text, ctx, settings.sep, settings.sepmode);
 }
 
 namespace {

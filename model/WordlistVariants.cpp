@@ -16,7 +16,7 @@ VariantMap Wordlist::defaultVariants() {
     };
 }
 
-bool Wordlist::check_variants() { return check_variants(variants); }
+bool Wordlist::check_variants() { return check_variants(settings.variants); }
 
 bool Wordlist::check_variants(VariantMap &map) {
     const VariantMap snapshot = map;
@@ -122,9 +122,9 @@ std::optional<VariantMap> Wordlist::parse_variants(const QString &text) {
 std::optional<bool> Wordlist::change_variants(const QString &text) {
     std::optional<VariantMap> candidate = parse_variants(text);
     if (!candidate) return std::nullopt;
-    if (*candidate == variants) return true;
+    if (*candidate == settings.variants) return true;
     if (!check_variants(*candidate)) return false;
-    variants = *candidate;
+    settings.variants = *candidate;
     resegment();
     return true;
 }

@@ -1,4 +1,5 @@
 #include "Fixtures.h"
+#include "Pdf.h"
 #include "Perl.h"
 #include "exchange/Import.h"
 #include "model/Morpheme.h"
@@ -142,6 +143,7 @@ private slots:
         QTest::newRow("format against the ending") << QStringList{"export", "a.cb", "out.xls", "--format", "xlsx"}
                                                    << "导出为xlsx时文件名应以.xlsx结尾";
         QTest::newRow("syllabary as text") << QStringList{"syllabary", "a.cb", "s.csv"} << "只能导出为.xls或.xlsx文件";
+        QTest::newRow("report as text") << QStringList{"report", "a.cb", "r.txt"} << "只能导出为.pdf文件";
         QTest::newRow("syllabary by tone") << QStringList{"syllabary", "a.cb", "s.xls", "--by", "tone"}
                                            << "--by 只能是 final 或 initial";
     }
@@ -161,7 +163,7 @@ private slots:
         QTest::addColumn<QString>("expected");
         QTest::newRow("overview") << QStringList{"--help"} << "jiyin-cli import LIST.xls|LIST.xlsx PROJECT.cb";
         QTest::newRow("help import") << QStringList{"help", "import"} << "--duplicates";
-        for (const char *c : {"import", "export", "syllabary", "info", "sandhi", "check", "search"})
+        for (const char *c : {"import", "export", "syllabary", "info", "sandhi", "report", "check", "search"})
             QTest::newRow(c) << QStringList{c, "--help"} << QStringLiteral("jiyin-cli %1 ").arg(c);
         QTest::newRow("version") << QStringList{"--version"} << "jiyin-cli 1.";
     }
@@ -466,6 +468,33 @@ private slots:
         QCOMPARE(j.code, 0);
         QCOMPARE(j.json().value("cells").toArray(), QJsonArray());
         QCOMPARE(cli({"sandhi", path(QStringLiteral("missing.cb"))}).code, 1);
+    }
+
+    // The report of the sound system as a PDF file, read back by pdftotext.
+    void report() {
+        const QString out = path(QStringLiteral("dialect.pdf"));
+        const Result r = cli({"report", m_project, out});
+        QCOMPARE(r.code, 0);
+        QCOMPARE(r.out, QStringLiteral("导出成功！\n"));
+        const QString text = pdf::text(out);
+        for (const char *needle : {"dialect音系", "声母表", "韵母表", "声调表", "同音字表", "水 ʂuei214", "第1页"})
+            QVERIFY2(text.contains(QString::fromUtf8(needle)), qPrintable(QString::fromUtf8(needle) + "\n" + text));
+        const Result j = cli({"report", m_project, out, "--json"});
+        QCOMPARE(j.code, 0);
+        QCOMPARE(j.json().value("files").toArray(), QJsonArray{out});
+    }
+
+    void refusedReports() {
+        const Result missing = cli({"report", path(QStringLiteral("missing.cb")), path(QStringLiteral("m.pdf"))});
+        QCOMPARE(missing.code, 1);
+        TestProject p;
+        p.add("1", "东西");
+        p.wl->path = path(QStringLiteral("unrecorded.cb"));
+        p.wl->save();
+        const Result none = cli({"report", p.wl->path, path(QStringLiteral("none.pdf"))});
+        QCOMPARE(none.code, 1);
+        QVERIFY2(none.err.contains(QStringLiteral("没有可以导出的记音。")), qPrintable(none.err));
+        QVERIFY(!QFileInfo::exists(path(QStringLiteral("none.pdf"))));
     }
 
     void checkSound() {

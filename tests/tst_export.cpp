@@ -101,7 +101,7 @@ private slots:
         QFETCH(QString, suffix);
         TestProject p;
         p.prompter.answers << QStringLiteral("否") << QStringLiteral("不是");
-        QVERIFY(wordlist_import::load(*p.wl, fixture(QStringLiteral("words.xls"))));
+        QVERIFY(importSaved(*p.wl, fixture(QStringLiteral("words.xls"))));
         const QString file = out(QStringLiteral("roundtrip") + suffix);
         wordlist_export::save_excel(*p.wl, file);
 
@@ -123,14 +123,14 @@ private slots:
         QCOMPARE(readBack(file), expected);
 
         TestProject again;
-        QVERIFY(wordlist_import::load(*again.wl, file));
+        QVERIFY(importSaved(*again.wl, file));
         QCOMPARE(entries(*again.wl), entries(*p.wl));
         QCOMPARE(p.wl->words.size(), 8);
     }
 
     void roundTripWithRowNumbers() {
         TestProject p;
-        QVERIFY(wordlist_import::load(*p.wl, fixture(QStringLiteral("rows.xls")), Columns{-1, 0, 1, 2}));
+        QVERIFY(importSaved(*p.wl, fixture(QStringLiteral("rows.xls")), Columns{-1, 0, 1, 2}));
         QVERIFY(wordlist_export::numbers_may_be_rows(*p.wl));
         const QString file = out(QStringLiteral("rows-out.xls"));
         wordlist_export::save_excel(*p.wl, file, Columns{-1, 0, 1, 2});

@@ -29,6 +29,18 @@ void fill(TestProject &p) {
 
 Word *entry(TestProject &p, const char *num) { return p.wl->get_word(QString::fromUtf8(num)); }
 
+// Undo and redo as the window makes them: the step taken, then the save.
+History::Step undo(TestProject &p) {
+    History::Step step = p.wl->history.undo();
+    p.wl->save();
+    return step;
+}
+History::Step redo(TestProject &p) {
+    History::Step step = p.wl->history.redo();
+    p.wl->save();
+    return step;
+}
+
 using Change = std::function<void(TestProject &)>;
 
 } // namespace
@@ -79,10 +91,11 @@ private slots:
         QTest::newRow("manual cut applied to all") << Change([](TestProject &p) {
             Syllable *s = entry(p, "3")->get_syl(0, 0);
             p.wl->apply_cut(p.wl->same_before_tone(*s), Wordlist::HandCut{0, 0, 1});
+            p.wl->save();
         });
         QTest::newRow("settings change") << Change([](TestProject &p) {
             p.wl->change_as_vowels(QStringLiteral("j"));
-            p.wl->see_mp = true;
+            p.wl->settings.see_mp = true;
             p.wl->save();
         });
         QTest::newRow("several saves") << Change([](TestProject &p) {
@@ -109,19 +122,19 @@ private slots:
         QCOMPARE(p.wl->history.undoCount(), 1);
         QCOMPARE(p.wl->history.undoStep().name, QStringLiteral("改"));
 
-        QCOMPARE(p.wl->history.undo().name, QStringLiteral("改"));
+        QCOMPARE(undo(p).name, QStringLiteral("改"));
         QCOMPARE(savedContent(p.wl->path), before);
         QCOMPARE(linkFault(*p.wl), QString());
         QVERIFY(!p.wl->history.canUndo());
         QCOMPARE(p.wl->history.redoStep().name, QStringLiteral("改"));
         QCOMPARE(savedContent(p.reopen()->path), before);
 
-        p.wl->history.redo();
+        redo(p);
         QCOMPARE(savedContent(p.wl->path), after);
         QCOMPARE(linkFault(*p.wl), QString());
         QVERIFY(!p.wl->history.canRedo());
 
-        p.wl->history.undo();
+        undo(p);
         QCOMPARE(savedContent(p.wl->path), before);
         QCOMPARE(savedContent(p.reopen()->path), before);
     }
@@ -135,23 +148,62 @@ private slots:
         p.prompter.answers << QStringLiteral("全部选是");
         {
             History::Command command(p.wl->history, QStringLiteral("从Excel文件导入"));
-            QVERIFY(wordlist_import::load(*p.wl, fixture(QStringLiteral("conflicts.xls"))));
+            QVERIFY(importSaved(*p.wl, fixture(QStringLiteral("conflicts.xls"))));
         }
         QCOMPARE(p.wl->get_word(QStringLiteral("3"))->gloss, QStringLiteral("z"));
-        QCOMPARE(p.wl->history.undo().name, QStringLiteral("从Excel文件导入"));
+        QCOMPARE(undo(p).name, QStringLiteral("从Excel文件导入"));
         QCOMPARE(savedContent(p.wl->path), before);
         QCOMPARE(p.wl->get_word(QStringLiteral("3"))->gloss, QStringLiteral("地"));
-        QVERIFY(!p.wl->ask.has_value());
+        QVERIFY(!p.wl->settings.ask.has_value());
         QCOMPARE(describeMorphemes(*p.reopen()), QStringLiteral("地:3.0.0,4.0.1 | 弟:4.0.0"));
     }
 
-    void commandsWithoutSaveLeaveNoStep() {
+    // A command that changed nothing leaves no step, whether it was
+    // cancelled before any change, saved what it did not change, or changed
+    // something and changed it back.
+    void commandsThatChangeNothingLeaveNoStep_data() {
+        QTest::addColumn<Change>("change");
+        QTest::newRow("cancelled") << Change([](TestProject &) {});
+        QTest::newRow("saved unchanged") << Change([](TestProject &p) { p.wl->save(); });
+        QTest::newRow("changed back") << Change([](TestProject &p) {
+            entry(p, "1")->change_gloss(QStringLiteral("河"));
+            p.wl->settings.see_mp = !p.wl->settings.see_mp;
+            p.wl->save();
+            entry(p, "1")->change_gloss(QStringLiteral("水"));
+            p.wl->settings.see_mp = !p.wl->settings.see_mp;
+            p.wl->save();
+        });
+    }
+    void commandsThatChangeNothingLeaveNoStep() {
+        QFETCH(Change, change);
         TestProject p;
         fill(p);
         {
             History::Command command(p.wl->history, QStringLiteral("修改记音"));
+            change(p);
         }
         QVERIFY(!p.wl->history.canUndo());
+    }
+
+    // Undo puts back the objects that were there: whatever holds an entry,
+    // syllable or morpheme keeps holding the same object.
+    void objectsStay() {
+        TestProject p;
+        fill(p);
+        Word *di = entry(p, "3");
+        Syllable *s = di->get_syl(0, 0);
+        Morpheme *m = s->morpheme;
+        QVERIFY(m);
+        {
+            History::Command command(p.wl->history, QStringLiteral("删除项目"));
+            p.wl->delete_word(di);
+            p.wl->save();
+        }
+        undo(p);
+        QCOMPARE(entry(p, "3"), di);
+        QCOMPARE(di->get_syl(0, 0), s);
+        QCOMPARE(s->morpheme, m);
+        QCOMPARE(describeMorphemes(*p.reopen()), QStringLiteral("地:3.0.0,4.0.1 | 弟:4.0.0"));
     }
 
     // A change a failing command made without saving is part of the state
@@ -171,11 +223,11 @@ private slots:
             p.wl->save();
         }
         const QByteArray after = savedContent(p.wl->path);
-        p.wl->history.undo();
+        undo(p);
         QCOMPARE(entry(p, "1")->gloss, QStringLiteral("河"));
         QCOMPARE(entry(p, "2")->gloss, QStringLiteral("天"));
         QCOMPARE(p.reopen()->get_word(QStringLiteral("1"))->gloss, QStringLiteral("河"));
-        p.wl->history.redo();
+        redo(p);
         QCOMPARE(savedContent(p.wl->path), after);
         QCOMPARE(entry(p, "1")->gloss, QStringLiteral("河"));
         QCOMPARE(entry(p, "2")->gloss, QStringLiteral("日"));
@@ -195,7 +247,7 @@ private slots:
             p.wl->save();
         }
         QCOMPARE(p.wl->history.undoCount(), 1);
-        QCOMPARE(p.wl->history.undo().name, QStringLiteral("外"));
+        QCOMPARE(undo(p).name, QStringLiteral("外"));
         QCOMPARE(savedContent(p.wl->path), before);
     }
 
@@ -207,7 +259,7 @@ private slots:
             entry(p, "1")->change_gloss(QString::fromUtf8(gloss));
             p.wl->save();
         }
-        p.wl->history.undo();
+        undo(p);
         QVERIFY(p.wl->history.canRedo());
         {
             History::Command command(p.wl->history, QStringLiteral("丙"));
@@ -216,7 +268,7 @@ private slots:
         }
         QVERIFY(!p.wl->history.canRedo());
         QCOMPARE(p.wl->history.undoStep().name, QStringLiteral("丙"));
-        p.wl->history.undo();
+        undo(p);
         QCOMPARE(p.wl->history.undoStep().name, QStringLiteral("甲"));
         QCOMPARE(entry(p, "1")->gloss, QStringLiteral("甲"));
         QCOMPARE(p.reopen()->get_word(QStringLiteral("1"))->gloss, QStringLiteral("甲"));
@@ -241,12 +293,12 @@ private slots:
         QVERIFY(!entry(p, "3"));
         QCOMPARE(p.wl->history.undoStep().name, QStringLiteral("删除项目"));
         p.wl->path = path;
-        p.wl->history.undo();
+        undo(p);
         QVERIFY(!p.wl->save_failed);
         QCOMPARE(savedContent(path), before);
         QCOMPARE(p.reopen()->get_word(QStringLiteral("3"))->gloss, QStringLiteral("地"));
         // Redo brings back what the failed save had not written.
-        p.wl->history.redo();
+        redo(p);
         QVERIFY(!p.reopen()->get_word(QStringLiteral("3")));
     }
 
@@ -261,7 +313,7 @@ private slots:
             p.wl->delete_word(entry(p, "5"));
             p.wl->save();
         }
-        p.wl->history.undo();
+        undo(p);
         QVERIFY(p.wl->log.contains(QStringLiteral("记下的")));
         QVERIFY(p.wl->log.contains(QStringLiteral("撤销 删除项目")));
         QVERIFY(p.reopen()->log.contains(QStringLiteral("撤销 删除项目")));
@@ -276,7 +328,7 @@ private slots:
             p.wl->save();
         }
         QCOMPARE(p.wl->history.undoCount(), History::kept);
-        while (p.wl->history.canUndo()) p.wl->history.undo();
+        while (p.wl->history.canUndo()) undo(p);
         QCOMPARE(entry(p, "1")->gloss, QStringLiteral("4"));
         QCOMPARE(p.wl->history.redoCount(), History::kept);
     }
@@ -296,7 +348,7 @@ private slots:
         }
         QCOMPARE(told, 1);
         const quint64 generation = p.wl->generation();
-        const History::Step step = p.wl->history.undo();
+        const History::Step step = undo(p);
         QCOMPARE(step.place, (QStringList{QStringLiteral("word"), QStringLiteral("1")}));
         QCOMPARE(told, 2);
         QVERIFY(p.wl->generation() > generation);

@@ -57,7 +57,7 @@ private slots:
         TestProject p;
         p.prompter.answers << QStringLiteral("否")    // 3 地 is not overwritten by 3 弟
                            << QStringLiteral("不是"); // the bell character in row 16
-        const auto summary = wordlist_import::load(*p.wl, fixture(QStringLiteral("words.xls")));
+        const auto summary = importSaved(*p.wl, fixture(QStringLiteral("words.xls")));
         QVERIFY(summary);
 
         QCOMPARE(questions(p.prompter).size(), 2);
@@ -102,7 +102,7 @@ private slots:
             QStringLiteral("失败的编号为：编号、4、5、6、¹2。"),
         };
         QCOMPARE(log, expected);
-        QVERIFY(!p.wl->ask);
+        QVERIFY(!p.wl->settings.ask);
         // Saved once at the end, the closing list of failures with it.
         QCOMPARE(p.wl->saves, quint64(1));
         QVERIFY(!p.wl->log_unsaved());
@@ -117,7 +117,7 @@ private slots:
     void superscriptNumberFailsItsRowOnly() {
         TestProject p;
         p.prompter.answers << QStringLiteral("是") << QStringLiteral("不是");
-        const auto summary = wordlist_import::load(*p.wl, fixture(QStringLiteral("words.xls")));
+        const auto summary = importSaved(*p.wl, fixture(QStringLiteral("words.xls")));
         QVERIFY(summary);
         QVERIFY(summary->failures.contains(QStringLiteral("¹2")));
         QVERIFY(logLines(*p.wl).contains(QStringLiteral("请检查第11行，编号无效。")));
@@ -131,7 +131,7 @@ private slots:
     // character, and their tones come out whole.
     void toneNotations() {
         TestProject p;
-        const auto summary = wordlist_import::load(*p.wl, fixture(QStringLiteral("tones.xls")));
+        const auto summary = importSaved(*p.wl, fixture(QStringLiteral("tones.xls")));
         QVERIFY(summary);
         QCOMPARE(questions(p.prompter), QStringList());
         QCOMPARE(infos(p.prompter), QStringList{QStringLiteral("共成功导入6个，失败1个。具体错误信息见日志。")});
@@ -160,28 +160,28 @@ private slots:
         QFETCH(QString, summary);
         TestProject p;
         for (const QString &a : answers) p.prompter.answers << a;
-        QVERIFY(wordlist_import::load(*p.wl, fixture(QStringLiteral("conflicts.xls"))));
+        QVERIFY(importSaved(*p.wl, fixture(QStringLiteral("conflicts.xls"))));
         QCOMPARE(questions(p.prompter).size(), answers.size());
         QStringList got;
         for (const QString &n : {"1", "2", "3"}) got << p.wl->get_word(n)->gloss;
         QCOMPARE(got.join(' '), glosses);
         QCOMPARE(infos(p.prompter), QStringList{summary});
         // The remembered answer ends with the import: the next one asks again.
-        QVERIFY(!p.wl->ask);
+        QVERIFY(!p.wl->settings.ask);
         p.prompter.clear();
         p.prompter.answers << QStringLiteral("全部选否");
-        QVERIFY(wordlist_import::load(*p.wl, fixture(QStringLiteral("conflicts.xls"))));
+        QVERIFY(importSaved(*p.wl, fixture(QStringLiteral("conflicts.xls"))));
         QCOMPARE(questions(p.prompter).size(), 1);
-        QVERIFY(!p.wl->ask);
+        QVERIFY(!p.wl->settings.ask);
     }
 
     // An answer remembered before the import (by an earlier import or by
     // whatever left it) does not answer for this one.
     void rememberedAnswerIsForgottenAtStart() {
         TestProject p;
-        p.wl->ask = false;
+        p.wl->settings.ask = false;
         p.prompter.answers << QStringLiteral("是") << QStringLiteral("是") << QStringLiteral("是");
-        QVERIFY(wordlist_import::load(*p.wl, fixture(QStringLiteral("conflicts.xls"))));
+        QVERIFY(importSaved(*p.wl, fixture(QStringLiteral("conflicts.xls"))));
         QCOMPARE(questions(p.prompter).size(), 3);
         QCOMPARE(p.wl->get_word("1")->gloss, QStringLiteral("x"));
     }
@@ -197,10 +197,10 @@ private slots:
         QFETCH(QString, answer);
         TestProject p;
         p.prompter.answers << answer;
-        QVERIFY(wordlist_import::load(*p.wl, fixture(QStringLiteral("conflicts.xls"))));
+        QVERIFY(importSaved(*p.wl, fixture(QStringLiteral("conflicts.xls"))));
         ScriptedPrompter again;
         const auto reopened = Wordlist::open(p.wl->path, &again);
-        QVERIFY(!reopened->ask);
+        QVERIFY(!reopened->settings.ask);
         again.answers << QStringLiteral("否");
         QVERIFY(!reopened->add_word(reopened->make_num(QStringLiteral("1")), QStringLiteral("新"), {}, {}));
         QCOMPARE(questions(again), QStringList{QStringLiteral("编号为1的重复，是否覆盖？")});
@@ -208,7 +208,7 @@ private slots:
 
     void rowNumbersAsEntryNumbers() {
         TestProject p;
-        const auto summary = wordlist_import::load(*p.wl, fixture(QStringLiteral("rows.xls")), Columns{-1, 0, 1, 2});
+        const auto summary = importSaved(*p.wl, fixture(QStringLiteral("rows.xls")), Columns{-1, 0, 1, 2});
         QVERIFY(summary);
         QCOMPARE(p.wl->words.size(), 5);
         // The header row is entry 1; its "transcription" has none.
@@ -236,7 +236,7 @@ private slots:
         QFETCH(QString, message);
         TestProject p;
         p.prompter.answers << QStringLiteral("全部选否");
-        const auto summary = wordlist_import::load(*p.wl, fixture(file), Columns{columns[0], columns[1], columns[2], columns[3]});
+        const auto summary = importSaved(*p.wl, fixture(file), Columns{columns[0], columns[1], columns[2], columns[3]});
         if (message.isEmpty()) {
             QVERIFY(summary);
             QCOMPARE(p.wl->words.size(), 3);
@@ -248,7 +248,7 @@ private slots:
             QVERIFY(p.wl->words.isEmpty());
             QVERIFY(!QFile::exists(p.wl->path)); // nothing to save
         }
-        QVERIFY(!p.wl->ask);
+        QVERIFY(!p.wl->settings.ask);
     }
 
     void unreadableWorkbook_data() {
@@ -281,9 +281,9 @@ private slots:
             QVERIFY(f.open(QIODevice::WriteOnly));
             f.write(content);
         }
-        p.wl->ask = true;
+        p.wl->settings.ask = true;
         try {
-            wordlist_import::load(*p.wl, path);
+            importSaved(*p.wl, path);
             // A damaged workbook may still decode; then it must have been
             // imported row by row without a crash and summed up.
             QVERIFY2(kind == "damaged", "an unreadable file was read");
@@ -293,13 +293,13 @@ private slots:
             QVERIFY(p.wl->words.isEmpty());
             QVERIFY(p.prompter.asked.isEmpty());
         }
-        QVERIFY(!p.wl->ask);
+        QVERIFY(!p.wl->settings.ask);
     }
 
     void tenThousandRows() {
         TestProject p;
         LogLines said;
-        const std::optional<ImportSummary> summary = wordlist_import::load(*p.wl, fixture(QStringLiteral("big.xls")));
+        const std::optional<ImportSummary> summary = importSaved(*p.wl, fixture(QStringLiteral("big.xls")));
         QVERIFY(summary);
         QCOMPARE(p.wl->words.size(), 10000);
         QCOMPARE(summary->failures.size(), 30);
@@ -322,7 +322,7 @@ private slots:
         // keeps formatting runs in its texts, cut at record ends.
         TestProject p;
         const std::optional<ImportSummary> summary =
-            wordlist_import::load(*p.wl, QStringLiteral(JIYIN_TEST_DATA "/xls/resaved-3000.xls"));
+            importSaved(*p.wl, QStringLiteral(JIYIN_TEST_DATA "/xls/resaved-3000.xls"));
         QVERIFY(summary);
         QCOMPARE(p.wl->words.size(), 3000);
         QCOMPARE(summary->failures, QStringList{QStringLiteral("编号")}); // the header row
@@ -335,7 +335,7 @@ private slots:
     void unexpectedFailureFailsItsRow() {
         TestProject p;
         p.prompter.answers << QStringLiteral("否"); // no answer for the bell character
-        const auto summary = wordlist_import::load(*p.wl, fixture(QStringLiteral("words.xls")));
+        const auto summary = importSaved(*p.wl, fixture(QStringLiteral("words.xls")));
         QVERIFY(summary);
         QCOMPARE(summary->unexpected, 1);
         QVERIFY(summary->failures.contains(QStringLiteral("9")));
@@ -351,10 +351,10 @@ private slots:
         TestProject p;
         p.wl->path = p.dir.filePath(QStringLiteral("no/such/dir/test.cb"));
         p.prompter.answers << QStringLiteral("全部选否");
-        QVERIFY_EXCEPTION_THROWN(wordlist_import::load(*p.wl, fixture(QStringLiteral("conflicts.xls"))), SaveError);
+        QVERIFY_EXCEPTION_THROWN(importSaved(*p.wl, fixture(QStringLiteral("conflicts.xls"))), SaveError);
         QCOMPARE(infos(p.prompter), QStringList{QStringLiteral("共成功导入3个，失败0个。")});
         QCOMPARE(p.wl->words.size(), 3);
-        QVERIFY(!p.wl->ask);
+        QVERIFY(!p.wl->settings.ask);
     }
 
     void numericCellText_data() {

@@ -50,6 +50,7 @@ private slots:
         QVERIFY(m->init);
         const QVector<Syllable *> targets = all ? p.wl->same_before_tone(*p.syl(0)) : QVector<Syllable *>{p.syl(0)};
         p.wl->apply_cut(targets, Wordlist::HandCut{0, 0, 1});
+        p.wl->save();
 
         // xa33 no longer sounds like the cut ha33: the morpheme splits, and
         // the user hears of it.
@@ -70,6 +71,7 @@ private slots:
         p.wl->apply_cut(p.wl->same_before_tone(*p.syl(0)), Wordlist::HandCut{2, 0, 0});
         QCOMPARE(segments(p.syl(1)), QStringLiteral("ha 0 0 0 55 manual"));
         p.wl->apply_cut(p.wl->same_before_tone(*p.syl(2)), std::nullopt);
+        p.wl->save();
         QVERIFY(p.prompter.texts("tell").isEmpty()); // nothing split: no box
 
         auto wl = p.reopen();

@@ -85,7 +85,7 @@ private slots:
         QFETCH(QString, key);
         QFETCH(QString, title);
         TestProject p;
-        p.wl->cut_medials = medials;
+        p.wl->settings.cut_medials = medials;
         Word *w = p.add("1", "字", focus);
         QCOMPARE(contrasts::mp_title(*w->get_syl(0, 0), Contrast(kind), key), title);
     }
@@ -95,7 +95,7 @@ private slots:
     void medialContrast() {
         for (bool medials : {true, false}) {
             TestProject p;
-            p.wl->cut_medials = medials;
+            p.wl->settings.cut_medials = medials;
             Word *f = p.add("1", "天", "tʰian55");
             p.add("2", "摊", "tʰan55");
             p.add("3", "贪", "tʰan33");

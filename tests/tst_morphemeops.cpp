@@ -34,6 +34,7 @@ private slots:
         Morpheme *m = Morpheme::gather(p.wl.get(), QStringLiteral("ta33"),
                                        {{a, {{0, 0}, {0, 2}}}, {b, {{0, 0}}}}, {});
         QVERIFY(m);
+        p.wl->save();
         const ScriptedPrompter::Record &q = p.prompter.asked.first();
         QCOMPARE(q.text, QStringLiteral("合并ta33pa55ta33的哪一个ta33"));
         QCOMPARE(q.title, QStringLiteral("提示"));
@@ -59,6 +60,7 @@ private slots:
         p.prompter.lineAnswers << QStringLiteral("它");
         Morpheme *m = Morpheme::gather(p.wl.get(), QStringLiteral("ta33"), {{c, {{0, 0}, {0, 1}}}}, {m1, m2});
         QVERIFY(m);
+        p.wl->save();
         // One candidate name per occurrence, then the morphemes.
         QCOMPARE(p.prompter.asked.last().title, QStringLiteral("将他他和他他和他和她合并为"));
         QCOMPARE(p.wl->morphemes, QVector<Morpheme *>{m});
@@ -115,7 +117,7 @@ private slots:
         m->rename(name);
         QCOMPARE(found(QStringLiteral("氵")), name == "氵" ? QVector<int>{0} : QVector<int>{});
         if (!name.isEmpty()) QCOMPARE(found(name), QVector<int>{0});
-        QVERIFY(QFile::exists(p.wl->path)); // saved, whatever the name
+        p.wl->save();
 
         auto wl = p.reopen();
         QCOMPARE(wl->morphemes[0]->name, name);

@@ -82,10 +82,10 @@ Fixture buildFixture(ScriptedPrompter &prompter, const QString &path) {
     wl.path = path;
     wl.name = Wordlist::nameFromPath(path);
     wl.new_version_init(false);
-    wl.see_mp = true;
-    wl.not_ipa.append('#');
-    wl.tones.append(0x02E5);
-    wl.variants.push_back({QStringLiteral("ts"), {QStringLiteral("ts"), QStringLiteral("\u02A6")}});
+    wl.settings.see_mp = true;
+    wl.settings.not_ipa.append('#');
+    wl.settings.tones.append(0x02E5);
+    wl.settings.variants.push_back({QStringLiteral("ts"), {QStringLiteral("ts"), QStringLiteral("\u02A6")}});
     wl.add_log(QStringLiteral("导入 10 行"), QStringLiteral("import"), false);
 
     addEntry(wl, "1", "水", {{"", "ɕy21"}}, QStringLiteral("常用 \"引号\" \\ 反斜杠\n第二行\t制表\u0001"));
@@ -122,9 +122,9 @@ Fixture buildFixture(ScriptedPrompter &prompter, const QString &path) {
     w11->change_num(QStringLiteral("11a"));
 
     // Overwriting entry 3 keeps 水 on the equal syllable at the same place.
-    wl.ask = true;
+    wl.settings.ask = true;
     addEntry(wl, "3", "凉水", {{"", "liaŋ21ɕy21"}});
-    wl.ask = false;
+    wl.settings.ask = false;
 
     // A manual cut, and a morpheme dissolved again.
     w30->ipalist[0].syllables[0]->manual_set(2, 4);
@@ -176,19 +176,19 @@ private:
     void compareGraphs(const Wordlist &a, const Wordlist &b) {
         QCOMPARE(b.name, a.name);
         QCOMPARE(b.path, a.path);
-        QCOMPARE(b.sep, a.sep);
-        QCOMPARE(b.sepmode, a.sepmode);
-        QCOMPARE(b.cutmode, a.cutmode);
-        QCOMPARE(b.as_vowels, a.as_vowels);
-        QCOMPARE(b.yw_vowels, a.yw_vowels);
-        QCOMPARE(b.variants, a.variants);
-        QCOMPARE(b.consonants.text(), a.consonants.text());
-        QCOMPARE(b.vowels.text(), a.vowels.text());
-        QCOMPARE(b.diacritics.text(), a.diacritics.text());
-        QCOMPARE(b.tones.text(), a.tones.text());
-        QCOMPARE(b.not_ipa.text(), a.not_ipa.text());
-        QCOMPARE(b.see_mp, a.see_mp);
-        QCOMPARE(b.ask, a.ask);
+        QCOMPARE(b.settings.sep, a.settings.sep);
+        QCOMPARE(b.settings.sepmode, a.settings.sepmode);
+        QCOMPARE(b.settings.cutmode, a.settings.cutmode);
+        QCOMPARE(b.settings.as_vowels, a.settings.as_vowels);
+        QCOMPARE(b.settings.yw_vowels, a.settings.yw_vowels);
+        QCOMPARE(b.settings.variants, a.settings.variants);
+        QCOMPARE(b.settings.consonants.text(), a.settings.consonants.text());
+        QCOMPARE(b.settings.vowels.text(), a.settings.vowels.text());
+        QCOMPARE(b.settings.diacritics.text(), a.settings.diacritics.text());
+        QCOMPARE(b.settings.tones.text(), a.settings.tones.text());
+        QCOMPARE(b.settings.not_ipa.text(), a.settings.not_ipa.text());
+        QCOMPARE(b.settings.see_mp, a.settings.see_mp);
+        QCOMPARE(b.settings.ask, a.settings.ask);
         QCOMPARE(b.log, a.log);
         QCOMPARE(b.last_saved_time, a.last_saved_time);
         QCOMPARE(b.sm, a.sm);
@@ -350,7 +350,7 @@ private slots:
         info.hadNotIpa = false;
         std::unique_ptr<Wordlist> back = ProjectFile::load(file, &info);
         QVERIFY(info.hadNotIpa);
-        QVERIFY(back->tones.contains(0x02E5));
+        QVERIFY(back->settings.tones.contains(0x02E5));
         compareGraphs(*f.wl, *back);
         if (QTest::currentTestFailed()) return;
         // Written again, the reopened project gives the very same file.
@@ -478,10 +478,10 @@ private slots:
         std::unique_ptr<Wordlist> wl = ProjectFile::parse(smallFile(), &info);
         QVERIFY(info.hadNotIpa);
         QCOMPARE(wl->words.size(), 2);
-        QCOMPARE(wl->yw_vowels, QStringLiteral("iu"));
-        QCOMPARE(wl->not_ipa.text(), QStringLiteral("@"));
-        QVERIFY(wl->see_mp);
-        QVERIFY(!wl->ask.has_value());
+        QCOMPARE(wl->settings.yw_vowels, QStringLiteral("iu"));
+        QCOMPARE(wl->settings.not_ipa.text(), QStringLiteral("@"));
+        QVERIFY(wl->settings.see_mp);
+        QVERIFY(!wl->settings.ask.has_value());
         QCOMPARE(wl->get_word("2")->ipalist[1].name, QStringLiteral("老"));
         QVERIFY(wl->get_word("2")->ipalist[1].syllables[0]->manual);
         QCOMPARE(wl->morphemes.first()->ipa, wl->get_word("1")->ipalist[0].syllables[0]);
@@ -523,9 +523,9 @@ private slots:
         QCOMPARE(info.hadNotIpa, hadNotIpa);
         QCOMPARE(wl->words.size(), 2);
         const QString tag = QString::fromLatin1(QTest::currentDataTag());
-        if (tag == QLatin1String("no yw_vowels")) QCOMPARE(wl->yw_vowels, QStringLiteral("iuy"));
+        if (tag == QLatin1String("no yw_vowels")) QCOMPARE(wl->settings.yw_vowels, QStringLiteral("iuy"));
         if (tag == QLatin1String("no log")) QVERIFY(wl->log.isEmpty());
-        if (tag.startsWith(QLatin1String("no not_ipa"))) QVERIFY(wl->not_ipa.text().isEmpty());
+        if (tag.startsWith(QLatin1String("no not_ipa"))) QVERIFY(wl->settings.not_ipa.text().isEmpty());
         if (tag == QLatin1String("no manual"))
             for (const auto &item : wl->words)
                 for (const Variant &v : item.second->ipalist)
@@ -982,8 +982,8 @@ private slots:
         std::unique_ptr<Wordlist> wl = Wordlist::open(file, &prompter);
         QCOMPARE(wl->path, file);
         QCOMPARE(wl->name, QStringLiteral("opened"));
-        QVERIFY(wl->not_ipa.text().isEmpty());
-        QVERIFY(wl->consonants.contains('p') && wl->consonants.contains(0x0255));
+        QVERIFY(wl->settings.not_ipa.text().isEmpty());
+        QVERIFY(wl->settings.consonants.contains('p') && wl->settings.consonants.contains(0x0255));
         QVERIFY(wl->log.endsWith(QStringLiteral("上次保存时间：2024-05-01 10:00:00。\n\n")));
         // The hand cut stays; the automatic ones are cut again.
         QVERIFY(wl->get_word("2")->ipalist[1].syllables[0]->manual);
@@ -1020,8 +1020,8 @@ private slots:
             QCOMPARE(m->syllables.size(), 2);
             QCOMPARE(wl->get_word("2")->ipalist[0].syllables[0]->morpheme, m);
             // The subscripts are tone characters whatever was answered before.
-            QVERIFY(wl->tones.contains(0x2085) && wl->tones.contains(0x2089));
-            QCOMPARE(wl->not_ipa.text(), QStringLiteral("@"));
+            QVERIFY(wl->settings.tones.contains(0x2085) && wl->settings.tones.contains(0x2089));
+            QCOMPARE(wl->settings.not_ipa.text(), QStringLiteral("@"));
             QVERIFY(wl->log.contains(QStringLiteral("重新切分了编号为1、2、4的记音。")));
             QVERIFY(prompter.asked.isEmpty());
             wl->save();
@@ -1053,7 +1053,7 @@ private slots:
         const QString shui = QStringLiteral("ʂuei214₃₅ ʂ uei 0 0 uei 214 35");
         {
             std::unique_ptr<Wordlist> wl = Wordlist::open(file, &prompter);
-            QVERIFY(!wl->cut_medials);
+            QVERIFY(!wl->settings.cut_medials);
             QCOMPARE(segments(*wl, "1"), shui);
             QCOMPARE(segments(*wl, "2"), shui + QStringLiteral(" | kuo214 k uo 0 0 uo 214 "));
             QCOMPARE(segments(*wl, "3"), QStringLiteral("m̩55 0 m̩ 0 m̩ 0 55 "));
@@ -1062,7 +1062,7 @@ private slots:
             QCOMPARE(segments(*wl, "5"), QStringLiteral("ta55 t a 0 a 0 55 "));
             QCOMPARE(wl->morphemes.size(), 1);
             QCOMPARE(wl->morphemes[0]->syllables.size(), 2);
-            QVERIFY(wl->diacritics.contains(0x030D));
+            QVERIFY(wl->settings.diacritics.contains(0x030D));
             QVERIFY(wl->log.contains(QStringLiteral("重新切分了编号为1、2、3、4的记音。")));
             QVERIFY(prompter.asked.isEmpty());
             wl->save();
@@ -1070,7 +1070,7 @@ private slots:
         QVERIFY(readAll(file).startsWith("{\"format\":\"jiyin-wordlist\",\"version\":3,"));
         {
             std::unique_ptr<Wordlist> wl = Wordlist::open(file, &prompter);
-            QVERIFY(!wl->cut_medials);
+            QVERIFY(!wl->settings.cut_medials);
             QCOMPARE(segments(*wl, "1"), shui);
             QCOMPARE(segments(*wl, "4"), QStringLiteral("tan33₅₅ 0 tan 0 tan 0 33 55"));
             QCOMPARE(wl->sd, (QStringList{"214", "33", "55"}));
@@ -1080,7 +1080,7 @@ private slots:
             wl->save();
         }
         std::unique_ptr<Wordlist> wl = Wordlist::open(file, &prompter);
-        QVERIFY(wl->cut_medials);
+        QVERIFY(wl->settings.cut_medials);
         QCOMPARE(segments(*wl, "1"), QStringLiteral("ʂuei214₃₅ ʂ uei u e i 214 35"));
         QCOMPARE(segments(*wl, "4"), QStringLiteral("tan33₅₅ 0 tan 0 tan 0 33 55"));
         QCOMPARE(wl->morphemes[0]->syllables.size(), 2);

@@ -68,7 +68,7 @@ private slots:
         QFETCH(QList<int>, cut);
         QFETCH(QStringList, segments);
         TestProject p;
-        p.wl->cut_medials = medials;
+        p.wl->settings.cut_medials = medials;
         const auto c = p.wl->cut(text);
         QCOMPARE((QList<int>{c[0], c[1], c[2], c[3]}), cut);
         Syllable *s = p.wl->syllable_from_text(text);
@@ -101,7 +101,7 @@ private slots:
 
     void manualCut() {
         TestProject p;
-        p.wl->cut_medials = false; // the cut of format version 2
+        p.wl->settings.cut_medials = false; // the cut of format version 2
         Word *w = p.add(QStringLiteral("1"), QStringLiteral("掉"), QStringLiteral("tiau55"));
         Syllable *s = w->get_syl(0, 0);
         s->manual_set(1, 3);
@@ -205,9 +205,9 @@ private slots:
         QCOMPARE(w->get_syl(0, 0)->sm, QStringLiteral("h"));
         QCOMPARE(p.wl->change_variants(QStringLiteral("nonsense")), std::optional<bool>());
         QCOMPARE(p.wl->change_variants(QStringLiteral("'h': ['h', 'x'], 'k': ['k', 'x']")), std::optional<bool>(false));
-        QCOMPARE(Wordlist::variants_text(p.wl->variants), Wordlist::variants_text(Wordlist::defaultVariants()));
+        QCOMPARE(Wordlist::variants_text(p.wl->settings.variants), Wordlist::variants_text(Wordlist::defaultVariants()));
         QCOMPARE(p.wl->change_variants(QString()), std::optional<bool>(true));
-        QVERIFY(p.wl->variants.isEmpty());
+        QVERIFY(p.wl->settings.variants.isEmpty());
         QCOMPARE(w->get_syl(0, 0)->sm, QStringLiteral("x"));
         QVERIFY(p.prompter.texts(QStringLiteral("tell")).contains(QStringLiteral("设置成功。")));
     }

@@ -107,7 +107,7 @@ private slots:
         QCOMPARE(boxes(x.prompter).last(),
                  QStringLiteral("tell information none 提示: 共成功导入8个，失败5个。具体错误信息见日志。"));
         QCOMPARE(x.wl().words.size(), 8);
-        QVERIFY(!x.wl().ask);
+        QVERIFY(!x.wl().settings.ask);
     }
 
     void importCommandReadsXlsx() {

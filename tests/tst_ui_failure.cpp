@@ -164,7 +164,7 @@ private slots:
         ClickLabel label(QStringLiteral("保存"));
         label.show();
         connect(&label, &ClickLabel::clicked, [&] {
-            p.wl->see_mp = true;
+            p.wl->settings.see_mp = true;
             p.wl->save();
         });
         QStringList seen;
@@ -181,7 +181,7 @@ private slots:
         QVERIFY(seen[0].startsWith(QStringLiteral("警告|保存失败：无法写入") + p.wl->path + QStringLiteral("（")));
         QVERIFY(seen[0].endsWith(QStringLiteral("）。本次修改尚未保存。")));
         QVERIFY(p.wl->save_failed);
-        QVERIFY(p.wl->see_mp);
+        QVERIFY(p.wl->settings.see_mp);
         QVERIFY(err.text().contains(QStringLiteral("cannot write")));
     }
 

@@ -132,7 +132,7 @@ private slots:
         MainWindow w(&prompter, &editors);
         TestProject p;
         fill(p);
-        p.wl->see_mp = mp;
+        p.wl->settings.see_mp = mp;
         w.set_wl(std::move(p.wl));
         QVERIFY(showActive(&w));
         QVERIFY2(kRoom.contains(w.frameGeometry()), qPrintable(QStringLiteral("%1,%2 %3×%4")

@@ -550,7 +550,7 @@ private slots:
         });
         w.as_vowels();
         QVERIFY2(driver.failures.isEmpty(), qPrintable(driver.failures.join(';')));
-        QCOMPARE(w.wordlist->as_vowels, QStringLiteral("jɥʋᶹ"));
+        QCOMPARE(w.wordlist->settings.as_vowels, QStringLiteral("jɥʋᶹ"));
         QCOMPARE(a->get_syl(0, 0)->sm, QStringLiteral("xw"));
         QCOMPARE(b->get_syl(0, 0)->sm, QStringLiteral("hw"));
         QVERIFY(a->get_syl(0, 0)->morpheme);
@@ -580,7 +580,7 @@ private slots:
         ScriptedEditors editors;
         MainWindow w(&prompter, &editors);
         TestProject p;
-        p.wl->cut_medials = false; // the finals as cut before medials
+        p.wl->settings.cut_medials = false; // the finals as cut before medials
         Word *a = p.add("1", "一", "tiau55");
         Word *b = p.add("2", "二", "tjau55");
         w.set_wl(std::move(p.wl));
@@ -602,11 +602,11 @@ private slots:
             QCOMPARE(b->get_syl(0, 0)->ym, QStringLiteral("jau"));
             QCOMPARE(b->get_syl(0, 0)->yf, QStringLiteral("ja"));
         } else if (coda) {
-            QCOMPARE(w.wordlist->yw_vowels, QStringLiteral("iy"));
+            QCOMPARE(w.wordlist->settings.yw_vowels, QStringLiteral("iy"));
             QCOMPARE(a->get_syl(0, 0)->yf, QStringLiteral("0")); // i still begins the coda
             QCOMPARE(b->get_syl(0, 0)->yf, QStringLiteral("jau"));
         } else {
-            QCOMPARE(w.wordlist->as_vowels, QStringLiteral("ɥʋᶹ"));
+            QCOMPARE(w.wordlist->settings.as_vowels, QStringLiteral("ɥʋᶹ"));
             QCOMPARE(b->get_syl(0, 0)->sm, QStringLiteral("tj"));
         }
     }
@@ -618,7 +618,7 @@ private slots:
         ScriptedEditors editors;
         MainWindow w(&prompter, &editors);
         TestProject p;
-        p.wl->cut_medials = false;
+        p.wl->settings.cut_medials = false;
         Word *a = p.add("1", "一", "tiau55");
         w.set_wl(std::move(p.wl));
         QVERIFY(!w.cut_medials->isChecked());
@@ -631,14 +631,14 @@ private slots:
         {
             ScriptedPrompter again;
             auto reopened = Wordlist::open(w.wordlist->path, &again);
-            QVERIFY(reopened->cut_medials);
+            QVERIFY(reopened->settings.cut_medials);
             QCOMPARE(reopened->get_word("1")->get_syl(0, 0)->jy, QStringLiteral("i"));
         }
         w.cut_medials->trigger();
         QVERIFY(!w.cut_medials->isChecked());
         QCOMPARE(a->get_syl(0, 0)->yf, QStringLiteral("0"));
         ScriptedPrompter again;
-        QVERIFY(!Wordlist::open(w.wordlist->path, &again)->cut_medials);
+        QVERIFY(!Wordlist::open(w.wordlist->path, &again)->settings.cut_medials);
     }
 
     // The variant mapping on the real keyboard. Confirming keeps the ASCII
@@ -653,7 +653,7 @@ private slots:
         w.set_wl(std::move(p.wl));
         QVERIFY(QFile::remove(w.wordlist->path));
         prompter.clear();
-        const QString before = Wordlist::variants_text(w.wordlist->variants);
+        const QString before = Wordlist::variants_text(w.wordlist->settings.variants);
         const QString edited = before + QStringLiteral(", 'k': ['k', 'q']");
 
         ModalDriver driver;
@@ -672,7 +672,7 @@ private slots:
         QVERIFY2(driver.failures.isEmpty(), qPrintable(driver.failures.join(';')));
         QCOMPARE(prompter.texts("tell"),
                  (QStringList{"还没有写完UI，但可以仿照着直接改。注意使用半角逗号、引号。", "错误！", "设置成功。"}));
-        QCOMPARE(Wordlist::variants_text(w.wordlist->variants), edited);
+        QCOMPARE(Wordlist::variants_text(w.wordlist->settings.variants), edited);
         QCOMPARE(b->get_syl(0, 0)->sm, QStringLiteral("k"));
         QVERIFY(a->get_syl(0, 0)->sameAs(*b->get_syl(0, 0)));
         QVERIFY(QFile::exists(w.wordlist->path));
@@ -681,7 +681,7 @@ private slots:
         QVERIFY(QFile::remove(w.wordlist->path));
         driver.on<Keyboard>([](Keyboard *k) { closeLater(k); });
         w.merge_sy();
-        QCOMPARE(Wordlist::variants_text(w.wordlist->variants), edited);
+        QCOMPARE(Wordlist::variants_text(w.wordlist->settings.variants), edited);
         QVERIFY(!QFile::exists(w.wordlist->path));
     }
 

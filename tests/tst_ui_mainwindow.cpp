@@ -65,7 +65,7 @@ private slots:
 
         TestProject p;
         p.wl->name = QStringLiteral("A");
-        p.wl->see_mp = true;
+        p.wl->settings.see_mp = true;
         p.wl->prompter = &prompter;
         w.set_wl(std::move(p.wl));
         QCOMPARE(w.windowTitle(), QStringLiteral("词表A"));
@@ -79,7 +79,7 @@ private slots:
         QVERIFY(QFile::exists(w.wordlist->path)); // set_wl saves
         w.mp();
         QVERIFY(!w.see_mp->isChecked());
-        QVERIFY(!w.wordlist->see_mp);
+        QVERIFY(!w.wordlist->settings.see_mp);
     }
 
     // Alt and the letter in a menu's title open that menu.
@@ -335,7 +335,7 @@ private slots:
         MainWindow w(&prompter, &editors);
         TestProject p;
         w.set_wl(std::move(p.wl));
-        const QString before = Wordlist::variants_text(w.wordlist->variants);
+        const QString before = Wordlist::variants_text(w.wordlist->settings.variants);
         QStringList edits{"'h'：['h']", "'h': ['h', 'x'], 'k': ['k', 'x']"};
         QStringList shown;
         editors.typeIn = [&](const QString &text, bool) -> std::optional<QString> {
@@ -349,7 +349,7 @@ private slots:
                               "有相同音值的片段并入了不同的声韵母（或有空片段）！"}));
         // Back to the keyboard with the user's own text each time.
         QCOMPARE(shown, (QStringList{before, "'h'：['h']", "'h': ['h', 'x'], 'k': ['k', 'x']"}));
-        QCOMPARE(Wordlist::variants_text(w.wordlist->variants), before);
+        QCOMPARE(Wordlist::variants_text(w.wordlist->settings.variants), before);
 
         // Written differently but normalising to the mapping in use: applied
         // and saved; exactly the mapping in use: nothing saved.
@@ -359,7 +359,7 @@ private slots:
         edits = QStringList{"'v': ['ʋ'], 's': ['s', 'sʲ'], 'h': ['h', 'x', 'χ']"};
         w.merge_sy();
         QCOMPARE(saves, 1);
-        QCOMPARE(Wordlist::variants_text(w.wordlist->variants), before);
+        QCOMPARE(Wordlist::variants_text(w.wordlist->settings.variants), before);
         edits = QStringList{before};
         w.merge_sy();
         QCOMPARE(saves, 1);

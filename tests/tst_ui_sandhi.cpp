@@ -4,6 +4,7 @@
 // writes the grid through the save dialog. Set JIYIN_SCREENSHOT_DIR to keep a
 // picture of the page.
 #include "Fixtures.h"
+#include "MenuWindow.h"
 #include "Perl.h"
 #include "analysis/SandhiTable.h"
 #include "app/MainWindow.h"
@@ -36,37 +37,15 @@ void fill(TestProject &p) {
     add(p, "4", "东西", "tuŋ55 ɕi55");
 }
 
-QAction *findAction(MainWindow &w, const QString &text) {
-    for (QAction *a : w.findChildren<QAction *>())
-        if (a->text() == text) return a;
-    return nullptr;
-}
-
 // A main window on the word list, the page shown through the menu.
-struct Window {
-    TestProject p;
-    ScriptedPrompter prompter;
-    ScriptedEditors editors;
-    MainWindow w{&prompter, &editors};
-
-    explicit Window(void (*fillWith)(TestProject &) = fill) {
-        fillWith(p);
-        w.set_wl(std::move(p.wl));
-    }
-    void showTable() {
-        QAction *a = findAction(w, QStringLiteral("连读变调"));
-        if (!a || !a->isEnabled()) throw std::logic_error("no enabled 连读变调");
-        a->trigger();
-    }
+struct Window : MenuWindow {
+    explicit Window(void (*fillWith)(TestProject &) = fill) : MenuWindow(fillWith) {}
+    void showTable() { trigger(QStringLiteral("连读变调")); }
     QGridLayout *grid() const {
-        auto *scroll = w.master->leftWidget->findChild<QScrollArea *>(QStringLiteral("sandhi"));
+        auto *scroll = w.master->leftWidget->findChild<QScrollArea *>(QStringLiteral("table"));
         return scroll && scroll->widget() ? qobject_cast<QGridLayout *>(scroll->widget()->layout()) : nullptr;
     }
-    ClickLabel *example(const QString &text) const {
-        for (ClickLabel *l : w.master->leftWidget->findChildren<ClickLabel *>())
-            if (l->text() == text) return l;
-        return nullptr;
-    }
+    ClickLabel *example(const QString &text) const { return link(text); }
 };
 
 QString at(QGridLayout *g, int r, int c) {
@@ -184,7 +163,7 @@ private slots:
         QVERIFY(QTest::qWaitForWindowExposed(&x.w));
         x.showTable();
         QApplication::processEvents();
-        auto *scroll = x.w.master->leftWidget->findChild<QScrollArea *>(QStringLiteral("sandhi"));
+        auto *scroll = x.w.master->leftWidget->findChild<QScrollArea *>(QStringLiteral("table"));
         QVERIFY(scroll);
         QTRY_VERIFY(scroll->horizontalScrollBar()->maximum() > 0);
         const QRect room = x.w.screen()->availableGeometry();

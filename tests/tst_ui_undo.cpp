@@ -180,7 +180,7 @@ private slots:
         QVERIFY(!x.w.undo_action->isEnabled());
         QCOMPARE(x.w.undo_action->text(), QStringLiteral("撤销"));
         QCOMPARE(x.w.redo_action->text(), QStringLiteral("重做 ") + name);
-        QCOMPARE(x.w.see_mp->isChecked(), x.wl().see_mp);
+        QCOMPARE(x.w.see_mp->isChecked(), x.wl().settings.see_mp);
         QCOMPARE(Master::place_of(x.w.master->item), place);
 
         QTest::keyClick(&x.w, Qt::Key_Y, Qt::ControlModifier);

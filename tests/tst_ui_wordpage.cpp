@@ -364,14 +364,14 @@ private slots:
         Frame f;
         Word *w = f.p.add("1", "天", "pan33ta33");
         f.p.add("2", "他", "ta33");
-        f.p.wl->see_mp = true;
+        f.p.wl->settings.see_mp = true;
         f.p.wl->save();
         f.show(w);
         int pairs = 0;
         for (QTabWidget *t : f.page()->findChildren<QTabWidget *>())
             if (tabTexts(t) == QStringList{"同音字", "最小对立"}) ++pairs;
         QCOMPARE(pairs, 2);
-        f.p.wl->see_mp = false;
+        f.p.wl->settings.see_mp = false;
         f.p.wl->save();
         for (QTabWidget *t : f.page()->findChildren<QTabWidget *>())
             QVERIFY(tabTexts(t) != (QStringList{"同音字", "最小对立"}));
@@ -401,7 +401,7 @@ private slots:
         QFETCH(QStringList, kinds);
         QFETCH(QString, nucleusList);
         Frame f;
-        f.p.wl->cut_medials = medials;
+        f.p.wl->settings.cut_medials = medials;
         Word *w = f.p.add("1", "盘", "pan33");
         for (int k = 0; k < others.size(); ++k) f.p.add(QString::number(k + 3), QStringLiteral("字"), others[k]);
         f.p.wl->save();
@@ -503,7 +503,7 @@ private slots:
         f.p.add("16", "爸爸", "pa55pa21");
         f.p.add("17", "盘", "pan55");
         f.p.makeMorphemes({"他:12.0.0,13.0.0", "八:12.0.1,12.1.1,14.0.0"});
-        f.p.wl->see_mp = true;
+        f.p.wl->settings.see_mp = true;
         f.p.wl->save();
         f.show(w);
         f.master->resize(1080, 700);

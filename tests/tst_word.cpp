@@ -138,8 +138,8 @@ private slots:
         QCOMPARE(p.add("1", "x", "ta33"), nullptr);
         QCOMPARE(p.add("2", "y", "ta33"), nullptr);
         QCOMPARE(p.prompter.asked.size(), 1);
-        QCOMPARE(p.wl->ask, std::optional<bool>(false));
-        p.wl->ask.reset();
+        QCOMPARE(p.wl->settings.ask, std::optional<bool>(false));
+        p.wl->settings.ask.reset();
         p.prompter.answers << QStringLiteral("全部选是");
         QVERIFY(p.add("2", "y", "ta33"));
         QVERIFY(p.add("3", "z", "ta33"));

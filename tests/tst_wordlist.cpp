@@ -32,12 +32,12 @@ private slots:
         QVERIFY(QFile::exists(dir.filePath(file)));
         QVERIFY(wl->log.isEmpty());
         QVERIFY(wl->sm.isEmpty() && wl->ym.isEmpty() && wl->sd.isEmpty());
-        QCOMPARE(wl->sep, QStringLiteral(";；/或"));
-        QCOMPARE(wl->sepmode, QStringLiteral("auto"));
-        QCOMPARE(wl->cutmode, QStringLiteral("first vowel"));
-        QCOMPARE(wl->yw_vowels, QStringLiteral("iuy"));
-        QVERIFY(!wl->see_mp);
-        QVERIFY(!wl->ask.has_value());
+        QCOMPARE(wl->settings.sep, QStringLiteral(";；/或"));
+        QCOMPARE(wl->settings.sepmode, QStringLiteral("auto"));
+        QCOMPARE(wl->settings.cutmode, QStringLiteral("first vowel"));
+        QCOMPARE(wl->settings.yw_vowels, QStringLiteral("iuy"));
+        QVERIFY(!wl->settings.see_mp);
+        QVERIFY(!wl->settings.ask.has_value());
         QVERIFY(QRegularExpression("^\\d{4}-\\d\\d-\\d\\d \\d\\d:\\d\\d:\\d\\d$").match(wl->last_saved_time).hasMatch());
     }
 
@@ -88,7 +88,7 @@ private slots:
         auto wl = Wordlist::open(copy, &prompter);
         QCOMPARE(wl->path, copy);
         QCOMPARE(wl->name, QStringLiteral("copy"));
-        wl->see_mp = true;
+        wl->settings.see_mp = true;
         wl->save();
         QVERIFY(original.open(QIODevice::ReadOnly));
         QCOMPARE(original.readAll(), before);
@@ -172,7 +172,7 @@ private slots:
 
     void upgradeDerivesClassesWithoutNotIpa() {
         TestProject p;
-        p.wl->as_vowels = QStringLiteral("jw");
+        p.wl->settings.as_vowels = QStringLiteral("jw");
         p.prompter.answers << QStringLiteral("辅音字母");
         p.wl->isipa('Q');
         p.add("1", "天", "ɥa55");
@@ -202,7 +202,7 @@ private slots:
         f.close();
         ScriptedPrompter prompter;
         auto wl = Wordlist::open(p.wl->path, &prompter);
-        QCOMPARE(wl->yw_vowels, QStringLiteral("iuy"));
+        QCOMPARE(wl->settings.yw_vowels, QStringLiteral("iuy"));
         QVERIFY(!wl->isConsonant('Q')); // rebuilt from the base sets
         QVERIFY(wl->isConsonant(0x0265)); // ɥ is no glide with as_vowels "jw"
         QCOMPARE(wl->get_word("1")->get_syl(0, 0)->sm, QStringLiteral("ɥ"));

@@ -99,7 +99,7 @@ private slots:
     void imports() {
         QFETCH(QString, file);
         TestProject p;
-        const std::optional<ImportSummary> summary = wordlist_import::load(*p.wl, fixture(file));
+        const std::optional<ImportSummary> summary = importSaved(*p.wl, fixture(file));
         QVERIFY(summary);
         const bool perl = file.startsWith(QLatin1String("perl"));
         // The header fails, and so does the date read as a transcription.

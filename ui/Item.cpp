@@ -11,6 +11,7 @@ const void *Item::object() const {
     case Kind::Syllable: return syllable;
     case Kind::Tyzb: return tyzb.get();
     case Kind::Sandhi:
+    case Kind::SoundSystem:
     case Kind::None: break;
     }
     return nullptr;
@@ -24,6 +25,7 @@ QString Item::tp() const {
     case Kind::Syllable: return Syllable::tp;
     case Kind::Tyzb: return QStringLiteral("tyzb");
     case Kind::Sandhi: return QStringLiteral("sandhi");
+    case Kind::SoundSystem: return QStringLiteral("soundsystem");
     case Kind::None: break;
     }
     return QString();
@@ -38,6 +40,7 @@ QString Item::describe() const {
     case Kind::Syllable: return QStringLiteral("<syllable %1 at %2>").arg(syllable->syllable, address);
     case Kind::Tyzb: return QStringLiteral("<tyzb at %1>").arg(address);
     case Kind::Sandhi: return QStringLiteral("<sandhi>");
+    case Kind::SoundSystem: return QStringLiteral("<soundsystem>");
     case Kind::None: break;
     }
     return QStringLiteral("None");

@@ -203,4 +203,5 @@ void ManualCutDialog::manual_set_ui(Syllable *syllable) {
     if (!chosen) return;
     History::Command command(wl->history, name);
     wl->apply_cut(chosen->targets, chosen->counts);
+    wl->save();
 }

@@ -89,12 +89,14 @@ void Master::undo() {
     if (!wordlist->history.canUndo() || !may_leave()) return;
     restoredPlace = wordlist->history.undoStep().place;
     wordlist->history.undo();
+    wordlist->save();
 }
 
 void Master::redo() {
     if (!wordlist->history.canRedo() || !may_leave()) return;
     restoredPlace = wordlist->history.redoStep().place;
     wordlist->history.redo();
+    wordlist->save();
 }
 
 namespace {
@@ -120,7 +122,8 @@ QStringList Master::place_of(const Item &it) {
         return {QStringLiteral("syllable"), at.word->num->num, text(at.i), text(at.j)};
     }
     case Item::Kind::Tyzb: return {QStringLiteral("tyzb")};
-    case Item::Kind::Sandhi: return {QStringLiteral("sandhi")};
+    case Item::Kind::Sandhi:
+    case Item::Kind::SoundSystem: return {it.tp()};
     case Item::Kind::None: break;
     }
     return {};
@@ -166,6 +169,7 @@ Item Master::item_at(const QStringList &place, std::optional<int> &page) {
     }
     if (kind == QLatin1String("tyzb") && item.kind == Item::Kind::Tyzb) return item;
     if (kind == QLatin1String("sandhi")) return Item::sandhi();
+    if (kind == QLatin1String("soundsystem")) return Item::sound_system();
     return Item();
 }
 
@@ -200,6 +204,7 @@ QString Master::cacheKey(const Item &it) const {
         return QStringLiteral("t:%1:%2:").arg(int(it.tyzb->dense)).arg(int(it.tyzb->ym)) +
                it.tyzb->show_part().join(QChar(0x1F));
     case Item::Kind::Sandhi: return QStringLiteral("s:");
+    case Item::Kind::SoundSystem: return QStringLiteral("y:");
     case Item::Kind::Syllable:
     case Item::Kind::None: break;
     }
@@ -233,8 +238,7 @@ void Master::set_left(const Item &it, std::optional<int> page) {
 }
 
 Item Master::follow(Item it, std::optional<int> &page) const {
-    if (it.isNone() || it.kind == Item::Kind::Syllable || it.kind == Item::Kind::Tyzb ||
-        it.kind == Item::Kind::Sandhi)
+    if (it.isNone() || it.kind == Item::Kind::Syllable || it.kind == Item::Kind::Tyzb || it.isWholeList())
         return it;
     const auto numberOf = [](const Item &i) -> Num * {
         return i.kind == Item::Kind::Num ? i.num : i.kind == Item::Kind::Word ? i.word->num : nullptr;
@@ -288,8 +292,7 @@ Item Master::follow(Item it, std::optional<int> &page) const {
 
 void Master::show_item(Item it, std::optional<int> page, const QString &place) {
     try {
-        if (!it.isNone() && it.kind != Item::Kind::Syllable && it.kind != Item::Kind::Tyzb &&
-            it.kind != Item::Kind::Sandhi) {
+        if (!it.isNone() && it.kind != Item::Kind::Syllable && it.kind != Item::Kind::Tyzb && !it.isWholeList()) {
             it = follow(it, page);
             // The history remembers where redirections lead; one that led
             // nowhere leaves its entry as it was.
@@ -374,9 +377,12 @@ QWidget *Master::build_area(const Item &it) {
         bar = builders.bottom(*this, it, nullptr, Memo::None);
         break;
     case Item::Kind::Tyzb:
-    case Item::Kind::Sandhi: {
+    case Item::Kind::Sandhi:
+    case Item::Kind::SoundSystem: {
         // Room on the left for the history buttons.
-        QWidget *table = it.kind == Item::Kind::Tyzb ? builders.tyzb(*this, *it.tyzb) : builders.sandhi(*this);
+        QWidget *table = it.kind == Item::Kind::Tyzb      ? builders.tyzb(*this, *it.tyzb)
+                         : it.kind == Item::Kind::Sandhi ? builders.sandhi(*this)
+                                                          : builders.sound_system(*this);
         page = new QWidget;
         auto *h = new QHBoxLayout(page);
         h->setContentsMargins(100, 0, 0, 0);

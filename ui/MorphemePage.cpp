@@ -146,6 +146,7 @@ QWidget *show_left_left(Master &master, Morpheme *m) {
         name->setFixedWidth(nameWidth(name->text()));
         History::Command command(m->wordlist->history, QStringLiteral("修改汉语"));
         m->rename(name->text());
+        m->wordlist->save();
     };
     QObject::connect(edit, &QPushButton::clicked, edit, [name, edit, save] {
         if (name->isEnabled()) {

@@ -5,23 +5,18 @@
 #include "ui/Basics.h"
 #include "ui/ClickLabel.h"
 #include "ui/Master.h"
+#include "ui/TablePage.h"
 
 #include <QGridLayout>
 #include <QHBoxLayout>
 #include <QLabel>
-#include <QScrollArea>
 #include <QVBoxLayout>
 
 namespace sandhi_page {
 
 namespace {
 
-QLabel *plain(const QString &text, const QFont &font, QWidget *parent) {
-    auto *label = new QLabel(text, parent);
-    label->setTextFormat(Qt::PlainText);
-    label->setFont(font);
-    return label;
-}
+using table_page::plain;
 
 QLabel *header(const QString &text, QWidget *parent) {
     QLabel *label = plain(text, basics::tnr(12), parent);
@@ -45,12 +40,7 @@ QWidget *cell(Master &master, const SandhiCell &c) {
         pattern->setStyleSheet(QStringLiteral("font-weight:bold;"));
         line->addWidget(pattern);
         for (const SyllableRef &e : p.examples) {
-            auto *example = new ClickLabel(SandhiTable::example_text(*master.wordlist, e), box);
-            example->setTextFormat(Qt::PlainText);
-            example->setFont(basics::ks(12));
-            example->setStyleSheet(QStringLiteral("color:#1a5fb4;text-decoration:underline;"));
-            example->setCursor(Qt::PointingHandCursor);
-            example->setMinimumWidth(example->sizeHint().width());
+            ClickLabel *example = table_page::link(SandhiTable::example_text(*master.wordlist, e), basics::ks(12), box);
             Word *w = master.wordlist->words.value(e.num);
             const int variant = e.i;
             QObject::connect(example, &ClickLabel::clicked, example, [frame, w, variant] {
@@ -82,30 +72,12 @@ QWidget *grid(Master &master, const SandhiTable &table) {
 
 QWidget *show_left(Master &master) {
     const SandhiTable table(*master.wordlist);
-    auto *page = new QWidget;
-    auto *v = new QVBoxLayout(page);
-    v->setContentsMargins(0, 0, 0, 0);
-    QLabel *title = plain(QStringLiteral("连读变调"), basics::st(14), page);
-    v->addWidget(title);
-    if (table.isEmpty()) {
-        v->addWidget(plain(QStringLiteral("没有带连读变调的音节。"), basics::st(12), page));
-        v->addStretch(1);
-        return page;
-    }
-    QLabel *about = plain(QStringLiteral("相邻两个音节至少一个带变调的共%1对。行为前字单字调，列为后字单字调；"
-                                         "点击例词查看条目。")
-                              .arg(table.pairs),
-                          basics::st(10), page);
-    // Wrapped rather than widening the window on a small screen.
-    about->setWordWrap(true);
-    v->addWidget(about);
-    auto *scroll = new QScrollArea(page);
-    scroll->setObjectName(QStringLiteral("sandhi"));
-    scroll->setWidgetResizable(true);
-    scroll->setWidget(grid(master, table));
-    scroll->setMinimumHeight(basics::height(500, false));
-    v->addWidget(scroll, 1);
-    return page;
+    return table_page::page(QStringLiteral("连读变调"),
+                            table.isEmpty() ? QStringLiteral("没有带连读变调的音节。") : QString(),
+                            QStringLiteral("相邻两个音节至少一个带变调的共%1对。行为前字单字调，列为后字单字调；"
+                                           "点击例词查看条目。")
+                                .arg(table.pairs),
+                            [&] { return grid(master, table); });
 }
 
 } // namespace sandhi_page

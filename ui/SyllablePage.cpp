@@ -40,7 +40,7 @@ QWidget *row(QLayout *layout) {
 // medial where the word list cuts medials, the sandhi tone where one is written.
 QString segments(const Syllable *s) {
     QString line = QStringLiteral("声母：%1").arg(s->sm);
-    if (s->wordlist->cut_medials) line += QStringLiteral("\u3000介音：%1").arg(s->jy);
+    if (s->wordlist->settings.cut_medials) line += QStringLiteral("\u3000介音：%1").arg(s->jy);
     line += QStringLiteral("\u3000韵腹：%1\u3000韵尾：%2\u3000声调：%3").arg(s->yf, s->yw, s->sd);
     if (!s->sandhi.isEmpty()) line += QStringLiteral("\u3000变调：%1").arg(s->sandhi);
     return line;
@@ -110,7 +110,7 @@ QWidget *show_same_syl(Master &master, Syllable *s, const HomophoneIndex &index)
             Morpheme *m = wl->morphemes.value(k);
             if (m && ticks->isTicked(m)) morphemes << m;
         }
-        Morpheme::gather(wl, s->phoneme, entries, morphemes);
+        if (Morpheme::gather(wl, s->phoneme, entries, morphemes)) wl->save();
     });
     return half;
 }

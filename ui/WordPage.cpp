@@ -342,7 +342,7 @@ QWidget *show_tab(Master &master, Word *word, int i, int mpHeight, int sameHeigh
         headings << heading;
         v->addWidget(heading, 0, Qt::AlignHCenter);
         QWidget *lists = nullptr;
-        if (!master.wordlist->see_mp) {
+        if (!master.wordlist->settings.see_mp) {
             lists = rows::show_same(master, word, i, j, sameHeight);
         } else {
             auto *tabs = new QTabWidget;
@@ -388,7 +388,7 @@ void edit_transcription(Master &master, Word *word) {
 std::array<QWidget *, 4> show_dif_sm_yf_yw(Master &master, Word *word, int i, int j, int ht) {
     const auto pairs = std::make_shared<const MinimalPairs>(contrasts::dif_sm_yf_yw(*word, i, j));
     return {contrastKind(master, word, i, j, ht, Contrast::Initial, pairs),
-            word->wordlist->cut_medials ? contrastKind(master, word, i, j, ht, Contrast::Medial, pairs) : nullptr,
+            word->wordlist->settings.cut_medials ? contrastKind(master, word, i, j, ht, Contrast::Medial, pairs) : nullptr,
             contrastKind(master, word, i, j, ht, Contrast::Nucleus, pairs),
             contrastKind(master, word, i, j, ht, Contrast::Coda, pairs)};
 }

@@ -298,6 +298,7 @@ private:
     void readWord(Word *w, const Object &o, const Where &where) const;
     void readSyllable(Syllable *s, const Object &o, const Where &where) const;
     void readMorpheme(Morpheme *m, const Object &o, const Where &where) const;
+    Settings readSettings(const Object &o, ProjectFile::LoadInfo *info) const;
     void readProject(const Object &o, ProjectFile::LoadInfo *info) const;
     void checkSyllablePlaces() const;
     void checkManualSegments() const;
@@ -474,30 +475,28 @@ void Reader::readMorpheme(Morpheme *m, const Object &o, const Where &where) cons
     m->point = point(need(o, "point", where), where["point"]);
 }
 
-void Reader::readProject(const Object &o, ProjectFile::LoadInfo *info) const {
+Settings Reader::readSettings(const Object &o, ProjectFile::LoadInfo *info) const {
     const Where where{nullptr, "project", -1};
-    Wordlist &wl = wl_;
-    // Set again from the path by whoever opens the file; read when present.
-    if (auto v = optString(o, "name", where)) wl.name = *v;
-    if (auto v = optString(o, "path", where)) wl.path = *v;
-    wl.sep = string(o, "sep", where);
-    wl.sepmode = string(o, "sepmode", where);
-    wl.cutmode = string(o, "cutmode", where);
-    wl.as_vowels = string(o, "as_vowels", where);
-    if (auto v = optString(o, "yw_vowels", where)) wl.yw_vowels = *v;
+    // What a key left out keeps: a new word list's value.
+    Settings s = wl_.settings;
+    s.sep = string(o, "sep", where);
+    s.sepmode = string(o, "sepmode", where);
+    s.cutmode = string(o, "cutmode", where);
+    s.as_vowels = string(o, "as_vowels", where);
+    if (auto v = optString(o, "yw_vowels", where)) s.yw_vowels = *v;
     if (hasMedials()) {
-        wl.medials = string(o, "medials", where);
-        wl.cut_medials = asBool(need(o, "cut_medials", where), where["cut_medials"]);
+        s.medials = string(o, "medials", where);
+        s.cut_medials = asBool(need(o, "cut_medials", where), where["cut_medials"]);
     } else {
-        wl.cut_medials = false;
+        s.cut_medials = false;
     }
 
     const Where vw = where["variants"];
     const Array variants = asArray(need(o, "variants", where), vw);
-    wl.variants.clear();
+    s.variants.clear();
     for (int k = 0; k < variants.size(); ++k) {
         const Array e = tuple(variants[k], 2, "[代表片段, [片段…]]", vw[k]);
-        wl.variants.push_back({asString(e[0], vw[k][0]), asStrings(e[1], vw[k][1])});
+        s.variants.push_back({asString(e[0], vw[k][0]), asStrings(e[1], vw[k][1])});
     }
 
     // Files from before `not_ipa` existed get their classes derived again
@@ -509,16 +508,26 @@ void Reader::readProject(const Object &o, ProjectFile::LoadInfo *info) const {
             notIpa ? std::optional<QString>(string(o, key, where)) : optString(o, key, where);
         if (v) set.set(*v);
     };
-    charSet("consonants", wl.consonants);
-    charSet("vowels", wl.vowels);
-    charSet("diacritics", wl.diacritics);
-    charSet("tones", wl.tones);
-    wl.not_ipa.set(notIpa.value_or(QString()));
+    charSet("consonants", s.consonants);
+    charSet("vowels", s.vowels);
+    charSet("diacritics", s.diacritics);
+    charSet("tones", s.tones);
+    s.not_ipa.set(notIpa.value_or(QString()));
 
-    wl.see_mp = asBool(need(o, "see_mp", where), where["see_mp"]);
+    s.see_mp = asBool(need(o, "see_mp", where), where["see_mp"]);
     const Value ask = need(o, "ask", where);
-    if (ask.isNull()) wl.ask.reset();
-    else wl.ask = asBool(ask, where["ask"]);
+    if (ask.isNull()) s.ask.reset();
+    else s.ask = asBool(ask, where["ask"]);
+    return s;
+}
+
+void Reader::readProject(const Object &o, ProjectFile::LoadInfo *info) const {
+    const Where where{nullptr, "project", -1};
+    Wordlist &wl = wl_;
+    // Set again from the path by whoever opens the file; read when present.
+    if (auto v = optString(o, "name", where)) wl.name = *v;
+    if (auto v = optString(o, "path", where)) wl.path = *v;
+    wl.settings = readSettings(o, info);
     wl.log = optString(o, "log", where).value_or(QString());
     wl.last_saved_time = string(o, "last_saved_time", where);
     // The inventories are recomputed by the first save; keep what is stored

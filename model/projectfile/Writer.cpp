@@ -250,20 +250,19 @@ void writePoint(Out &o, const Point &p, const Graph &g) {
     o.close('}');
 }
 
-void writeProject(Out &o, const Graph &g, const Wordlist &wl) {
-    o.open('{');
-    o.key("name"); o.str(wl.name);
-    o.key("path"); o.str(wl.path);
-    o.key("sep"); o.str(wl.sep);
-    o.key("sepmode"); o.str(wl.sepmode);
-    o.key("cutmode"); o.str(wl.cutmode);
-    o.key("as_vowels"); o.str(wl.as_vowels);
-    o.key("yw_vowels"); o.str(wl.yw_vowels);
-    o.key("medials"); o.str(wl.medials);
-    o.key("cut_medials"); o.boolean(wl.cut_medials);
+// The settings' keys, in the project object between its path and the time
+// of its last save.
+void writeSettings(Out &o, const Settings &s) {
+    o.key("sep"); o.str(s.sep);
+    o.key("sepmode"); o.str(s.sepmode);
+    o.key("cutmode"); o.str(s.cutmode);
+    o.key("as_vowels"); o.str(s.as_vowels);
+    o.key("yw_vowels"); o.str(s.yw_vowels);
+    o.key("medials"); o.str(s.medials);
+    o.key("cut_medials"); o.boolean(s.cut_medials);
     o.key("variants");
     o.open('[');
-    for (const auto &entry : wl.variants) {
+    for (const auto &entry : s.variants) {
         o.item();
         o.open('[');
         o.item(); o.str(entry.first);
@@ -271,15 +270,22 @@ void writeProject(Out &o, const Graph &g, const Wordlist &wl) {
         o.close(']');
     }
     o.close(']');
-    o.key("consonants"); o.str(wl.consonants.text());
-    o.key("vowels"); o.str(wl.vowels.text());
-    o.key("diacritics"); o.str(wl.diacritics.text());
-    o.key("tones"); o.str(wl.tones.text());
-    o.key("not_ipa"); o.str(wl.not_ipa.text());
-    o.key("see_mp"); o.boolean(wl.see_mp);
+    o.key("consonants"); o.str(s.consonants.text());
+    o.key("vowels"); o.str(s.vowels.text());
+    o.key("diacritics"); o.str(s.diacritics.text());
+    o.key("tones"); o.str(s.tones.text());
+    o.key("not_ipa"); o.str(s.not_ipa.text());
+    o.key("see_mp"); o.boolean(s.see_mp);
     o.key("ask");
-    if (wl.ask) o.boolean(*wl.ask);
+    if (s.ask) o.boolean(*s.ask);
     else o.raw("null");
+}
+
+void writeProject(Out &o, const Graph &g, const Wordlist &wl) {
+    o.open('{');
+    o.key("name"); o.str(wl.name);
+    o.key("path"); o.str(wl.path);
+    writeSettings(o, wl.settings);
     o.key("last_saved_time"); o.str(wl.last_saved_time);
     o.key("sm"); o.strings(wl.sm);
     o.key("ym"); o.strings(wl.ym);

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "ScriptedPrompter.h"
+#include "exchange/Import.h"
 #include "model/Log.h"
 #include "model/Morpheme.h"
 #include "model/Wordlist.h"
@@ -16,6 +17,14 @@
 // rewrites: the time of the save, the change log, the path and name, and the
 // inventories, which follow from the entries. Equal for two files of the
 // same project state.
+// An import as the window and jiyin-cli make it: the rows read, then one save.
+inline std::optional<ImportSummary> importSaved(Wordlist &wl, const QString &path,
+                                                const Columns &columns = defaultColumns) {
+    std::optional<ImportSummary> summary = wordlist_import::load(wl, path, columns);
+    if (summary) wl.save();
+    return summary;
+}
+
 inline QByteArray savedContent(const QString &path) {
     QFile f(path);
     if (!f.open(QIODevice::ReadOnly)) return QByteArray("<unreadable>");
