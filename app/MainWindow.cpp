@@ -4,6 +4,7 @@
 #include "analysis/Tongyinzibiao.h"
 #include "app/Pages.h"
 #include "exchange/CldfExport.h"
+#include "exchange/CldfImport.h"
 #include "exchange/Import.h"
 #include "exchange/SandhiExport.h"
 #include "exchange/SyllabaryExport.h"
@@ -40,6 +41,7 @@
 #include <QPrintDialog>
 #include <QPrinter>
 #include <QProcess>
+#include <QProgressDialog>
 #include <QScreen>
 #include <QTextCursor>
 #include <cstdio>
@@ -90,6 +92,7 @@ MainWindow::MainWindow(Prompter *p, Editors *e, QWidget *parent)
     QMenu *file = bar->addMenu(QStringLiteral("文件 (&F)"));
     new_action = action(file, QStringLiteral("新建词表"), "CTRL+N", &MainWindow::new_wordlist);
     open_action = action(file, QStringLiteral("打开词表文件 (*.cb)"), "CTRL+O", &MainWindow::open_wordlist);
+    cldf_import_action = action(file, QStringLiteral("从CLDF数据集新建…"), nullptr, &MainWindow::new_from_cldf);
     import_action = action(file, QStringLiteral("从Excel文件导入"), nullptr, &MainWindow::load_file);
     export_action = action(file, QStringLiteral("导出为Excel文件"), "CTRL+S", &MainWindow::save_excel);
     cldf_action = action(file, QStringLiteral("导出为CLDF"), nullptr, &MainWindow::save_cldf);
@@ -132,6 +135,7 @@ MainWindow::MainWindow(Prompter *p, Editors *e, QWidget *parent)
     cut_medials = action(settings_menu, QStringLiteral("切分介音"), nullptr, &MainWindow::toggle_cut_medials);
     action(settings_menu, QStringLiteral("切分到介音的元音"), nullptr, &MainWindow::medials);
     action(settings_menu, QStringLiteral("声韵母归并 (未完成)"), nullptr, &MainWindow::merge_sy);
+    action(settings_menu, QStringLiteral("语言信息…"), nullptr, &MainWindow::language_info);
 
     syllabary_menu = bar->addMenu(QStringLiteral("同音字表 (&T)"));
     action(syllabary_menu, QStringLiteral("查看同音字表"), nullptr, &MainWindow::tyzb_f);
@@ -178,6 +182,80 @@ void MainWindow::new_wordlist() {
     if (path.isEmpty()) return;
     std::unique_ptr<Wordlist> wl = Wordlist::create(path, prompter);
     // An empty list needs no copy yet; the first comes an hour into the work.
+    wl->backups.on = true;
+    wl->backups.last = wl->backups.clock();
+    set_wl(std::move(wl));
+}
+
+namespace {
+// A progress bar over the window while a long step runs: shown once the step
+// has taken half a second, without a cancel button.
+class ProgressBar {
+public:
+    ProgressBar(QWidget *parent, const QString &label) : dialog(label, QString(), 0, 0, parent) {
+        dialog.setWindowTitle(QStringLiteral("从CLDF数据集新建"));
+        dialog.setWindowModality(Qt::WindowModal);
+        dialog.setCancelButton(nullptr);
+        dialog.setMinimumDuration(500);
+        dialog.setAutoClose(false);
+        dialog.setAutoReset(false);
+    }
+    ImportProgress callback() {
+        return [this](int done, int total) {
+            dialog.setMaximum(qMax(total, 1));
+            dialog.setValue(qMin(done, qMax(total, 1)));
+        };
+    }
+
+private:
+    QProgressDialog dialog;
+};
+} // namespace
+
+void MainWindow::new_from_cldf() {
+    const QString metadata = prompter->openFileName(Prompter::Parent::MainWindow, QStringLiteral("打开CLDF数据集的元数据文件"),
+                                                    QStringLiteral("."), QStringLiteral("CLDF元数据文件 (*.json)"));
+    if (metadata.isEmpty()) return;
+    std::optional<cldf::Dataset> dataset;
+    try {
+        ProgressBar bar(this, QStringLiteral("正在读取CLDF数据集……"));
+        dataset = cldf::Dataset::open(metadata, bar.callback());
+    } catch (const cldf::DatasetError &e) {
+        prompter->warn(QStringLiteral("无法读取CLDF数据集：") + e.message, Prompter::Parent::MainWindow);
+        return;
+    }
+    const QVector<cldf::DatasetLanguage> languages = dataset->languages();
+    if (languages.isEmpty()) {
+        prompter->warn(QStringLiteral("数据集中没有任何语言的形式。"), Prompter::Parent::MainWindow);
+        return;
+    }
+    int chosen = 0;
+    if (languages.size() > 1) {
+        QStringList items;
+        for (const cldf::DatasetLanguage &l : languages)
+            items << QStringLiteral("%1（%2，%3个形式）").arg(l.name.isEmpty() ? l.id : l.name, l.id).arg(l.forms);
+        const std::optional<int> choice =
+            prompter->choose(Prompter::Parent::MainWindow, QStringLiteral("从CLDF数据集新建"),
+                             QStringLiteral("数据集中有%1种语言，选择一种新建词表：").arg(languages.size()), items);
+        if (!choice) return;
+        chosen = *choice;
+    }
+    const QString path = prompter->saveFileName(Prompter::Parent::MainWindow, QStringLiteral("选择新建词表保存位置"),
+                                                QStringLiteral("."), QStringLiteral("词表文件 (*.cb)"));
+    if (path.isEmpty()) return;
+    std::unique_ptr<Wordlist> wl = Wordlist::create(path, prompter);
+    try {
+        ProgressBar bar(this, QStringLiteral("正在导入%1……").arg(languages[chosen].id));
+        cldf::import_language(*wl, *dataset, languages[chosen].id, bar.callback());
+        wl->save();
+    } catch (const SaveError &) {
+        // The project is complete in memory; the failed save has its report.
+        throw;
+    } catch (const cldf::DatasetError &e) {
+        QFile::remove(path);
+        prompter->warn(QStringLiteral("无法导入CLDF数据集：") + e.message, Prompter::Parent::MainWindow);
+        return;
+    }
     wl->backups.on = true;
     wl->backups.last = wl->backups.clock();
     set_wl(std::move(wl));
@@ -237,6 +315,7 @@ void MainWindow::set_wl(std::unique_ptr<Wordlist> wl) {
     restore_action->setEnabled(true);
     open_action->setEnabled(false);
     new_action->setEnabled(false);
+    cldf_import_action->setEnabled(false);
     setWindowTitle(QStringLiteral("词表") + wordlist->name);
     for (QMenu *menu : {syllabary_menu, view_menu, display_menu, settings_menu, log_menu}) {
         menu->setEnabled(true);
@@ -443,6 +522,14 @@ void MainWindow::merge_sy() {
             prompter->warn(QStringLiteral("错误！"));
         }
     }
+}
+
+void MainWindow::language_info() {
+    History::Command command(wordlist->history, QStringLiteral("语言信息"));
+    const std::optional<Language> language = editors->language(wordlist->language);
+    if (!language || *language == wordlist->language) return;
+    wordlist->language = *language;
+    wordlist->save();
 }
 
 void MainWindow::tyzb_f() {

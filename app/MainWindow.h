@@ -33,6 +33,7 @@ public:
     // The menus, and the actions the window enables, checks or renames.
     QMenu *edit_menu = nullptr, *view_menu = nullptr, *display_menu = nullptr, *settings_menu = nullptr;
     QMenu *syllabary_menu = nullptr, *log_menu = nullptr, *about_menu = nullptr;
+    QAction *cldf_import_action = nullptr;
     QAction *new_action = nullptr, *open_action = nullptr, *import_action = nullptr, *export_action = nullptr;
     QAction *cldf_action = nullptr, *restore_action = nullptr;
     QAction *undo_action = nullptr, *redo_action = nullptr;
@@ -41,6 +42,9 @@ public:
 
     void new_wordlist();
     void open_wordlist();
+    // "从CLDF数据集新建…": a new project from one language of a CLDF Wordlist,
+    // read with a progress bar; the language chosen when there are several.
+    void new_from_cldf();
     // Opens the project at `path` as "打开词表文件" does (the program's
     // command line names one).
     void open_path(const QString &path);
@@ -67,6 +71,9 @@ public:
     void toggle_cut_medials();
     void medials();
     void merge_sy();
+    // "语言信息…": the metadata of the language the list records, saved when
+    // it changed.
+    void language_info();
 
     void tyzb_f();
     void load_file();

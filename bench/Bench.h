@@ -9,6 +9,7 @@
 #include <ctime>
 #include <sys/resource.h>
 
+class BatchPrompter;
 class Word;
 class Wordlist;
 
@@ -117,6 +118,10 @@ int run_benchmark(const Options &options);
 void bench_analysis(const Wordlist &wl, const Options &options);
 // Pages through the frame, on the offscreen platform.
 void bench_pages(Wordlist &wl, const Options &options);
+// The CLDF export of the word list, and the import of one dialect from a
+// data set of 100,000 forms made of that export, and of one language that
+// has all of them.
+void bench_cldf(const Wordlist &wl, const Options &options, const QString &dir, BatchPrompter &prompter);
 // The entry whose word page lists the most homophones.
 const Word *busiest_entry(const Wordlist &wl);
 // The gloss character found in the most glosses: a search with many results.

@@ -209,6 +209,7 @@ int run_benchmark(const Options &o) {
     const QString soundReport = dir + QStringLiteral("/report.pdf");
     report("export.report", measure(o.runs, [&] { sound_report::save_pdf(*wl, soundReport); }));
     count("export.report.size", QFileInfo(soundReport).size() / 1024.0, "KiB");
+    bench_cldf(*wl, o, dir, prompter);
 
     int made = 0;
     report("create", measure(o.fastRuns, [&] {

@@ -6,6 +6,7 @@
 #include "analysis/ProjectInfo.h"
 #include "analysis/SandhiTable.h"
 #include "exchange/CldfExport.h"
+#include "exchange/CldfImport.h"
 #include "exchange/Import.h"
 #include "exchange/SyllabaryExport.h"
 #include "exchange/WordlistExport.h"
@@ -69,6 +70,18 @@ const QVector<Command> &commands() {
              "  --duplicates   编号已有、汉语不同时：keep 保留原条目（默认，全部选否），overwrite 覆盖（全部选是），\n"
              "                 ask 在终端逐一询问\n"
              "  --json         以JSON输出结果")},
+        {QStringLiteral("import-cldf"),
+         {QStringLiteral("METADATA.json"), QStringLiteral("PROJECT.cb")},
+         {QStringLiteral("--language"), QStringLiteral("--classify")},
+         {},
+         QStringLiteral("[--language ID] [--classify 'C=CLASS,…,*=CLASS'] [--json]"),
+         QStringLiteral(
+             "从CLDF词表数据集新建词表，如同“从CLDF数据集新建…”：METADATA.json是数据集的元数据文件，PROJECT.cb不能已存在。\n"
+             "每个概念一个条目（编号取Number列，没有则按概念的次序；汉语取Chinese_Gloss列，没有则取Name列），\n"
+             "每个形式一个读音，备注取Chinese_Characters或Benzi列，语言信息取自语言表。记音规则不接受的形式列出并记入日志。\n"
+             "  --language  要导入的语言的ID；数据集只有一种语言时可以不给\n"
+             "  --classify  不属于任何类别的字符如何归类，如同 import 的 --classify\n"
+             "  --json      以JSON输出结果")},
         {QStringLiteral("export"),
          {QStringLiteral("PROJECT.cb"), QStringLiteral("OUT")},
          {QStringLiteral("--format")},
@@ -91,10 +104,16 @@ const QVector<Command> &commands() {
                         "  --json      以JSON输出结果")},
         {QStringLiteral("info"),
          {QStringLiteral("PROJECT.cb")},
+         {QStringLiteral("--set")},
          {},
-         {},
-         QStringLiteral("[--json]"),
-         QStringLiteral("词表概况：条目、记音、音节、语素的数目，以及声母、韵母、声调各有多少音节和至多三个例字。")},
+         QStringLiteral("[--set KEY=VALUE]… [--json]"),
+         QStringLiteral("词表概况：语言信息，条目、记音、音节、语素的数目，以及声母、韵母、声调各有多少音节和至多三个例字。\n"
+                        "  --set  修改语言信息（如同“语言信息…”），可以多次使用，值为空即清除；KEY为：\n"
+                        "         name 名称、id ID（英文字母、数字、_、-）、glottocode Glottocode、iso639_3 ISO 639-3、\n"
+                        "         latitude 纬度、longitude 经度、dialect_group 方言区、speaker 发音人、investigator 调查人、\n"
+                        "         recording_date 录音日期、recording_place 录音地点、source 来源（BibTeX条目或文字）、\n"
+                        "         title 数据集标题、license 许可协议\n"
+                        "  --json 以JSON输出结果")},
         {QStringLiteral("sandhi"),
          {QStringLiteral("PROJECT.cb")},
          {},
@@ -147,6 +166,7 @@ struct Args {
     QStringList positionals;
     QMap<QString, QString> values;
     QStringList flags;
+    QStringList sets; // every --set, in order
     bool json = false;
     bool help = false;
     QString value(const QString &option) const { return values.value(option); }
@@ -168,6 +188,7 @@ bool parse(const Command &command, const QStringList &args, Args *out, QString *
                 *why = QStringLiteral("%1 缺少取值").arg(a);
                 return false;
             }
+            if (a == QLatin1String("--set")) out->sets << args[k + 1];
             out->values.insert(a, args[++k]);
         } else if (a.startsWith(QLatin1String("--")) && a.size() > 2) {
             *why = QStringLiteral("未知的选项%1").arg(a);
@@ -254,18 +275,24 @@ public:
 // ten times a second, and the last one stays.
 class Progress {
 public:
-    explicit Progress(FILE *to) : to(to) { clock.start(); }
+    // `what` and `unit` name the count: "导入中" and "行".
+    explicit Progress(FILE *to, const QString &what = QStringLiteral("导入中"), const QString &unit = QStringLiteral("行"))
+        : to(to), what(what.toUtf8()), unit(unit.toUtf8()) {
+        clock.start();
+    }
     void operator()(int done, int rows) {
         if (done < rows && clock.elapsed() < next) return;
         next = clock.elapsed() + 100;
         // The cursor goes back to the start of the line, so that whatever
         // is said meanwhile writes over the count instead of after it.
-        std::fprintf(to, "\r导入中：%d/%d行\033[K%s", done, rows, done == rows ? "\n" : "\r");
+        std::fprintf(to, "\r%s：%d/%d%s\033[K%s", what.constData(), done, rows, unit.constData(),
+                     done == rows ? "\n" : "\r");
         std::fflush(to);
     }
 
 private:
     FILE *to;
+    QByteArray what, unit;
     QElapsedTimer clock;
     qint64 next = 0;
 };
@@ -354,6 +381,74 @@ int runImport(const Command &command, Run &run) {
     return run.result(json, plain);
 }
 
+int runImportCldf(const Command &command, Run &run) {
+    const QString metadata = run.args.positionals[0];
+    QString project = run.args.positionals[1];
+    if (!project.endsWith(QLatin1String(".cb"))) project += QLatin1String(".cb");
+    QString why;
+    if (run.args.has(QStringLiteral("--classify")) &&
+        !run.prompter.parseClasses(run.args.value(QStringLiteral("--classify")), &why))
+        return run.usage(command, why);
+    if (QFileInfo::exists(project))
+        return run.refuse(QStringLiteral("词表文件%1已存在：从CLDF数据集新建词表不会替换它。").arg(project));
+    const bool terminal = isatty(fileno(run.err));
+
+    std::optional<cldf::Dataset> dataset;
+    try {
+        Progress progress(run.err, QStringLiteral("读取中"), QStringLiteral("KB"));
+        dataset = cldf::Dataset::open(metadata, terminal ? ImportProgress(std::ref(progress)) : ImportProgress());
+    } catch (const cldf::DatasetError &e) {
+        return run.refuse(QStringLiteral("无法读取CLDF数据集：") + e.message);
+    }
+    const QVector<cldf::DatasetLanguage> languages = dataset->languages();
+    QString language = run.args.value(QStringLiteral("--language"));
+    if (language.isEmpty()) {
+        if (languages.size() != 1) {
+            QString list = QStringLiteral("数据集中有%1种语言，请用 --language 选择一种：").arg(languages.size());
+            for (const cldf::DatasetLanguage &l : languages)
+                list += QStringLiteral("\n  %1\t%2\t%3个形式").arg(l.id, l.name).arg(l.forms);
+            return run.usage(command, list);
+        }
+        language = languages.first().id;
+    }
+    if (std::none_of(languages.begin(), languages.end(), [&](const cldf::DatasetLanguage &l) { return l.id == language; }))
+        return run.refuse(QStringLiteral("数据集中没有语言“%1”。").arg(language));
+
+    std::unique_ptr<Wordlist> wl;
+    try {
+        wl = Wordlist::create(project, &run.prompter);
+    } catch (const SaveError &e) {
+        return run.refuse(QStringLiteral("无法新建词表文件%1：%2").arg(project, e.reason));
+    }
+    cldf::CldfImportSummary summary;
+    try {
+        Progress progress(run.err, QStringLiteral("导入中"), QStringLiteral("个概念"));
+        summary = cldf::import_language(*wl, *dataset, language, terminal ? ImportProgress(std::ref(progress)) : ImportProgress());
+        wl->save();
+    } catch (const SaveError &e) {
+        return run.refuse(QStringLiteral("保存失败：无法写入%1（%2）。").arg(e.path, e.reason));
+    } catch (...) {
+        QFile::remove(project);
+        return run.refuse(QStringLiteral("导入失败：") + describe_failure(std::current_exception()));
+    }
+    const QJsonObject json{
+        {QStringLiteral("project"), project},
+        {QStringLiteral("language"), language},
+        {QStringLiteral("entries"), summary.entries},
+        {QStringLiteral("forms"), summary.forms},
+        {QStringLiteral("failed"), summary.failures.size()},
+        {QStringLiteral("failures"), QJsonArray::fromStringList(summary.failures)},
+    };
+    QString plain = QStringLiteral("新建词表：%1\n语言：%2\n条目：%3\n形式：%4\n未能导入：%5\n")
+                        .arg(project, language)
+                        .arg(summary.entries)
+                        .arg(summary.forms)
+                        .arg(summary.failures.size());
+    if (!summary.failures.isEmpty())
+        plain += QStringLiteral("未能导入的形式为：") + summary.failures.join(QStringLiteral("、")) + QStringLiteral("。\n");
+    return run.result(json, plain);
+}
+
 // ------------------------------------------------------------------ exports
 
 // The failures an export can meet, told as the window tells them.
@@ -406,8 +501,8 @@ int runExport(const Command &command, Run &run) {
     QJsonArray files;
     try {
         if (format == QLatin1String("cldf")) {
-            cldf::save_cldf(*wl, out);
-            for (const QString &f : cldf::cldf_files()) files.append(QFileInfo(out + QLatin1Char('/') + f).filePath());
+            for (const QString &f : cldf::save_cldf(*wl, out))
+                files.append(QFileInfo(out + QLatin1Char('/') + f).filePath());
         } else {
             wordlist_export::save_excel(*wl, out, rowNumbers ? Columns{-1, 0, 1, 2} : defaultColumns);
             files.append(out);
@@ -463,17 +558,66 @@ int runSyllabary(const Command &command, Run &run) {
 
 // ------------------------------------------------------------------ reading
 
-int runInfo(const Command &, Run &run) {
+// The language's metadata changed as `sets` ("key=value") say, checked as
+// the dialog checks it; false with the reason in *why, *usage telling
+// whether it was the command line that was wrong.
+bool setLanguage(Language &language, const QStringList &sets, QString *why, bool *usage) {
+    Language changed = language;
+    for (const QString &set : sets) {
+        const int equals = set.indexOf(QLatin1Char('='));
+        const Language::Field *field = equals > 0 ? Language::field(set.left(equals)) : nullptr;
+        if (!field) {
+            *usage = true;
+            *why = equals > 0 ? QStringLiteral("--set 不认识“%1”：语言信息没有这一项").arg(set.left(equals))
+                              : QStringLiteral("--set 应为 KEY=VALUE，而不是%1").arg(set);
+            return false;
+        }
+        changed.*field->member = set.mid(equals + 1).trimmed();
+    }
+    *why = changed.problem();
+    if (!why->isEmpty()) {
+        *usage = false;
+        return false;
+    }
+    language = changed;
+    return true;
+}
+
+int runInfo(const Command &command, Run &run) {
     const std::unique_ptr<Wordlist> wl = run.open(run.args.positionals[0]);
     if (!wl) return Refused;
+    if (!run.args.sets.isEmpty()) {
+        QString why;
+        bool usage = false;
+        Language language = wl->language;
+        if (!setLanguage(language, run.args.sets, &why, &usage))
+            return usage ? run.usage(command, why) : run.refuse(why + QStringLiteral("语言信息未修改。"));
+        if (language != wl->language) {
+            wl->language = language;
+            try {
+                wl->save();
+            } catch (const SaveError &e) {
+                return run.refuse(QStringLiteral("保存失败：无法写入%1（%2）。").arg(e.path, e.reason));
+            }
+        }
+    }
     const ProjectInfo info = inventory::project_info(*wl);
+    QJsonObject languageJson;
+    QString languageText;
+    for (const Language::Field &f : Language::fields()) {
+        const QString &value = wl->language.*f.member;
+        languageJson.insert(QLatin1String(f.key), value);
+        if (!value.isEmpty()) languageText += QStringLiteral("  %1：%2\n").arg(f.label, value);
+    }
     QJsonObject json{{QStringLiteral("name"), wl->name},
+                     {QStringLiteral("language"), languageJson},
                      {QStringLiteral("entries"), info.entries},
                      {QStringLiteral("variants"), info.variants},
                      {QStringLiteral("syllables"), info.syllables},
                      {QStringLiteral("morphemes"), info.morphemes}};
-    QString plain = QStringLiteral("词表：%1\n条目：%2\n记音：%3\n音节：%4\n语素：%5\n")
-                        .arg(wl->name)
+    QString plain = QStringLiteral("词表：%1\n").arg(wl->name);
+    if (!languageText.isEmpty()) plain += QStringLiteral("语言信息：\n") + languageText;
+    plain += QStringLiteral("条目：%1\n记音：%2\n音节：%3\n语素：%4\n")
                         .arg(info.entries)
                         .arg(info.variants)
                         .arg(info.syllables)
@@ -647,7 +791,8 @@ int run(const QStringList &args, FILE *out, FILE *err) {
     if (!ok) return run.usage(*command, why);
     using Body = int (*)(const Command &, Run &);
     static const QMap<QString, Body> bodies{
-        {QStringLiteral("import"), runImport}, {QStringLiteral("export"), runExport},
+        {QStringLiteral("import"), runImport}, {QStringLiteral("import-cldf"), runImportCldf},
+        {QStringLiteral("export"), runExport},
         {QStringLiteral("syllabary"), runSyllabary}, {QStringLiteral("info"), runInfo},
         {QStringLiteral("sandhi"), runSandhi}, {QStringLiteral("report"), runReport},
         {QStringLiteral("check"), runCheck},

@@ -195,13 +195,16 @@ std::optional<ImportSummary> wordlist_import::load(Wordlist &wl, const QString &
     if (!s.failures.isEmpty())
         wl.add_log(QStringLiteral("失败的编号为：") + s.failures.join(QStringLiteral("、")) + QStringLiteral("。"),
                    QString(), false);
+    finish(wl, QStringLiteral("共成功导入%1个，失败%2个。%3")
+                          .arg(s.succeeded())
+                          .arg(s.failures.size())
+                          .arg(s.failures.isEmpty() ? QString() : QStringLiteral("具体错误信息见日志。")));
+    return s;
+}
+
+void wordlist_import::finish(Wordlist &wl, const QString &message) {
     // The answer must not reach the file: reopened, the project would
     // overwrite or keep entries on the entry page without asking.
     wl.settings.ask.reset();
-    if (wl.prompter)
-        wl.prompter->info(QStringLiteral("共成功导入%1个，失败%2个。%3")
-                              .arg(s.succeeded())
-                              .arg(s.failures.size())
-                              .arg(s.failures.isEmpty() ? QString() : QStringLiteral("具体错误信息见日志。")));
-    return s;
+    if (wl.prompter) wl.prompter->info(message);
 }

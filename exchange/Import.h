@@ -46,6 +46,11 @@ std::optional<ImportSummary> load(Wordlist &wl, const QString &path,
                                   const Columns &columns = defaultColumns,
                                   const ImportProgress &progress = {});
 
+// The end of an import: the remembered answer to the duplicate question
+// forgotten (it holds for one import only and must not reach the file), then
+// `message` told. The caller saves.
+void finish(Wordlist &wl, const QString &message);
+
 // The text a numeric cell gives as a gloss or memo: the shortest decimal
 // form of the value, whole numbers with ".0" (12 gives "12.0").
 QString numeric_cell_text(double value);

@@ -8,6 +8,7 @@
 //
 // The seeds are committed; run this again only when the formats change.
 
+#include "exchange/CldfExport.h"
 #include "exchange/xls/CompoundFile.h"
 #include "exchange/xls/XlsWriter.h"
 #include "model/Morpheme.h"
@@ -223,6 +224,46 @@ void workbooks(const QString &source) {
 
 } // namespace
 
+// CLDF Wordlists as the cldf target takes them: the metadata, then forms,
+// languages, parameters and sources, apart at lines "====". Our own export of
+// a small list with the language's metadata, and a hand-made data set of two
+// languages in another dialect of CSV.
+void datasets() {
+    ListPrompter prompter;
+    auto wl = newList(&prompter);
+    QTemporaryDir dir;
+    wl->language.name = QStringLiteral("北京话");
+    wl->language.id = QStringLiteral("Beijing");
+    wl->language.glottocode = QStringLiteral("beij1234");
+    wl->language.latitude = QStringLiteral("39.9");
+    wl->language.longitude = QStringLiteral("116.4");
+    wl->language.source = QStringLiteral("@book{li2024, title={北京话词汇}}");
+    add(*wl, QStringLiteral("1"), QStringLiteral("水"), QStringLiteral("ʂuei214；ʂui214（文）"));
+    add(*wl, QStringLiteral("2"), QStringLiteral("喝水"), QStringLiteral("xɤ55ʂuei214"), QStringLiteral("口语"));
+    add(*wl, QStringLiteral("3"), QStringLiteral("说,\"话\""), QStringLiteral("t͡sʰaː35"), QStringLiteral("第一行\n第二行"));
+    add(*wl, QStringLiteral("5甲"), QStringLiteral("天"), QStringLiteral("tʰian55"));
+    add(*wl, QStringLiteral("6"), QStringLiteral("地"), QString());
+    const QString out = dir.filePath(QStringLiteral("cldf"));
+    cldf::save_cldf(*wl, out);
+    QByteArray joined;
+    for (const char *file : {"cldf-metadata.json", "forms.csv", "languages.csv", "parameters.csv", "sources.bib"}) {
+        QFile f(out + QLatin1Char('/') + QLatin1String(file));
+        if (!f.open(QIODevice::ReadOnly)) std::exit(1);
+        if (!joined.isEmpty()) joined += "\n====\n";
+        joined += f.readAll();
+    }
+    write(QStringLiteral("cldf"), QStringLiteral("export.cldf"), joined);
+    write(QStringLiteral("cldf"), QStringLiteral("two-languages.cldf"),
+          "{\"dialect\": {\"delimiter\": \";\", \"trim\": true, \"commentPrefix\": \"#\"},\n"
+          " \"tables\": [{\"url\": \"forms.csv\", \"tableSchema\": {\"columns\": [{\"name\": \"ID\"},\n"
+          "   {\"name\": \"Language_ID\"}, {\"name\": \"Parameter_ID\"}, {\"name\": \"Value\"}, {\"name\": \"Benzi\"}]}},\n"
+          "  {\"url\": \"languages.csv\"}]}\n"
+          "====\n"
+          "# forms\nID;Language_ID;Parameter_ID;Value;Benzi\na1;A;p1;pa⁵⁵;八\na2;A;\"p;2\";\"tʰa³³\n\";他\nb1;B;p1;pa;\n"
+          "====\n"
+          "ID;Name;Glottocode;Latitude\nA;甲;aaaa1234;10.5\nB;乙;BAD;100\n");
+}
+
 int main(int argc, char **argv) {
     if (argc != 2) {
         std::fprintf(stderr, "usage: fuzz_make_seeds SOURCE_DIR\n");
@@ -233,5 +274,6 @@ int main(int argc, char **argv) {
     projectFiles(source);
     transcriptions();
     workbooks(source);
+    datasets();
     return 0;
 }

@@ -16,6 +16,8 @@
 #include "model/Word.h"
 #include "model/Wordlist.h"
 
+#include "exchange/CldfImport.h"
+
 #if __has_include("exchange/Import.h")
 #include "exchange/Import.h"
 #define JIYIN_FUZZ_IMPORT 1
@@ -76,6 +78,20 @@ const QTemporaryDir &workDir() {
     static const QTemporaryDir dir(QDir::temp().filePath(QStringLiteral("jiyin-fuzz-XXXXXX")));
     if (!dir.isValid()) throw std::runtime_error("cannot make a temporary directory");
     return dir;
+}
+
+// The answers an import gets: characters classed in turn as every class,
+// duplicate numbers overwritten and kept alike.
+QByteArray importAnswers() { return QByteArray("\x01\x02\x00\x03\x04", 5); }
+
+// A fresh word list an import fills, saving to `name`.cb in the work
+// directory (no file there yet).
+void prepareImport(Wordlist &wl, Prompter &prompter, const QString &name) {
+    wl.prompter = &prompter;
+    wl.path = workDir().filePath(name + QStringLiteral(".cb"));
+    wl.name = name;
+    wl.new_version_init(false);
+    QFile::remove(wl.path);
 }
 
 QString quoted(const QString &s) { return QLatin1Char('"') + s + QLatin1Char('"'); }
@@ -409,12 +425,8 @@ void readAndImport(const QByteArray &file, const QString &name) {
 
 #ifdef JIYIN_FUZZ_IMPORT
     Wordlist wl;
-    FixedPrompter prompter(QByteArray("\x01\x02\x00\x03\x04", 5));
-    wl.prompter = &prompter;
-    wl.path = workDir().filePath(QStringLiteral("import.cb"));
-    wl.name = QStringLiteral("import");
-    wl.new_version_init(false);
-    QFile::remove(wl.path);
+    FixedPrompter prompter(importAnswers());
+    prepareImport(wl, prompter, QStringLiteral("import"));
     std::optional<ImportSummary> summary;
     try {
         summary = wordlist_import::load(wl, path, defaultColumns);
@@ -449,6 +461,57 @@ void xls(const uint8_t *data, size_t size) {
     readAndImport(file, QStringLiteral("input.xls"));
 }
 
+namespace {
+// The parts of a cldf input, apart at lines "====".
+QVector<QByteArray> cldfParts(const QByteArray &bytes) {
+    QVector<QByteArray> parts;
+    int from = 0;
+    for (;;) {
+        const int at = bytes.indexOf("\n====\n", from);
+        parts << bytes.mid(from, at < 0 ? -1 : at - from);
+        if (at < 0) return parts;
+        from = at + 6;
+    }
+}
+} // namespace
+
+void cldf(const uint8_t *data, size_t size) {
+    const QVector<QByteArray> parts = cldfParts(QByteArray(reinterpret_cast<const char *>(data), int(size)));
+    static const QStringList files{QStringLiteral("forms.csv"), QStringLiteral("languages.csv"),
+                                   QStringLiteral("parameters.csv"), QStringLiteral("sources.bib")};
+    std::optional<cldf::Dataset> dataset;
+    try {
+        dataset = cldf::Dataset::parse(parts[0], [&](const QString &file) {
+            const int k = files.indexOf(file);
+            if (k < 0 || k + 1 >= parts.size()) throw cldf::DatasetError(QStringLiteral("找不到表格") + file);
+            return parts[k + 1];
+        }, QStringLiteral("input"));
+    } catch (const cldf::DatasetError &e) {
+        check(!e.message.isEmpty(), QStringLiteral("a refused data set without a reason"));
+        return;
+    }
+    const QVector<cldf::DatasetLanguage> languages = dataset->languages();
+    for (int k = 0; k < qMin(2, languages.size()); ++k) {
+        Wordlist wl;
+        FixedPrompter prompter(importAnswers());
+        prepareImport(wl, prompter, QStringLiteral("cldf"));
+        try {
+            cldf::import_language(wl, *dataset, languages[k].id);
+            wl.save();
+        } catch (const cldf::DatasetError &e) {
+            throw Broken(QStringLiteral("a language the data set lists was refused: ") + e.message);
+        }
+        checkWordlist(wl, true);
+        try {
+            std::unique_ptr<Wordlist> saved = ProjectFile::load(wl.path);
+            check(saved->words.size() == wl.words.size(), QStringLiteral("the saved import lost entries"));
+            check(saved->language == wl.language, QStringLiteral("the saved import lost the language's metadata"));
+        } catch (const ProjectFileError &e) {
+            throw Broken(QStringLiteral("the project made from a data set does not open: ") + e.detail);
+        }
+    }
+}
+
 void xlsx(const uint8_t *data, size_t size) {
     const QByteArray bytes(reinterpret_cast<const char *>(data), int(size));
     readAndImport(bytes.startsWith("PK") ? bytes : xlsxOfParts(bytes), QStringLiteral("input.xlsx"));
@@ -462,6 +525,7 @@ Target byName(const QString &name) {
     if (name == QLatin1String("transcription")) return transcription;
     if (name == QLatin1String("xls")) return xls;
     if (name == QLatin1String("xlsx")) return xlsx;
+    if (name == QLatin1String("cldf")) return cldf;
     return nullptr;
 }
 

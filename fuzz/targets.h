@@ -44,6 +44,12 @@ void xls(const uint8_t *data, size_t size);
 // SheetReader, then imported into a fresh word list.
 void xlsx(const uint8_t *data, size_t size);
 
+// A CLDF Wordlist: its metadata file, then forms.csv, languages.csv,
+// parameters.csv and sources.bib, apart at lines "====" (the later ones may
+// be left out). Read as the metadata says; when that succeeds, its first two
+// languages are each imported into a fresh word list, saved and read again.
+void cldf(const uint8_t *data, size_t size);
+
 // Names as used by the directories fuzz/corpus/<name> and
 // fuzz/regressions/<name>; null for an unknown name.
 Target byName(const QString &name);

@@ -118,6 +118,34 @@ void put(const Kind<T> &kind, const std::deque<std::unique_ptr<T>> &live, std::v
     }
 }
 
+// A value changed as a whole: the settings, the language's metadata.
+template <typename T>
+struct Whole {
+    std::optional<T> before, after;
+
+    // `seen` was the value before it changed.
+    void note(const T &seen) {
+        if (!before) before = seen;
+    }
+    void settle(const T &now) {
+        if (before && *before == now) before.reset();
+        if (before) after = now;
+    }
+    bool changed() const { return before.has_value(); }
+    void put(T &live, T &seen, bool back) const {
+        if (!before) return;
+        seen = back ? *before : *after;
+        live = seen;
+    }
+};
+
+template <typename T>
+void look_at(const T &live, T &seen, Whole<T> *whole) {
+    if (seen == live) return;
+    if (whole) whole->note(seen);
+    seen = live;
+}
+
 using Items = std::vector<WordMap::Item>;
 
 // A list in which a stretch was replaced: `from` the first place that
@@ -164,6 +192,7 @@ struct History::Seen {
     Items entries;
     QVector<Morpheme *> morphemeList;
     Settings settings;
+    Language language;
 };
 
 struct History::Changes {
@@ -177,11 +206,13 @@ struct History::Changes {
     std::optional<QVector<Morpheme *>> morphemeListAtStart;
     std::optional<Spliced<Items>> entries;
     std::optional<Spliced<QVector<Morpheme *>>> morphemeList;
-    std::optional<Settings> settingsBefore, settingsAfter;
+    Whole<Settings> settings;
+    Whole<Language> language;
 
     bool empty() const {
         return nums.changes.empty() && words.changes.empty() && syllables.changes.empty() &&
-               morphemes.changes.empty() && !entries && !morphemeList && !settingsBefore;
+               morphemes.changes.empty() && !entries && !morphemeList && !settings.changed() &&
+               !language.changed();
     }
     void settle(const Seen &seen) {
         nums.settle();
@@ -194,8 +225,8 @@ struct History::Changes {
             morphemeList = Spliced<QVector<Morpheme *>>::between(*morphemeListAtStart, seen.morphemeList);
         entriesAtStart.reset();
         morphemeListAtStart.reset();
-        if (settingsBefore && *settingsBefore == seen.settings) settingsBefore.reset();
-        if (settingsBefore) settingsAfter = seen.settings;
+        settings.settle(seen.settings);
+        language.settle(seen.language);
     }
     qint64 bytes() const {
         qint64 n = nums.bytes() + words.bytes() + syllables.bytes() + morphemes.bytes();
@@ -239,6 +270,7 @@ void History::look() {
         seen_->entries = wl_.words.items();
         seen_->morphemeList = wl_.morphemes;
         seen_->settings = wl_.settings;
+        seen_->language = wl_.language;
         if (!open) return;
     }
     look_at(wl_.nums_, seen_->nums, open ? &open->nums : nullptr);
@@ -253,10 +285,8 @@ void History::look() {
         if (open && !open->morphemeListAtStart) open->morphemeListAtStart = seen_->morphemeList;
         seen_->morphemeList = wl_.morphemes;
     }
-    if (seen_->settings != wl_.settings) {
-        if (open && !open->settingsBefore) open->settingsBefore = seen_->settings;
-        seen_->settings = wl_.settings;
-    }
+    look_at(wl_.settings, seen_->settings, open ? &open->settings : nullptr);
+    look_at(wl_.language, seen_->language, open ? &open->language : nullptr);
 }
 
 void History::begin(const QString &name) {
@@ -326,10 +356,8 @@ History::Step History::move(std::deque<Step> &from, std::deque<Step> &to, bool b
         seen_->morphemeList = c.morphemeList->apply(seen_->morphemeList, back);
         wl_.morphemes = seen_->morphemeList;
     }
-    if (c.settingsBefore) {
-        seen_->settings = back ? *c.settingsBefore : *c.settingsAfter;
-        wl_.settings = seen_->settings;
-    }
+    c.settings.put(wl_.settings, seen_->settings, back);
+    c.language.put(wl_.language, seen_->language, back);
     wl_.restored();
     to.push_back(step);
     notify();

@@ -3,6 +3,7 @@
 #include "model/Backups.h"
 #include "model/Chars.h"
 #include "model/History.h"
+#include "model/Language.h"
 #include "model/Morpheme.h"
 #include "model/Num.h"
 #include "model/Syllable.h"
@@ -78,6 +79,8 @@ public:
     Settings settings;
     QString log;
     QString last_saved_time;
+    // The language the list records ("语言信息…"); stored under a key of its own.
+    Language language;
     QStringList sm, ym, sd; // inventories, sorted in code-point order
 
     // Transient: never written.

@@ -81,7 +81,7 @@ private slots:
         QVERIFY2(d.ok, qPrintable(d.problems));
         QStringList files = QDir(dir).entryList(QDir::Files);
         std::sort(files.begin(), files.end());
-        QCOMPARE(files, QStringList({"Wordlist-metadata.json", "cognates.csv", "cognatesets.csv", "forms.csv",
+        QCOMPARE(files, QStringList({"cldf-metadata.json", "cognates.csv", "cognatesets.csv", "forms.csv",
                                      "languages.csv", "parameters.csv"}));
     }
 
@@ -92,30 +92,130 @@ private slots:
         const Dataset d = check(dir);
         QVERIFY2(d.ok, qPrintable(d.problems));
 
-        QCOMPARE(d.rows("languages.csv", {"ID", "Name"}), QStringList{"_6E29_5DDE_8BDD|温州话"});
-        QCOMPARE(d.rows("parameters.csv", {"ID", "Name", "Number"}),
-                 QStringList({"1|水|1", "2|喝水|2", "3|关|3", "4|说,\"话\"|4", "5_7532|天|5甲", "6|地|6"}));
+        // Without metadata the language is named after the project; a name
+        // of no ASCII letters keeps its code points as the ID.
+        QCOMPARE(d.rows("languages.csv", {"ID", "Name", "Glottocode", "Source"}), QStringList{"_6E29_5DDE_8BDD|温州话||"});
+        QCOMPARE(d.rows("parameters.csv", {"ID", "Name", "Chinese_Gloss", "Number"}),
+                 QStringList({"1|水|水|1", "2|喝水|喝水|2", "3|关|关|3", "4|说,\"话\"|说,\"话\"|4", "5_7532|天|天|5甲",
+                              "6|地|地|6"}));
         const QString lang = QStringLiteral("_6E29_5DDE_8BDD");
         QCOMPARE(d.rows("forms.csv", {"ID", "Language_ID", "Parameter_ID", "Value", "Form", "Segments", "Comment",
-                                      "Variant"}),
+                                      "Chinese_Characters", "Variant"}),
                  QStringList({
-                     "1-1|" + lang + "|1|ʂuei214；ʂui214（文）|ʂuei214|ʂ u e i 214||",
-                     "1-2|" + lang + "|1|ʂuei214；ʂui214（文）|ʂui214|ʂ u i 214||文",
-                     "2-1|" + lang + "|2|xɤ55ʂuei214|xɤ55ʂuei214|x ɤ 55 + ʂ u e i 214|口语|",
-                     "3-1|" + lang + "|3|kuan55|kuan55|ku a n 55||",
-                     "4-1|" + lang + "|4|ʂuo55|ʂuo55|ʂ u o 55|第一行\n第二行|",
-                     "5_7532-1|" + lang + "|5_7532|tʰian55|tʰian55|tʰ i a n 55||",
+                     lang + "-1-1|" + lang + "|1|ʂuei214；ʂui214（文）|ʂuei214|ʂ u e i ²¹⁴|||",
+                     lang + "-1-2|" + lang + "|1|ʂuei214；ʂui214（文）|ʂui214|ʂ u i ²¹⁴|||文",
+                     lang + "-2-1|" + lang + "|2|xɤ55ʂuei214|xɤ55ʂuei214|x ɤ ⁵⁵ + ʂ u e i ²¹⁴|口语|口语|",
+                     lang + "-3-1|" + lang + "|3|kuan55|kuan55|k u a n ⁵⁵|||",
+                     lang + "-4-1|" + lang + "|4|ʂuo55|ʂuo55|ʂ u o ⁵⁵|第一行\n第二行|第一行第二行|",
+                     lang + "-5_7532-1|" + lang + "|5_7532|tʰian55|tʰian55|tʰ i a n ⁵⁵|||",
                  }));
-        QCOMPARE(d.rows("cognatesets.csv", {"ID", "Name", "Description"}), QStringList{"m1|水|常用"});
+        QCOMPARE(d.rows("cognatesets.csv", {"ID", "Name", "Description"}), QStringList{lang + "-m1|水|常用"});
         QCOMPARE(d.rows("cognates.csv", {"ID", "Form_ID", "Cognateset_ID", "Segment_Slice"}),
-                 QStringList({"1-1-1|1-1|m1|1", "2-1-2|2-1|m1|2"}));
+                 QStringList({lang + "-1-1-1|" + lang + "-1-1|" + lang + "-m1|1",
+                              lang + "-2-1-2|" + lang + "-2-1|" + lang + "-m1|2"}));
+    }
+
+    // The language's metadata goes into LanguageTable, its source into
+    // sources.bib cited by every form, title and licence into the metadata.
+    void languageMetadata_data() {
+        QTest::addColumn<QString>("source");
+        QTest::addColumn<QString>("key");
+        QTest::addColumn<QString>("bib");
+        QTest::newRow("BibTeX entry") << "@book{qian1992, title={当代吴语研究}, year={1992}}" << "qian1992"
+                                      << "@book{qian1992, title={当代吴语研究}, year={1992}}\n";
+        QTest::newRow("free text") << "钱乃荣 {1992}" << "Wenzhou"
+                                   << "@misc{Wenzhou,\n  note = {钱乃荣 (1992)}\n}\n";
+        QTest::newRow("none") << "" << "" << "";
+    }
+    void languageMetadata() {
+        QFETCH(QString, source);
+        QFETCH(QString, key);
+        QFETCH(QString, bib);
+        Fixture f;
+        Language &l = f.wl->language;
+        l.name = QStringLiteral("温州话");
+        l.id = QStringLiteral("Wenzhou");
+        l.glottocode = QStringLiteral("wenz1234");
+        l.iso639_3 = QStringLiteral("wuu");
+        l.latitude = QStringLiteral("+28.0");
+        l.longitude = QStringLiteral("120.65");
+        l.dialect_group = QStringLiteral("吴语");
+        l.speaker = QStringLiteral("张三");
+        l.source = source;
+        l.title = QStringLiteral("温州话词表");
+        l.license = QStringLiteral("CC-BY-4.0");
+        const QString dir = f.dir.filePath(QStringLiteral("cldf"));
+        const QStringList written = cldf::save_cldf(*f.wl, dir);
+        QCOMPARE(written.contains("sources.bib"), !bib.isEmpty());
+        const Dataset d = check(dir);
+        QVERIFY2(d.ok, qPrintable(d.problems));
+        QCOMPARE(d.rows("languages.csv", {"ID", "Name", "Glottocode", "ISO639P3code", "Latitude", "Longitude",
+                                          "Dialect_Group", "Speaker", "Source"}),
+                 QStringList{"Wenzhou|温州话|wenz1234|wuu|28.0|120.65|吴语|张三|" + key});
+        for (const QString &row : d.rows("forms.csv", {"ID", "Language_ID", "Source"}))
+            QVERIFY2(row.startsWith("Wenzhou-") && row.endsWith("|Wenzhou|" + key), qPrintable(row));
+        QFile sources(dir + "/sources.bib");
+        QCOMPARE(sources.exists(), !bib.isEmpty());
+        if (!bib.isEmpty()) {
+            QVERIFY(sources.open(QIODevice::ReadOnly));
+            QCOMPARE(QString::fromUtf8(sources.readAll()), bib);
+        }
+        QFile file(dir + "/cldf-metadata.json");
+        QVERIFY(file.open(QIODevice::ReadOnly));
+        const QJsonObject meta = QJsonDocument::fromJson(file.readAll()).object();
+        QCOMPARE(meta.value("dc:title").toString(), QStringLiteral("温州话词表"));
+        QCOMPARE(meta.value("dc:license").toString(), QStringLiteral("CC-BY-4.0"));
+        QCOMPARE(meta.value("dc:source").toString(), bib.isEmpty() ? QString() : QStringLiteral("sources.bib"));
+    }
+
+    // One segment per sound, the tone one segment in superscript digits.
+    void segmentsPerSound_data() {
+        QTest::addColumn<QString>("syllable");
+        QTest::addColumn<QString>("segments");
+        QTest::newRow("aspirate") << "tʰian55" << "tʰ i a n ⁵⁵";
+        QTest::newRow("tie bar and length") << "t͡sʰaː35" << "t͡sʰ aː ³⁵";
+        QTest::newRow("sandhi tone") << "ʂuei214₃₅" << "ʂ u e i ²¹⁴₃₅";
+        QTest::newRow("syllabic nasal") << "m̩31" << "m̩ ³¹";
+        QTest::newRow("nasal vowel") << QStringLiteral("pa\u0303" "33") << QStringLiteral("p a\u0303 ³³");
+        QTest::newRow("retroflex coda") << "uər51" << "u ə r ⁵¹";
+    }
+    void segmentsPerSound() {
+        QFETCH(QString, syllable);
+        QFETCH(QString, segments);
+        TestProject p;
+        Word *w = p.add("1", "x", syllable);
+        QCOMPARE(w->ipalist.size(), 1);
+        QCOMPARE(w->ipalist[0].syllables.size(), 1);
+        QCOMPARE(cldf::cldf_segments(*w->ipalist[0].syllables[0]).join(' '), segments);
+    }
+
+    // Two dialects exported into one folder each and merged table by table:
+    // concepts are shared, everything else keeps apart.
+    void twoDialectsMerge() {
+        Fixture a, b;
+        b.wl->name = QStringLiteral("北京话");
+        b.wl->language.id = QStringLiteral("Beijing");
+        a.wl->language.id = QStringLiteral("Wenzhou");
+        QSet<QString> ids;
+        for (Fixture *f : {&a, &b}) {
+            const QString dir = f->dir.filePath(QStringLiteral("cldf"));
+            cldf::save_cldf(*f->wl, dir);
+            const Dataset d = check(dir);
+            QVERIFY2(d.ok, qPrintable(d.problems));
+            for (const QString &file : {"forms.csv", "cognates.csv", "cognatesets.csv", "languages.csv"})
+                for (const QString &id : d.rows(file, {"ID"})) {
+                    QVERIFY2(!ids.contains(file + id), qPrintable(file + ": " + id));
+                    ids.insert(file + id);
+                }
+        }
+        QCOMPARE(ids.size(), 2 * (6 + 2 + 1 + 1));
     }
 
     void metadataNamesTheModule() {
         Fixture f;
         const QString dir = f.dir.filePath(QStringLiteral("cldf"));
         cldf::save_cldf(*f.wl, dir);
-        QFile file(dir + QStringLiteral("/Wordlist-metadata.json"));
+        QFile file(dir + QStringLiteral("/cldf-metadata.json"));
         QVERIFY(file.open(QIODevice::ReadOnly));
         const QJsonObject meta = QJsonDocument::fromJson(file.readAll()).object();
         const QString terms = QStringLiteral("http://cldf.clld.org/v1.0/terms.rdf#");

@@ -163,7 +163,7 @@ private slots:
         QTest::addColumn<QString>("expected");
         QTest::newRow("overview") << QStringList{"--help"} << "jiyin-cli import LIST.xls|LIST.xlsx PROJECT.cb";
         QTest::newRow("help import") << QStringList{"help", "import"} << "--duplicates";
-        for (const char *c : {"import", "export", "syllabary", "info", "sandhi", "report", "check", "search"})
+        for (const char *c : {"import", "import-cldf", "export", "syllabary", "info", "sandhi", "report", "check", "search"})
             QTest::newRow(c) << QStringList{c, "--help"} << QStringLiteral("jiyin-cli %1 ").arg(c);
         QTest::newRow("version") << QStringList{"--version"} << "jiyin-cli 1.";
     }
@@ -322,10 +322,67 @@ private slots:
         QCOMPARE(r.code, 0);
         QCOMPARE(r.json().value("files").toArray().size(), 6);
         const QString forms = QString::fromUtf8(bytes(out + QStringLiteral("/forms.csv")));
-        QVERIFY2(forms.contains(QStringLiteral("2-1,dialect,2,xɤ55ʂuei214,xɤ55ʂuei214,x ɤ 55 + ʂ u e i 214,口语,")),
+        QVERIFY2(forms.contains(
+                     QStringLiteral("dialect-2-1,dialect,2,xɤ55ʂuei214,xɤ55ʂuei214,x ɤ ⁵⁵ + ʂ u e i ²¹⁴,口语,口语,,\r\n")),
                  qPrintable(forms));
         QCOMPARE(QString::fromUtf8(bytes(out + QStringLiteral("/cognates.csv"))),
-                 QStringLiteral("ID,Form_ID,Cognateset_ID,Segment_Slice\r\n1-1-1,1-1,m1,1\r\n2-1-2,2-1,m1,2\r\n"));
+                 QStringLiteral("ID,Form_ID,Cognateset_ID,Segment_Slice\r\n"
+                                "dialect-1-1-1,dialect-1-1,dialect-m1,1\r\ndialect-2-1-2,dialect-2-1,dialect-m1,2\r\n"));
+    }
+
+    // A CLDF export made a project again: the same entries.
+    void importCldfRoundTrip() {
+        const QString out = path(QStringLiteral("cldf-round"));
+        QCOMPARE(cli({"export", m_project, out, "--format", "cldf"}).code, 0);
+        const QString project = path(QStringLiteral("from-cldf.cb"));
+        const Result r = cli({"import-cldf", out + "/cldf-metadata.json", project, "--json"});
+        QCOMPARE(r.code, 0);
+        QCOMPARE(r.json().value("language").toString(), QStringLiteral("dialect"));
+        QCOMPARE(r.json().value("entries").toInt(), 5);
+        QCOMPARE(r.json().value("failed").toInt(), 0);
+        QCOMPARE(entries(project), entries(m_project));
+        // Made once: the file is not replaced.
+        const Result again = cli({"import-cldf", out + "/cldf-metadata.json", project});
+        QCOMPARE(again.code, 1);
+        QVERIFY2(again.err.startsWith(QStringLiteral("词表文件%1已存在").arg(project)), qPrintable(again.err));
+    }
+
+    void importCldfChoosesALanguage_data() {
+        QTest::addColumn<QStringList>("options");
+        QTest::addColumn<int>("code");
+        QTest::addColumn<QString>("said"); // on standard output, or the start of standard error
+        QTest::newRow("chosen") << QStringList{"--language", "B"} << 0
+                                << "语言：B\n条目：2\n形式：1\n未能导入：1\n未能导入的形式为：b2。\n";
+        QTest::newRow("not chosen") << QStringList() << 2
+                                    << "数据集中有2种语言，请用 --language 选择一种：\n  A\t甲\t1个形式\n  B\t乙\t2个形式\n";
+        QTest::newRow("not there") << QStringList{"--language", "C"} << 1 << "数据集中没有语言“C”。";
+    }
+    void importCldfChoosesALanguage() {
+        QFETCH(QStringList, options);
+        QFETCH(int, code);
+        QFETCH(QString, said);
+        const QString dir = path(QStringLiteral("two-%1").arg(QTest::currentDataTag()).replace(' ', '-'));
+        QDir().mkpath(dir);
+        writeBytes(dir + "/forms.csv", "ID,Language_ID,Parameter_ID,Form\na1,A,p1,pa55\nb1,B,p1,pʰa33\nb2,B,p2,pa\n");
+        writeBytes(dir + "/languages.csv", "ID,Name\nA,甲\nB,乙\n");
+        writeBytes(dir + "/Wordlist-metadata.json", R"({"tables": [{"url": "forms.csv"}, {"url": "languages.csv"}]})");
+        const QString project = dir + "/new.cb";
+        const Result r = cli(QStringList{"import-cldf", dir + "/Wordlist-metadata.json", project} + options);
+        QCOMPARE(r.code, code);
+        if (code == 0) QVERIFY2(r.out.endsWith(said), qPrintable(r.out));
+        else QVERIFY2(r.err.startsWith(said), qPrintable(r.err));
+        QCOMPARE(QFileInfo::exists(project), code == 0);
+    }
+
+    void importCldfRefusesDamage() {
+        const QString dir = path(QStringLiteral("damaged-cldf"));
+        QDir().mkpath(dir);
+        writeBytes(dir + "/cldf-metadata.json", "{\"tables\": [{\"url\": \"forms.csv\"}]}");
+        writeBytes(dir + "/forms.csv", "ID,Language_ID,Parameter_ID,Form\na1,A,\"p1,pa55\n");
+        const Result r = cli({"import-cldf", dir + "/cldf-metadata.json", dir + "/new.cb"});
+        QCOMPARE(r.code, 1);
+        QCOMPARE(r.err, QStringLiteral("无法读取CLDF数据集：forms.csv第2行的引号没有结束。\n"));
+        QVERIFY(!QFileInfo::exists(dir + "/new.cb"));
     }
 
     void refusedExports_data() {
@@ -414,6 +471,45 @@ private slots:
             finals << v.toObject().value("segment").toString() + '=' +
                           QString::number(v.toObject().value("syllables").toInt());
         QCOMPARE(finals, QStringList({"a=1", "uei=3", "ui=1", "ɤ=1"}));
+    }
+
+    // --set changes the language's metadata and saves; a value the dialog
+    // would refuse, or a key it does not have, leaves the file as it was.
+    void infoSetsTheLanguage_data() {
+        QTest::addColumn<QStringList>("sets");
+        QTest::addColumn<int>("code");
+        QTest::addColumn<QString>("said"); // the start of standard error, or of the language lines
+        QTest::newRow("several") << QStringList{"--set", "name=北京话", "--set", "glottocode=beij1234", "--set",
+                                                "latitude=39.9"}
+                                 << 0 << "语言信息：\n  名称：北京话\n  Glottocode：beij1234\n  纬度：39.9\n";
+        QTest::newRow("bad glottocode") << QStringList{"--set", "name=北京话", "--set", "glottocode=Beijing"} << 1
+                                        << "Glottocode应为四个小写字母或数字加四个数字（如beij1234），“Beijing”不是。语言信息未修改。";
+        QTest::newRow("bad latitude") << QStringList{"--set", "latitude=北纬40度"} << 1 << "纬度应为";
+        QTest::newRow("unknown key") << QStringList{"--set", "dialect=吴语"} << 2 << "--set 不认识“dialect”";
+        QTest::newRow("no equals sign") << QStringList{"--set", "name"} << 2 << "--set 应为 KEY=VALUE";
+    }
+    void infoSetsTheLanguage() {
+        QFETCH(QStringList, sets);
+        QFETCH(int, code);
+        QFETCH(QString, said);
+        const QString project = path(QStringLiteral("language-%1.cb").arg(QTest::currentDataTag()).replace(' ', '-'));
+        QVERIFY(QFile::copy(m_project, project));
+        const QByteArray before = bytes(project);
+        const Result r = cli(QStringList{"info", project} + sets);
+        QCOMPARE(r.code, code);
+        ScriptedPrompter prompter;
+        const std::unique_ptr<Wordlist> wl = Wordlist::open(project, &prompter);
+        if (code != 0) {
+            QVERIFY2(r.err.startsWith(said), qPrintable(r.err));
+            QCOMPARE(bytes(project), before);
+            return;
+        }
+        QVERIFY2(r.out.contains(said), qPrintable(r.out));
+        QCOMPARE(wl->language.name, QStringLiteral("北京话"));
+        QCOMPARE(wl->language.glottocode, QStringLiteral("beij1234"));
+        QCOMPARE(wl->language.latitude, QStringLiteral("39.9"));
+        QCOMPARE(cli({"info", project, "--json"}).json().value("language").toObject().value("glottocode").toString(),
+                 QStringLiteral("beij1234"));
     }
 
     // Pairs with a sandhi tone, a line per pattern: citation tones, surface

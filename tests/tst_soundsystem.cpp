@@ -264,7 +264,7 @@ private slots:
         QFETCH(QString, initials);
         QFETCH(QString, chart);
         TestProject p;
-        p.wl->variants.clear();
+        p.wl->settings.variants.clear();
         int n = 0;
         for (const QString &i : initials.split(' '))
             addTyped(p, QString::number(++n), QStringLiteral("字%1").arg(n), (i == "0" ? QString() : i) + "a33");

@@ -189,7 +189,7 @@ private slots:
         for (const QString &f : cldf::cldf_files()) QVERIFY2(QFileInfo::exists(dir + '/' + f), qPrintable(f));
         QFile forms(dir + QStringLiteral("/forms.csv"));
         QVERIFY(forms.open(QIODevice::ReadOnly));
-        QVERIFY(QString::fromUtf8(forms.readAll()).contains(QStringLiteral("1-1,_65B9_8A00,1,ʂuei214,ʂuei214,ʂ u e i 214")));
+        QVERIFY(QString::fromUtf8(forms.readAll()).contains(QStringLiteral("_65B9_8A00-1-1,_65B9_8A00,1,ʂuei214,ʂuei214,ʂ u e i ²¹⁴")));
     }
 
     void cldfOfAnEmptyProjectIsRefused() {

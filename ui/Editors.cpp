@@ -1,6 +1,7 @@
 #include "ui/Editors.h"
 
 #include "analysis/Tongyinzibiao.h"
+#include "ui/LanguageDialog.h"
 #include "ui/NumsDialog.h"
 #include "ui/TyzbDialog.h"
 
@@ -15,4 +16,8 @@ std::optional<Columns> QtEditors::columns(bool offer, bool load) {
 
 std::unique_ptr<Tongyinzibiao> QtEditors::tyzb_options(Wordlist *wordlist, bool saving) {
     return TyzbDialog::ask(wordlist, saving, parent_);
+}
+
+std::optional<Language> QtEditors::language(const Language &current) {
+    return LanguageDialog::ask(parent_, prompter_, current);
 }

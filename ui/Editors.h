@@ -1,6 +1,7 @@
 #pragma once
 
 #include "exchange/Columns.h"
+#include "model/Language.h"
 #include "ui/Keyboard.h"
 
 #include <QString>
@@ -13,7 +14,8 @@ class Tongyinzibiao;
 class Wordlist;
 
 // The editors that are more than one question: the IPA keyboard, the column
-// dialog of the spreadsheet commands and the syllabary options. Pages and the
+// dialog of the spreadsheet commands, the syllabary options and the
+// language's metadata. Pages and the
 // main window open them only through this seam; the application implements it
 // with the real dialogs, tests with scripted answers.
 class Editors {
@@ -35,6 +37,10 @@ public:
     // (`saving`: for the export, which also offers "显示IPA"); null when the
     // user cancelled.
     virtual std::unique_ptr<Tongyinzibiao> tyzb_options(Wordlist *wordlist, bool saving) = 0;
+
+    // "语言信息…" on `current`: the metadata the user confirmed, checked; none
+    // when the user cancelled.
+    virtual std::optional<Language> language(const Language &current) = 0;
 };
 
 // The real dialogs, children of `parent` (the main window), telling their
@@ -48,6 +54,7 @@ public:
                                              std::optional<bool> standardize = std::nullopt) override;
     std::optional<Columns> columns(bool offer, bool load) override;
     std::unique_ptr<Tongyinzibiao> tyzb_options(Wordlist *wordlist, bool saving) override;
+    std::optional<Language> language(const Language &current) override;
 
 private:
     QWidget *parent_;

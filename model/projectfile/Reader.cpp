@@ -90,7 +90,7 @@ struct Where {
     // A field, in the top level (`top`) or in a record.
     static QString fieldName(const char *key, bool top) {
         static const std::pair<const char *, const char *> fields[] = {
-            {"format", "格式"}, {"version", "格式版本"}, {"project", "词表设置"},
+            {"format", "格式"}, {"version", "格式版本"}, {"project", "词表设置"}, {"language", "语言信息"},
             {"id", "标识"}, {"num", "编号"}, {"gloss", "汉语"}, {"memo", "备注"},
             {"page", "显示的读音"}, {"point", "跳转"}, {"kind", "类型"}, {"to", "目标"},
             {"ipalist", "记音"}, {"name", "名称"}, {"syllable", "音节文字"}, {"manual", "手动切分"},
@@ -300,6 +300,7 @@ private:
     void readMorpheme(Morpheme *m, const Object &o, const Where &where) const;
     Settings readSettings(const Object &o, ProjectFile::LoadInfo *info) const;
     void readProject(const Object &o, ProjectFile::LoadInfo *info) const;
+    void readLanguage(const Object &root) const;
     void checkSyllablePlaces() const;
     void checkManualSegments() const;
     void checkLiveMorphemes() const;
@@ -564,6 +565,21 @@ void Reader::readProject(const Object &o, ProjectFile::LoadInfo *info) const {
     }
 }
 
+// The language's metadata: absent in files written before it existed; every
+// field a string, and the whole checked as the dialog checks it.
+void Reader::readLanguage(const Object &root) const {
+    const Value v = root.value("language");
+    if (v.isUndefined()) return;
+    const Where where{nullptr, "language", -1};
+    const Object o = asObject(v, where);
+    Language language;
+    for (const Language::Field &f : Language::fields())
+        if (auto text = optString(o, f.key, where)) language.*f.member = *text;
+    const QString problem = language.problem();
+    if (!problem.isEmpty()) fail(where, QStringLiteral("有误：") + problem.chopped(1));
+    wl_.language = language;
+}
+
 // A back-reference names the place of its syllable, or nothing once the
 // syllable has left its entry. The place must exist and hold that syllable:
 // pages look it up, and a back-reference to another syllable's place would
@@ -725,6 +741,7 @@ void Reader::read(const Value &document, ProjectFile::LoadInfo *info) {
     for (int k = 0; k < morphemes.size(); ++k)
         readMorpheme(morphemes_[size_t(k)], morphemes[k].toObject(), morphemesAt[k]);
     readProject(project, info);
+    readLanguage(root);
 
     checkSyllablePlaces();
     checkManualSegments();

@@ -311,6 +311,26 @@ void writeProject(Out &o, const Graph &g, const Wordlist &wl) {
     o.close('}');
 }
 
+// The language's metadata, every field a string (empty when unknown).
+void writeLanguage(Out &o, const Language &l) {
+    o.open('{');
+    o.key("name"); o.str(l.name);
+    o.key("id"); o.str(l.id);
+    o.key("glottocode"); o.str(l.glottocode);
+    o.key("iso639_3"); o.str(l.iso639_3);
+    o.key("latitude"); o.str(l.latitude);
+    o.key("longitude"); o.str(l.longitude);
+    o.key("dialect_group"); o.str(l.dialect_group);
+    o.key("speaker"); o.str(l.speaker);
+    o.key("investigator"); o.str(l.investigator);
+    o.key("recording_date"); o.str(l.recording_date);
+    o.key("recording_place"); o.str(l.recording_place);
+    o.key("source"); o.str(l.source);
+    o.key("title"); o.str(l.title);
+    o.key("license"); o.str(l.license);
+    o.close('}');
+}
+
 // Each record on a line of its own: the file stays compact, yet a text
 // editor or a line-oriented diff shows one object per line.
 template <class T, size_t N, class F>
@@ -335,6 +355,9 @@ void writeFile(Out &o, const Graph &g, const Wordlist &wl) {
     o.breakLine();
     o.key("project");
     writeProject(o, g, wl);
+    o.breakLine();
+    o.key("language");
+    writeLanguage(o, wl.language);
     o.breakLine();
     writeTable(o, "nums", g.nums, [&](const Num *n, int serial) {
         o.open('{');

@@ -16,7 +16,7 @@
 class ScriptedEditors : public Editors {
 public:
     struct Opened {
-        QString kind; // "keyboard", "columns", "tyzb"
+        QString kind; // "keyboard", "columns", "tyzb", "language"
         QString text; // the keyboard's starting text
         bool flag = false; // keyboard: transcription mode; tyzb: for the export
     };
@@ -34,6 +34,10 @@ public:
 
     // Makes the syllabary; null for "cancelled".
     std::function<std::unique_ptr<Tongyinzibiao>(Wordlist *, bool saving)> options;
+
+    // The metadata confirmed in "语言信息…", from the one shown; none for
+    // "cancelled".
+    std::function<std::optional<Language>(const Language &current)> describe;
 
     std::optional<Keyboard::Result> keyboard(Wordlist *wordlist, const QString &old, bool check,
                                              std::optional<bool> standardize = std::nullopt) override {
@@ -60,5 +64,10 @@ public:
         opened.push_back({QStringLiteral("tyzb"), QString(), saving});
         if (!options) throw std::logic_error("unscripted syllabary options");
         return options(wordlist, saving);
+    }
+    std::optional<Language> language(const Language &current) override {
+        opened.push_back({QStringLiteral("language"), current.name, false});
+        if (!describe) throw std::logic_error("unscripted language dialog");
+        return describe(current);
     }
 };

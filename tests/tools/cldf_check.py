@@ -2,18 +2,21 @@
 """Checks a CLDF Wordlist folder against the rules of CLDF 1.0 that can be
 checked on the files alone, with Python's own csv and json readers:
 
-- Wordlist-metadata.json is UTF-8 JSON describing a TableGroup whose
+- cldf-metadata.json is UTF-8 JSON describing a TableGroup whose
   dc:conformsTo is the Wordlist module, with a FormTable;
 - every table's file exists, is UTF-8 without a byte-order mark, is CSV in
   the default dialect, and its header names the columns of its schema in
   order;
+- columns named as CLDF's terms carry those terms (propertyUrl);
 - each component has its required columns, marked by their property URLs;
   required cells are not empty;
 - ids match [a-zA-Z0-9_-]+ and are unique within their table;
 - every reference (language, parameter, form, cognate set, and every
   declared foreign key) names a row of the table it refers to;
 - Segments hold no empty segment; a Segment_Slice names morphemes the
-  form's Segments have.
+  form's Segments have;
+- every source a row cites is a key of the BibTeX file that dc:source names;
+- latitudes and longitudes are decimal numbers within their range.
 
 Prints the tables as JSON ({file: [row, ...]}) on success; otherwise one
 line per problem on standard error, and exits 1.
@@ -27,7 +30,7 @@ import sys
 
 TERMS = "http://cldf.clld.org/v1.0/terms.rdf#"
 REQUIRED = {
-    "FormTable": ["id", "languageReference", "parameterReference", "form"],
+    "FormTable": ["id", "languageReference", "parameterReference", "form", "value"],
     "LanguageTable": ["id"],
     "ParameterTable": ["id"],
     "CognateTable": ["id", "formReference", "cognatesetReference"],
@@ -38,6 +41,14 @@ REFERENCES = {
     "parameterReference": "ParameterTable",
     "formReference": "FormTable",
     "cognatesetReference": "CognatesetTable",
+}
+# Columns under the names CLDF gives its terms must carry those terms.
+TERM_OF_NAME = {
+    "ID": "id", "Name": "name", "Description": "description", "Comment": "comment", "Source": "source",
+    "Language_ID": "languageReference", "Parameter_ID": "parameterReference", "Value": "value",
+    "Form": "form", "Segments": "segments", "Glottocode": "glottocode", "ISO639P3code": "iso639P3code",
+    "Latitude": "latitude", "Longitude": "longitude", "Form_ID": "formReference",
+    "Cognateset_ID": "cognatesetReference", "Segment_Slice": "segmentSlice",
 }
 ID = re.compile(r"[a-zA-Z0-9_\-]+\Z")
 SLICE = re.compile(r"\d+(:\d+)?\Z")
@@ -51,7 +62,7 @@ def problem(text):
 
 def main(folder):
     try:
-        with open(os.path.join(folder, "Wordlist-metadata.json"), "rb") as f:
+        with open(os.path.join(folder, "cldf-metadata.json"), "rb") as f:
             meta = json.loads(f.read().decode("utf-8"))
     except (OSError, ValueError) as e:
         problem("metadata: %s" % e)
@@ -70,6 +81,10 @@ def main(folder):
         columns = table.get("tableSchema", {}).get("columns", [])
         names = [c["name"] for c in columns]
         props = {c["propertyUrl"].replace(TERMS, ""): c["name"] for c in columns if "propertyUrl" in c}
+        for c in columns:
+            term = TERM_OF_NAME.get(c["name"])
+            if term and c.get("propertyUrl") != TERMS + term:
+                problem("%s: column %s does not carry the term %s" % (url, c["name"], term))
         for needed in REQUIRED.get(component, []):
             if needed not in props:
                 problem("%s: no column for %s" % (url, needed))
@@ -111,6 +126,26 @@ def main(folder):
                 seen.add(value)
         tables[component] = (url, rows, props, table)
         out[url] = rows
+
+    keys = set()
+    if meta.get("dc:source"):
+        try:
+            with open(os.path.join(folder, meta["dc:source"]), encoding="utf-8") as f:
+                keys = set(re.findall(r"^\s*@\s*\w+\s*\{\s*([^,\s]+)\s*,", f.read(), re.M))
+        except OSError as e:
+            problem("sources: %s" % e)
+    for comp, (url, rows, props, table) in tables.items():
+        if "source" in props:
+            for row in rows:
+                for key in filter(None, row[props["source"]].split(";")):
+                    if key not in keys:
+                        problem("%s: source %r is not in the BibTeX file" % (url, key))
+        for prop, limit in (("latitude", 90), ("longitude", 180)):
+            if prop in props:
+                for row in rows:
+                    value = row[props[prop]]
+                    if value and (not re.match(r"-?(\d+(\.\d*)?|\.\d+)\Z", value) or abs(float(value)) > limit):
+                        problem("%s: %s %r" % (url, prop, value))
 
     if "FormTable" not in tables:
         problem("no FormTable")
