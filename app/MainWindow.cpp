@@ -14,20 +14,24 @@
 #include "model/Wordlist.h"
 #include "report/SoundReport.h"
 #include "ui/Basics.h"
+#include "ui/Draft.h"
 #include "ui/Failure.h"
 #include "ui/Keyboard.h"
 #include "ui/LineDialog.h"
 #include "ui/Master.h"
 #include "ui/NumsDialog.h"
 #include "ui/QtPrompter.h"
+#include "ui/Search.h"
 #include "ui/TyzbDialog.h"
 
 #include <QApplication>
 #include <QCloseEvent>
+#include <QShowEvent>
 #include <QLineEdit>
 #include <QTextDocument>
 #include <QTextEdit>
 #include <QDialog>
+#include <QDir>
 #include <QFileInfo>
 #include <QHBoxLayout>
 #include <QLayout>
@@ -46,7 +50,17 @@ using basics::height;
 using basics::width;
 
 namespace {
-const QString kSupport = QStringLiteral(JIYIN_SUPPORT_EMAIL);
+// The apology of an opening that failed inside the program.
+QString open_apology() {
+    const QString address = support_address();
+    if (address.isEmpty())
+        return QStringLiteral("抱歉，打开词表时程序内部发生了错误。为您造成的不便请您谅解。错误详情见下方。");
+    return QStringLiteral("抱歉，发生了错误。您可以将主程序界面报错详情截图发送至邮箱") + address +
+           QStringLiteral("，并简述您刚才的大致操作，帮助我们改进。为您造成的不便请您谅解。"
+                          "您可以退出程序重新导入词表 (.cb) 文件，然后导出为Excel文件。"
+                          "如果上述操作无法正常完成，请将词表 (.cb) 文件通过邮件发送至上述邮箱，"
+                          "我们会尽可能地帮助您提取您的记音。");
+}
 // The exports write what the name's ending asks for; the newer format first.
 const QString kSaveFilter = QStringLiteral("Excel工作簿 (*.xlsx);;Excel 97-2003工作簿 (*.xls)");
 }
@@ -56,7 +70,11 @@ MainWindow::MainWindow(Prompter *p, Editors *e, QWidget *parent)
       editors(e ? e : &ownEditors) {
     ownPrompter.setMainWindow(this);
     ownEditors.setPrompter(prompter);
-    resize(basics::width(800), basics::height(600));
+    // As tall as the screen allows (the pages were drawn for a window of
+    // most of the design desktop's height), and on a laptop's screen as wide:
+    // the pages scroll inside a window narrower than they are.
+    resize(std::max(basics::width(800), std::min(1280, basics::room(this).width())), basics::height(720));
+    basics::fit_window(this);
     centre_on_screen();
     setWindowTitle(QStringLiteral("记音"));
     setContentsMargins(0, 0, 0, 0);
@@ -259,16 +277,27 @@ void MainWindow::open_path(const QString &path) {
     bool changed = false;
     try {
         wl = Wordlist::open(path, prompter, &changed);
+    } catch (const ProjectFileError &e) {
+        // A file that is no project, or a damaged one, is the user's input,
+        // not the program's failure: a plain box says what it is, and where
+        // copies of it are kept.
+        std::fprintf(stderr, "%s\n", e.what());
+        QString detail = e.detail;
+        if (!Backups::list(path).isEmpty()) {
+            damaged = QFileInfo(path).absoluteFilePath();
+            restore_action->setEnabled(true);
+            detail += QStringLiteral("\n\n它较早的副本保存在%1文件夹中：可以用“文件”菜单中的“恢复备份…”"
+                                     "把其中一份另存为新的词表文件再打开。")
+                          .arg(QDir::toNativeSeparators(Backups::folder(path)) + QDir::separator());
+        }
+        prompter->tell(Prompter::Icon::Warning, Prompter::Parent::MainWindow, QStringLiteral("提示"),
+                       QStringLiteral("无法打开词表文件%1。").arg(path), detail);
+        return;
     } catch (...) {
         std::fprintf(stderr, "%s\n", describe_failure(std::current_exception()).toUtf8().constData());
         // The details the apology asks for are shown under it.
         prompter->tell(Prompter::Icon::Critical, Prompter::Parent::MainWindow, QStringLiteral("警告"),
-                       QStringLiteral("抱歉，发生了错误。您可以将主程序界面报错详情截图发送至邮箱") + kSupport +
-                           QStringLiteral("，并简述您刚才的大致操作，帮助我们改进。为您造成的不便请您谅解。"
-                                          "您可以退出程序重新导入词表 (.cb) 文件，然后导出为Excel文件。"
-                                          "如果上述操作无法正常完成，请将词表 (.cb) 文件通过邮件发送至上述邮箱，"
-                                          "我们会尽可能地帮助您提取您的记音。"),
-                       failure_cause(std::current_exception()));
+                       open_apology(), failure_cause(std::current_exception()));
         return;
     }
     // The save of an opening that changed the file copies the file as it
@@ -303,14 +332,11 @@ void MainWindow::set_wl(std::unique_ptr<Wordlist> wl, bool save) {
     wordlist->history.changed = [this] { update_history(); };
     update_history();
     setCentralWidget(master);
+    connect(master, &Master::rightToggled, search_pane_action, &QAction::setChecked);
     master->refresh();
-    // The frame may need more room than the window had: grown at once (not
-    // when the frame would show by itself, later), the window is brought back
-    // onto the screen if it no longer fits.
-    master->show();
-    layout()->activate();
-    if (const QScreen *on = screen())
-        if (!on->availableGeometry().contains(frameGeometry())) centre_on_screen();
+    // Pages scroll inside the frame, so the window keeps its size; it only
+    // comes back within the screen should it stand outside.
+    basics::fit_window(this);
     if (save) wordlist->save();
 }
 
@@ -351,7 +377,19 @@ void MainWindow::see_last_recorded() { show_extreme(true, true, true, QStringLit
 void MainWindow::record_first() { show_extreme(true, false, false, QStringLiteral("没有未记录的词。")); }
 void MainWindow::record_last() { show_extreme(true, false, true, QStringLiteral("没有未记录的词。")); }
 
-void MainWindow::hide_show_right() { master->hide_show_right(); }
+void MainWindow::hide_show_right() {
+    master->hide_show_right();
+    // Shown: the user is about to type a search; hidden: the page takes the
+    // keys again.
+    if (master->show_right) {
+        if (auto *pane = qobject_cast<Search *>(master->right)) {
+            pane->line->setFocus(Qt::ShortcutFocusReason);
+            pane->line->selectAll();
+        }
+    } else {
+        master->focus_page();
+    }
+}
 
 namespace {
 // `w` when it is a text field with typing of its own to take back (redo:
@@ -368,41 +406,44 @@ QWidget *textFieldToTakeBack(QObject *o, bool redo) {
     return (redo ? doc->isRedoAvailable() : doc->isUndoAvailable()) ? w : nullptr;
 }
 
-QWidget *focusedTextField(bool redo) { return textFieldToTakeBack(QApplication::focusWidget(), redo); }
+bool isTextField(const QObject *o) {
+    return qobject_cast<const QLineEdit *>(o) || qobject_cast<const QTextEdit *>(o) ||
+           qobject_cast<const QPlainTextEdit *>(o);
+}
 } // namespace
 
-// A text field with the focus claims Ctrl+Z and Ctrl+Y for itself even with
-// nothing to take back, and the keys then did nothing at all (after a search,
-// the search field keeps the focus). Unless it has typing to take back, the
-// keys go to "撤销" and "重做" of the project.
+// Ctrl+Z and Ctrl+Y name the project's "撤销" and "重做". A text field takes
+// them only while the user edits the number, the gloss, a memo or a
+// morpheme's name in it (its edit open, the field enabled) and it has typing
+// of its own to take back or redo; any other text field (the search line)
+// never does.
 bool MainWindow::eventFilter(QObject *watched, QEvent *event) {
     if (event->type() != QEvent::ShortcutOverride) return false;
     auto *w = qobject_cast<QWidget *>(watched);
-    if (!w || w->window() != this) return false;
-    if (!qobject_cast<QLineEdit *>(w) && !qobject_cast<QTextEdit *>(w) && !qobject_cast<QPlainTextEdit *>(w))
-        return false;
+    if (!w || w->window() != this || !isTextField(w)) return false;
     auto *key = static_cast<QKeyEvent *>(event);
     const bool undo = key->matches(QKeySequence::Undo);
-    if (!undo && !key->matches(QKeySequence::Redo) && !(key->modifiers() == Qt::ControlModifier && key->key() == Qt::Key_Y))
+    const bool ctrlY = key->modifiers() == Qt::ControlModifier && key->key() == Qt::Key_Y;
+    if (!undo && !ctrlY && !key->matches(QKeySequence::Redo)) return false;
+    if (Draft::isField(w) && textFieldToTakeBack(w, !undo)) {
+        // The field does Ctrl+Z and Ctrl+Shift+Z itself; Ctrl+Y it does not
+        // know.
+        if (ctrlY) {
+            QMetaObject::invokeMethod(w, "redo");
+            event->accept();
+            return true;
+        }
         return false;
-    if (textFieldToTakeBack(w, !undo)) return false;
+    }
     event->ignore();
     return true;
 }
 
 void MainWindow::undo() {
-    if (QWidget *field = focusedTextField(false)) {
-        QMetaObject::invokeMethod(field, "undo");
-        return;
-    }
     if (master) master->undo();
 }
 
 void MainWindow::redo() {
-    if (QWidget *field = focusedTextField(true)) {
-        QMetaObject::invokeMethod(field, "redo");
-        return;
-    }
     if (master) master->redo();
 }
 
@@ -523,6 +564,13 @@ void MainWindow::load_file() {
         // The import is complete in memory and its summary shown; a save that
         // did not reach the file has its own report.
         throw;
+    } catch (const ImportError &e) {
+        // A workbook that cannot be read is the user's input: a plain box
+        // says what it is; the change log keeps it too.
+        const QString cause = QString::fromStdString(e.what());
+        prompter->tell(Prompter::Icon::Warning, Prompter::Parent::MainWindow, QStringLiteral("提示"),
+                       QStringLiteral("无法导入这个文件。"), cause);
+        wordlist->add_log(describe_failure(std::current_exception()), QStringLiteral("MainWindow.load_file"), false);
     } catch (...) {
         report_failure(QStringLiteral("MainWindow.load_file"));
     }
@@ -628,8 +676,12 @@ void MainWindow::save_sandhi() {
 }
 
 void MainWindow::restore_backup() {
+    // The open project's copies, or those of a project that could not be
+    // opened.
+    const QString project = wordlist ? wordlist->path : damaged;
+    if (project.isEmpty()) return;
     QApplication::setOverrideCursor(Qt::WaitCursor);
-    const QVector<Backups::Copy> found = Backups::list(wordlist->path);
+    const QVector<Backups::Copy> found = Backups::list(project);
     QApplication::restoreOverrideCursor();
     if (found.isEmpty()) {
         prompter->info(QStringLiteral("还没有备份。"), Prompter::Parent::MainWindow);
@@ -648,28 +700,34 @@ void MainWindow::restore_backup() {
         prompter->warn(QStringLiteral("这个备份已损坏，无法恢复。"), Prompter::Parent::MainWindow);
         return;
     }
-    QString target = prompter->saveFileName(Prompter::Parent::MainWindow, QStringLiteral("备份另存为"),
-                                            QStringLiteral("."), QStringLiteral("词表文件 (*.cb)"));
-    if (target.isEmpty()) return;
-    if (QFileInfo(target).suffix().isEmpty()) target += QLatin1String(".cb");
-    target = QFileInfo(target).absoluteFilePath();
     auto sameFile = [](const QString &a, const QString &b) {
         const QFileInfo fa(a), fb(b);
         if (fa.exists() && fb.exists()) return fa.canonicalFilePath() == fb.canonicalFilePath();
         return fa.absoluteFilePath() == fb.absoluteFilePath();
     };
-    if (sameFile(target, wordlist->path)) {
-        prompter->warn(QStringLiteral("不能覆盖正在使用的词表文件，请另选位置。"), Prompter::Parent::MainWindow);
-        return;
-    }
-    try {
-        Backups::copy_to(chosen.path, target);
-    } catch (const SaveError &e) {
-        prompter->warn(QStringLiteral("无法写入%1（%2）。").arg(e.path, e.reason), Prompter::Parent::MainWindow);
-        return;
-    } catch (const ProjectFileError &e) {
-        prompter->warn(e.path + QStringLiteral("：") + e.detail, Prompter::Parent::MainWindow);
-        return;
+    // A target that is refused is asked for again, until one takes the copy
+    // or the user cancels.
+    QString target;
+    for (;;) {
+        target = prompter->saveFileName(Prompter::Parent::MainWindow, QStringLiteral("备份另存为"),
+                                        QStringLiteral("."), QStringLiteral("词表文件 (*.cb)"));
+        if (target.isEmpty()) return;
+        if (QFileInfo(target).suffix().isEmpty()) target += QLatin1String(".cb");
+        target = QFileInfo(target).absoluteFilePath();
+        if (sameFile(target, project)) {
+            prompter->warn(QStringLiteral("不能覆盖正在使用的词表文件，请另选位置。"), Prompter::Parent::MainWindow);
+            continue;
+        }
+        try {
+            Backups::copy_to(chosen.path, target);
+            break;
+        } catch (const SaveError &e) {
+            prompter->warn(QStringLiteral("无法写入%1（%2），请另选位置。").arg(e.path, e.reason),
+                           Prompter::Parent::MainWindow);
+        } catch (const ProjectFileError &e) {
+            prompter->warn(e.path + QStringLiteral("：") + e.detail, Prompter::Parent::MainWindow);
+            return;
+        }
     }
     if (open_window && open_window(target))
         prompter->info(QStringLiteral("备份已另存为%1，并在新窗口中打开。").arg(target), Prompter::Parent::MainWindow);
@@ -733,9 +791,11 @@ void MainWindow::see_help() { show_text(help_text(), false); }
 QString MainWindow::about_text() {
     return QStringLiteral("本程序最初由某大学中文系的一名本科生编写。\n"
                           "程序仍在测试中，请您经常将记音另存为Excel文件。\n"
-                          "我们尽力避免程序出现问题，但对记音数据的丢失不承担责任。\n"
-                          "如有任何问题，请发送邮件至") +
-           kSupport + QStringLiteral("，邮件主题请标明“【记音程序相关】”。\n");
+                          "我们尽力避免程序出现问题，但对记音数据的丢失不承担责任。\n") +
+           (support_address().isEmpty()
+                ? QString()
+                : QStringLiteral("如有任何问题，请发送邮件至") + support_address() +
+                      QStringLiteral("，邮件主题请标明“【记音程序相关】”。\n"));
 }
 
 QString MainWindow::help_text() {
@@ -752,15 +812,25 @@ QString MainWindow::help_text() {
                "以及，在搜索栏隐藏时：\n"
                "    -←/→上/下一条目\n"
                "    -Ctrl+←/→记录上/下个\n"
-               "    -↑/↓查看上/下个\n"
-               "\n"
-               "对本程序有疑问或可以联系") +
-           kSupport + QStringLiteral("，邮件主题请标明“【记音程序相关】”。谢谢！\n");
+               "    -↑/↓查看上/下个\n") +
+           (support_address().isEmpty()
+                ? QString()
+                : QStringLiteral("\n对本程序有疑问或可以联系") + support_address() +
+                      QStringLiteral("，邮件主题请标明“【记音程序相关】”。谢谢！\n"));
+}
+
+void MainWindow::showEvent(QShowEvent *event) {
+    QMainWindow::showEvent(event);
+    if (!event->spontaneous()) basics::fit_window(this);
 }
 
 void MainWindow::closeEvent(QCloseEvent *event) {
     if (!wordlist) {
         event->accept();
+        return;
+    }
+    if (master && !master->may_leave()) {
+        event->ignore();
         return;
     }
     const QString text = wordlist->save_failed ? QStringLiteral("有修改未能保存。是否退出？")

@@ -63,7 +63,8 @@ public:
     void hide_show_right();
     void mp();
 
-    // "撤销" and "重做"; a text field with the focus takes them for its text.
+    // "撤销" and "重做" of the project (a field being edited keeps its own
+    // Ctrl+Z and Ctrl+Y: see eventFilter()).
     void undo();
     void redo();
 
@@ -98,6 +99,9 @@ public:
     // the user says, never over the project itself, and opened in a window
     // of its own (one project per window).
     void restore_backup();
+    // A project that could not be opened, whose copies "恢复备份…" offers
+    // while no project is open.
+    QString damaged;
     // Starts the program on a project file; false when it could not start.
     std::function<bool(const QString &path)> open_window;
 
@@ -110,6 +114,8 @@ public:
 
 protected:
     void closeEvent(QCloseEvent *event) override;
+    // Once shown, with the window manager's frame: back within the screen.
+    void showEvent(QShowEvent *event) override;
     bool eventFilter(QObject *watched, QEvent *event) override;
 
 private:

@@ -27,9 +27,16 @@ Morpheme *Morpheme::create(Wordlist *wl, const std::optional<QString> &name,
             const QString &vname = w->ipalist.value(ref.i).name;
             if (!vname.isEmpty()) c += QStringLiteral("（%1）").arg(vname);
             candidates << c;
-            if (def.isEmpty() && ref.i < w->ipalist.size() && w->ipalist[ref.i].syllables.size() == 1)
-                def = w->gloss;
+            // The character written for this syllable: the gloss's (or else
+            // the memo's) at its place, when it has a character per syllable.
+            const int count = ref.i < w->ipalist.size() ? int(w->ipalist[ref.i].syllables.size()) : -1;
+            for (const QString *text : {&w->gloss, &w->memo}) {
+                const text::CodePoints cps = text::codePoints(*text);
+                if (def.isEmpty() && cps.size() == count && ref.j < count) def = text::fromCodePoint(cps[ref.j]);
+            }
         }
+        // One occurrence without such a character: its gloss.
+        if (def.isEmpty() && refs.size() == 1 && morphemes.isEmpty()) def = wl->words.value(refs.first().num)->gloss;
         for (const Morpheme *o : morphemes) candidates << o->name;
         named = m->ask_name(candidates, def);
     }
@@ -101,10 +108,11 @@ void Morpheme::construct(const QVector<SyllableRef> &refs) {
 }
 
 bool Morpheme::ask_name(const QStringList &candidates, const QString &given) {
+    // The name given, else the characters every candidate holds.
     QString def = given;
     if (candidates.isEmpty()) {
         def.clear();
-    } else {
+    } else if (def.isEmpty()) {
         static const QString skip = QStringLiteral("（）() ");
         for (uint cp : text::codePoints(candidates.first())) {
             if (text::contains(skip, cp)) continue;

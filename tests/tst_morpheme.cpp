@@ -12,14 +12,44 @@ private slots:
         QTest::addColumn<QString>("prompt");
         QTest::addColumn<QString>("def");
         QTest::newRow("single one-syllable entry") << QStringList{"水"} << QStringList{"ʂuei214"}
-                                                   << "将水设置为" << "水水";
+                                                   << "将水设置为" << "水";
         QTest::newRow("two one-syllable entries") << QStringList{"水", "冰"}
                                                   << QStringList{"ʂuei214", "ʂuei214"}
                                                   << "将水和冰合并为" << "水";
         QTest::newRow("compound and single") << QStringList{"喝水", "水"}
                                              << QStringList{"xɤ55ʂuei214", "ʂuei214"}
-                                             << "将喝水和水合并为" << "水水";
+                                             << "将喝水和水合并为" << "水";
     }
+    // "设为语素" proposes the character written for the syllable: the
+    // gloss's at its place when the gloss has a character per syllable,
+    // else the memo's, else the whole gloss.
+    void proposedName_data() {
+        QTest::addColumn<QString>("gloss");
+        QTest::addColumn<QString>("memo");
+        QTest::addColumn<QString>("ipa");
+        QTest::addColumn<int>("j");
+        QTest::addColumn<QString>("def");
+        QTest::newRow("one character") << "熱" << "" << "jit22" << 0 << "熱";
+        QTest::newRow("second of two") << "落雨" << "" << "lɔk22 jy23" << 1 << "雨";
+        QTest::newRow("first of two") << "落雨" << "" << "lɔk22 jy23" << 0 << "落";
+        QTest::newRow("the memo's") << "下雨天" << "落雨" << "lɔk22 jy23" << 1 << "雨";
+        QTest::newRow("neither: the gloss") << "下雨天" << "一种说法" << "lɔk22 jy23" << 1 << "下雨天";
+        QTest::newRow("brackets count") << "天（空）" << "" << "tʰin55" << 0 << "天（空）";
+        QTest::newRow("beyond the BMP") << "𠀀字" << "" << "ta55 tsi22" << 0 << "𠀀";
+    }
+    void proposedName() {
+        QFETCH(QString, gloss);
+        QFETCH(QString, memo);
+        QFETCH(QString, ipa);
+        QFETCH(int, j);
+        QFETCH(QString, def);
+        TestProject p;
+        Word *w = p.add("1", gloss, ipa, memo);
+        p.prompter.lineAnswers << std::nullopt;
+        QVERIFY(!Morpheme::create(p.wl.get(), std::nullopt, {p.ref(w, 0, j)})->init);
+        QCOMPARE(p.prompter.asked.last().text, def);
+    }
+
     void askedName() {
         QFETCH(QStringList, glosses);
         QFETCH(QStringList, ipas);

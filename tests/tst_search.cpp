@@ -44,6 +44,22 @@ private slots:
         QTest::newRow("beyond the BMP") << "𠀀" << "M: E:8";
         // Half of a surrogate pair is no character of the gloss.
         QTest::newRow("half a character") << QString(QChar(0xDC00)) << "M: E:";
+        // An entry number, exactly.
+        QTest::newRow("number") << "6" << "M: E:6";
+        QTest::newRow("number of a member entry") << "2" << "M: E:2";
+        QTest::newRow("no such number") << "757" << "M: E:";
+        // A syllable with its tone: the equal syllables, morphemes by their
+        // pronunciation (their members inside them).
+        QTest::newRow("syllable with tone") << "ʂuei214" << "M:水,冰水 E:3";
+        QTest::newRow("superscript tone") << "ʂuei²¹⁴" << "M:水,冰水 E:3";
+        // Without its tone: any tone.
+        QTest::newRow("syllable without tone") << "ʂuei" << "M:水,冰水,水 E:3";
+        QTest::newRow("other initial") << "suei" << "M: E:7";
+        // "*": any letters before what follows.
+        QTest::newRow("any initial") << "*uei214" << "M:水,冰水 E:3,7";
+        QTest::newRow("any final ending in a") << "*a55" << "M: E:6,8";
+        QTest::newRow("any syllable but a tone") << "*33" << "M: E:6";
+        QTest::newRow("a letter of no syllable") << "ou" << "M: E:";
     }
     void search() {
         QFETCH(QString, text);
@@ -63,6 +79,17 @@ private slots:
         QVERIFY(Morpheme::create(wl, QString("水"), {p.ref(w5, 0, 0)})->init);
 
         QCOMPARE(resultText(*wl, wordlist_search::search(*wl, text)), expected);
+    }
+
+    // The syllables a transcription found are given for the rows to show.
+    void foundSyllables() {
+        TestProject p;
+        p.add("1", "水牛", "ʂuei214 niou35；ʂuei21（又）");
+        p.add("2", "山", "ʂan55");
+        const SearchResult r = wordlist_search::search(*p.wl, "ʂuei");
+        QCOMPARE(resultText(*p.wl, r), QString("M: E:1"));
+        QCOMPARE(r.syllables.value(r.entries.first()), (QVector<Pos>{{0, 0}, {1, 0}}));
+        QVERIFY(wordlist_search::search(*p.wl, "水").syllables.isEmpty());
     }
 
     // Entries 水, 冷水 and, added last, 水: the last 水 first, then the first

@@ -136,16 +136,18 @@ private slots:
         const QString target = s.file(QStringLiteral("副本 𠮷.cb"));
         prompter.clear();
         // Cancelled at the list, then at the file; then the project itself
-        // is refused; then a name without ending gets one.
-        prompter.choiceAnswers << QStringLiteral("<cancel>") << choice << choice << choice;
+        // is refused and the place asked for again, where a name without
+        // ending gets one.
+        prompter.choiceAnswers << QStringLiteral("<cancel>") << choice << choice;
         prompter.fileAnswers << QString() << s.path << s.file(QStringLiteral("副本 𠮷"));
         w.restore_action->trigger();
         w.restore_action->trigger();
-        w.restore_action->trigger();
-        QCOMPARE(prompter.texts(QStringLiteral("tell")), QStringList{QStringLiteral("不能覆盖正在使用的词表文件，请另选位置。")});
         QVERIFY(opened.isEmpty());
-        QCOMPARE(bytes(s.path), after);
+        prompter.clear();
         w.restore_action->trigger();
+        QCOMPARE(prompter.texts(QStringLiteral("tell")).first(),
+                 QStringLiteral("不能覆盖正在使用的词表文件，请另选位置。"));
+        QCOMPARE(prompter.texts(QStringLiteral("save")).size(), 2); // asked again
         QCOMPARE(prompter.asked[0].kind, QStringLiteral("choose"));
         QCOMPARE(prompter.asked[0].buttons, QStringList{choice});
         QCOMPARE(opened, QStringList{target});

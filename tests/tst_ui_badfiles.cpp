@@ -1,6 +1,7 @@
 #include "Fixtures.h"
 #include "Perl.h"
 #include "app/MainWindow.h"
+#include "model/Backups.h"
 #include "support/ModalDriver.h"
 #include "support/ScriptedEditors.h"
 #include "ui/Basics.h"
@@ -91,13 +92,6 @@ struct ImportingWindow {
     }
 };
 
-const QString kOpenApology =
-    QStringLiteral("抱歉，发生了错误。您可以将主程序界面报错详情截图发送至邮箱" JIYIN_SUPPORT_EMAIL
-                   "，并简述您刚才的大致操作，帮助我们改进。为您造成的不便请您谅解。"
-                   "您可以退出程序重新导入词表 (.cb) 文件，然后导出为Excel文件。"
-                   "如果上述操作无法正常完成，请将词表 (.cb) 文件通过邮件发送至上述邮箱，"
-                   "我们会尽可能地帮助您提取您的记音。");
-
 } // namespace
 
 // Bad files chosen in the window's own file dialogs: the apology box says
@@ -164,13 +158,51 @@ private slots:
         MainWindow w;
         w.show();
         const QVector<Shown> seen = choose(path, [&] { w.open_action->trigger(); });
+        // Bad input, not the program's failure: a plain box, no apology.
         QCOMPARE(seen.size(), 1);
-        QCOMPARE(seen[0].title, QStringLiteral("警告"));
-        QCOMPARE(seen[0].text, kOpenApology);
+        QCOMPARE(seen[0].title, QStringLiteral("提示"));
+        QCOMPARE(seen[0].text, QStringLiteral("无法打开词表文件%1。").arg(path));
         QCOMPARE(seen[0].detail, cause);
         QVERIFY(seen[0].plainDetail);
         QVERIFY(!w.wordlist);
+        QVERIFY(!w.restore_action->isEnabled()); // no copies to offer
         QCOMPARE(read(path), content); // nothing written over it
+    }
+
+    // A damaged project with copies beside it: the box says where they are
+    // and "恢复备份…" offers them, asking again for a place it refuses.
+    void damagedProjectPointsToItsCopies() {
+        QTemporaryDir dir;
+        const QString path = dir.filePath(QStringLiteral("词表.cb"));
+        write(path, savedProject());
+        QVERIFY(Backups::copy_now(path, QDateTime(QDate(2026, 3, 1), QTime(9, 0))).isEmpty());
+        const QByteArray whole = read(path);
+        write(path, whole.left(whole.size() / 2));
+        ScriptedPrompter prompter;
+        MainWindow w(&prompter);
+        QStringList opened;
+        w.open_window = [&](const QString &file) {
+            opened << file;
+            return true;
+        };
+        w.open_path(path);
+        QVERIFY(!w.wordlist);
+        QCOMPARE(prompter.asked.size(), 1);
+        QCOMPARE(prompter.asked[0].title, QStringLiteral("提示"));
+        QVERIFY2(prompter.asked[0].detail.contains(QDir::toNativeSeparators(Backups::folder(path))) &&
+                     prompter.asked[0].detail.contains(QStringLiteral("“恢复备份…”")),
+                 qPrintable(prompter.asked[0].detail));
+        QVERIFY(w.restore_action->isEnabled());
+        prompter.clear();
+        prompter.choiceAnswers << QStringLiteral("2026-03-01 09:00:00（1条）");
+        const QString target = dir.filePath(QStringLiteral("救回.cb"));
+        prompter.fileAnswers << path << target;
+        w.restore_action->trigger();
+        QCOMPARE(prompter.texts(QStringLiteral("save")).size(), 2);
+        QCOMPARE(opened, QStringList{target});
+        ScriptedPrompter quiet;
+        QCOMPARE(Wordlist::open(target, &quiet)->words.size(), 1);
+        QCOMPARE(read(path), whole.left(whole.size() / 2)); // the damaged file stays as it was
     }
 
     void importingABadWorkbook_data() {
@@ -193,8 +225,8 @@ private slots:
         write(path, content);
         const QVector<Shown> seen = choose(path, [&] { w.import_action->trigger(); });
         QCOMPARE(seen.size(), 1);
-        QCOMPARE(seen[0].title, QStringLiteral("警告"));
-        QCOMPARE(seen[0].text, send_log_msg());
+        QCOMPARE(seen[0].title, QStringLiteral("提示"));
+        QCOMPARE(seen[0].text, QStringLiteral("无法导入这个文件。"));
         const QString shownCause = QStringLiteral("无法读取%1：%2").arg(path, cause);
         QCOMPARE(seen[0].detail, shownCause);
         QVERIFY(seen[0].plainDetail);

@@ -375,27 +375,50 @@ private slots:
 
     // A cached page keeps its bar editing, with the text typed, until a
     // save anywhere drops it.
-    void cachedPageKeepsEditing() {
+    // Leaving a page whose memo is open with unsaved typing asks first:
+    // "取消" stays, "不保存" leaves and drops the typing, "保存" saves it.
+    void leavingAnOpenMemoAsks() {
         FourEntries p;
         Master m(p.wl.get(), &p.editors, page_builders());
         m.set_left(Item(p.c));
         BottomButtons *bar = barOf(m);
         bar->memoButton->click();
         bar->memoBox->setPlainText("未存");
+        p.prompter.answers << "取消";
         m.set_left(Item(p.a));
-        m.set_left(Master::Command::Rewind);
+        QCOMPARE(m.item.word, p.c);
         QCOMPARE(barOf(m), bar);
         QVERIFY(bar->editing());
-        QCOMPARE(bar->memoBox->toPlainText(), QString("未存"));
-        p.wl->save();
-        QVERIFY(barOf(m) != bar);
-        QVERIFY(!barOf(m)->editing());
-        QVERIFY(barOf(m)->memoBox->toPlainText().isEmpty());
+        QCOMPARE(p.prompter.asked.last().text, QString("备注尚未保存。是否保存？"));
+        QCOMPARE(p.prompter.asked.last().buttons, (QStringList{"保存", "不保存", "取消"}));
+
+        p.prompter.answers << "不保存";
+        m.set_left(Item(p.a));
+        QCOMPARE(m.item.word, p.a);
+        m.set_left(Master::Command::Rewind);
+        QCOMPARE(barOf(m), bar);
+        QVERIFY(!bar->editing());
+        QVERIFY(bar->memoBox->toPlainText().isEmpty());
         QVERIFY(p.c->memo.isEmpty());
+
+        // Open but unchanged: no question.
+        bar->memoButton->click();
+        const int asked = p.prompter.asked.size();
+        m.set_left(Item(p.a));
+        QCOMPARE(p.prompter.asked.size(), asked);
+        m.set_left(Master::Command::Rewind);
+        QVERIFY(barOf(m)->editing()); // still open, as it was left
+
+        barOf(m)->memoBox->setPlainText("存了");
+        p.prompter.answers << "保存";
+        m.set_left(Master::Command::Redo);
+        QCOMPARE(m.item.word, p.a);
+        QCOMPARE(p.c->memo, QString("存了"));
+        QCOMPARE(p.reopen()->get_word("3")->memo, QString("存了"));
     }
 
-    // The search button reads the pane's state when the bar is built, and
-    // again at each click, before it toggles the pane.
+    // The search button says what it will do: "隐藏搜索" while the pane
+    // shows, "显示搜索" while it is hidden, however it was toggled.
     void searchButton() {
         FourEntries p;
         Master m(p.wl.get(), &p.editors, page_builders());
@@ -411,13 +434,13 @@ private slots:
         QVERIFY(m.show_right);
         QCOMPARE(button->text(), QString("隐藏搜索"));
 
-        // Hidden from elsewhere (the menu) while the page of 3 stays cached:
-        // it still offers "隐藏搜索", and its click shows the pane.
+        // Hidden from elsewhere (the menu, Ctrl+F) while the page of 3 stays
+        // cached: its button says what it will do next.
         m.set_left(Item(p.a));
         m.hide_show_right();
         m.set_left(Master::Command::Rewind);
         QCOMPARE(m.leftWidget, pageOfC);
-        QCOMPARE(button->text(), QString("隐藏搜索"));
+        QCOMPARE(button->text(), QString("显示搜索"));
         button->click();
         QVERIFY(m.show_right);
         QCOMPARE(button->text(), QString("隐藏搜索"));

@@ -100,7 +100,8 @@ private slots:
         QTest::addColumn<QString>("title");
         QTest::addColumn<QString>("text");
         QTest::newRow("missing") << "missing.cb" << QByteArray() << "提示" << "找不到词表文件";
-        QTest::newRow("not a project") << "notes.cb" << QByteArray("my notes") << "警告" << "抱歉，发生了错误。";
+        // Bad input, not the program's failure: a plain box, no apology.
+        QTest::newRow("not a project") << "notes.cb" << QByteArray("my notes") << "提示" << "无法打开词表文件";
     }
     void aProjectThatCannotBeOpenedIsToldOf() {
         QFETCH(QString, name);

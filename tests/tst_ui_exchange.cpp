@@ -150,7 +150,10 @@ private slots:
         }
         x.prompter.fileAnswers << bad;
         x.w.load_file();
-        QCOMPARE(boxes(x.prompter).last(), QStringLiteral("tell critical main 警告: ") + send_log_msg());
+        // A plain box, not the apology of the program's own failures.
+        QCOMPARE(boxes(x.prompter).last(), QStringLiteral("tell warning main 提示: 无法导入这个文件。"));
+        QCOMPARE(x.prompter.asked.last().detail,
+                 QStringLiteral("无法读取") + bad + QStringLiteral("：不是可以读取的Excel文件（.xls或.xlsx）。"));
         QVERIFY2(x.wl().log.contains(QStringLiteral("] in MainWindow.load_file\nImportError: 无法读取") + bad +
                                            QStringLiteral("：不是可以读取的Excel文件（.xls或.xlsx）。")),
                  qPrintable(x.wl().log));

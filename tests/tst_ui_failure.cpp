@@ -3,6 +3,7 @@
 #include "support/ModalDriver.h"
 #include "ui/Basics.h"
 #include "ui/ClickLabel.h"
+#include "app/MainWindow.h"
 #include "ui/Failure.h"
 
 #include <QMessageBox>
@@ -184,12 +185,22 @@ private slots:
         QVERIFY(err.text().contains(QStringLiteral("cannot write")));
     }
 
-    void apologyNamesTheSupportAddress() {
+    // The apology names the support address the program was built with,
+    // and none when that is a placeholder that reaches nobody.
+    void apologyNamesARealSupportAddressOnly() {
         const QString text = send_log_msg();
-        QVERIFY(text.startsWith(QStringLiteral("抱歉，发生了错误。")));
-        QVERIFY(text.contains(QStringLiteral("发送至邮箱" JIYIN_SUPPORT_EMAIL "，邮件主题请标明“【记音程序相关】”")));
-        QVERIFY(text.endsWith(QStringLiteral("我们会尽可能地帮助您提取您的记音。")));
+        QVERIFY(text.startsWith(QStringLiteral("抱歉，")));
         QVERIFY(!text.contains(QLatin1Char('\n')));
+        const QString built = QStringLiteral(JIYIN_SUPPORT_EMAIL);
+        if (built.isEmpty() || built.endsWith(QStringLiteral("@example.org"))) {
+            QVERIFY(support_address().isEmpty());
+            QVERIFY(!text.contains(QLatin1Char('@')));
+            QVERIFY(!MainWindow::about_text().contains(QLatin1Char('@')));
+            QVERIFY(!MainWindow::help_text().contains(QLatin1Char('@')));
+        } else {
+            QCOMPARE(support_address(), built);
+            QVERIFY(text.contains(QStringLiteral("发送至邮箱") + built + QStringLiteral("，邮件主题请标明“【记音程序相关】”")));
+        }
     }
 };
 

@@ -1,5 +1,6 @@
 #include "Fixtures.h"
 #include "app/MainWindow.h"
+#include "ui/Failure.h"
 #include "support/ScriptedEditors.h"
 #include "support/ModalDriver.h"
 #include "ui/Basics.h"
@@ -122,16 +123,24 @@ private slots:
         QVERIFY2((frame.center() - centre).manhattanLength() <= 4,
                  qPrintable(QStringLiteral("window %1,%2 %3x%4").arg(frame.x()).arg(frame.y())
                                 .arg(frame.width()).arg(frame.height())));
-        QCOMPARE(w.size(), QSize(basics::width(800), basics::height(600)));
-
-        // Put at the bottom of the screen, then grown by a frame that needs
-        // more room: brought back whole onto the screen.
+        // As tall as the screen lets it be, never larger than the screen.
         const QRect room = w.screen()->availableGeometry();
+        QVERIFY(room.contains(frame));
+        const int frameWidth = frame.width() - w.width();
+        QCOMPARE(w.width(),
+                 std::min(std::max(basics::width(800), std::min(1280, room.width())), room.width() - frameWidth));
+        const int frameHeight = frame.height() - w.height();
+        QCOMPARE(w.height(), std::min(basics::height(720), room.height() - frameHeight));
+
+        // A project's pages scroll inside the window: it keeps its size
+        // and stays on the screen.
+        w.resize(500, 400);
         w.move(w.x(), room.bottom() - w.frameGeometry().height() + 1);
         TestProject p;
-        const int before = w.height();
+        p.add("1", "天", "tʰiɛn55 ti35 ɕia51 tʰai55 pʰiŋ35 ʂʐ51 tɕiɛ55");
         w.set_wl(std::move(p.wl));
-        QVERIFY(w.height() > before);
+        w.master->set_left(Item(w.wordlist->get_word("1")));
+        QCOMPARE(w.size(), QSize(500, 400));
         QVERIFY(room.contains(w.frameGeometry()));
     }
 
@@ -307,12 +316,17 @@ private slots:
 
     void helpText() {
         const QStringList lines = MainWindow::help_text().split('\n');
-        QCOMPARE(lines.size(), 13); // twelve lines and the final line break
         QCOMPARE(lines[3], QStringLiteral("    -Ctrl+J记音/修改记音"));
         QCOMPARE(lines[9], QStringLiteral("    -↑/↓查看上/下个"));
-        QVERIFY(lines[11].startsWith(QStringLiteral("对本程序有疑问或可以联系")));
-        QVERIFY(lines[11].endsWith(QStringLiteral("，邮件主题请标明“【记音程序相关】”。谢谢！")));
-        QVERIFY(lines[12].isEmpty());
+        QVERIFY(lines.last().isEmpty()); // the final line break
+        // The support address only where the program was built with a real one.
+        if (support_address().isEmpty()) {
+            QCOMPARE(lines.size(), 11);
+        } else {
+            QCOMPARE(lines.size(), 13);
+            QVERIFY(lines[11].startsWith(QStringLiteral("对本程序有疑问或可以联系")));
+            QVERIFY(lines[11].endsWith(QStringLiteral("，邮件主题请标明“【记音程序相关】”。谢谢！")));
+        }
     }
 
     void mergeSettingsLoop() {

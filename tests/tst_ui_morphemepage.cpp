@@ -29,7 +29,7 @@ QPushButton *button(QWidget *w, const QString &text) {
 }
 // The homophone list on the right.
 ResultList *right(Master &m) {
-    ResultList *l = m.leftWidget->findChild<ResultList *>();
+    ResultList *l = m.leftWidget->findChild<ResultList *>(QStringLiteral("homophones"));
     l->buildAll();
     return l;
 }
@@ -189,7 +189,7 @@ private slots:
         p.wl->save();
         Master m(p.wl.get(), &editors, page_builders());
         m.set_left(Item(mo));
-        auto *members = m.leftWidget->findChild<QScrollArea *>();
+        auto *members = m.leftWidget->findChild<QScrollArea *>(QStringLiteral("members"));
         QTest::mouseClick(button(members, "移除词语"), Qt::LeftButton);
         QTRY_COMPARE(m.item.word, a);
         QCOMPARE(a->page, 1);

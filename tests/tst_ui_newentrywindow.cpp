@@ -99,12 +99,12 @@ private slots:
         QTest::mousePress(found, Qt::LeftButton);
         QTRY_COMPARE(w.master->item.word->gloss, QString("冷水"));
 
-        // The bar's search button hides the pane; the menu's mark stays.
+        // The bar's search button hides the pane; the menu's mark follows.
         QVERIFY(w.search_pane_action->isChecked());
         BottomButtons *bar = w.master->leftWidget->findChild<BottomButtons *>();
         bar->searchButton->click();
         QVERIFY(!pane->isVisible());
-        QVERIFY(w.search_pane_action->isChecked());
+        QVERIFY(!w.search_pane_action->isChecked());
         bar->searchButton->click();
         QVERIFY(pane->isVisible());
 

@@ -332,6 +332,7 @@ private slots:
         p.wl->save();
         Master m(p.wl.get(), &editors, page_builders());
         std::unique_ptr<ResultList> list(rows::show_same(m, f, 0, 0, 300));
+        list->resize(1000, 300); // wide enough for every row: no sideways scroll bar to come
         list->show();
         QCoreApplication::processEvents();
         const int built = list->builtCount();

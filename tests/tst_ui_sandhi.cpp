@@ -42,7 +42,7 @@ struct Window : MenuWindow {
     explicit Window(void (*fillWith)(TestProject &) = fill) : MenuWindow(fillWith) {}
     void showTable() { trigger(QStringLiteral("连读变调")); }
     QGridLayout *grid() const {
-        auto *scroll = w.master->leftWidget->findChild<QScrollArea *>();
+        auto *scroll = w.master->leftWidget->findChild<QScrollArea *>(QStringLiteral("table"));
         return scroll && scroll->widget() ? qobject_cast<QGridLayout *>(scroll->widget()->layout()) : nullptr;
     }
     ClickLabel *example(const QString &text) const { return link(text); }
@@ -163,7 +163,7 @@ private slots:
         QVERIFY(QTest::qWaitForWindowExposed(&x.w));
         x.showTable();
         QApplication::processEvents();
-        auto *scroll = x.w.master->leftWidget->findChild<QScrollArea *>();
+        auto *scroll = x.w.master->leftWidget->findChild<QScrollArea *>(QStringLiteral("table"));
         QVERIFY(scroll);
         QTRY_VERIFY(scroll->horizontalScrollBar()->maximum() > 0);
         const QRect room = x.w.screen()->availableGeometry();

@@ -116,7 +116,9 @@ private slots:
         Master m(p.wl.get(), &p.editors, page_builders());
         auto *pane = qobject_cast<Search *>(m.right);
         QVERIFY(pane);
-        QCOMPARE(pane->line->size(), QSize(125, 23));
+        // At least as wide as the design's line, wider with the pane.
+        QVERIFY(pane->line->width() >= 125);
+        QCOMPARE(pane->line->height(), 23);
         QCOMPARE(pane->button->size(), QSize(50, 25));
         QCOMPARE(pane->button->text(), QString("搜索"));
         QVERIFY(!pane->button->isEnabled());
@@ -133,8 +135,11 @@ private slots:
         QTest::keyClick(pane->line, Qt::Key_Return);
         QPointer<QWidget> first = pane->result;
         QCOMPARE(describe(first), QString("3"));
-        QCOMPARE(first->maximumSize(), QSize(250, basics::height(600)));
-        QCOMPARE(first->minimumHeight(), 500);
+        // The results take the pane as the user sized it.
+        m.resize(900, 600);
+        m.show();
+        QTRY_VERIFY(first->width() >= pane->width() - 30);
+        QTRY_VERIFY(first->height() >= pane->height() - pane->line->height() - 40);
 
         pane->line->setText("冰");
         pane->button->click();

@@ -29,7 +29,7 @@ struct Window : MenuWindow {
     // The grids of the three tables, in order.
     QList<QGridLayout *> grids() const {
         QList<QGridLayout *> out;
-        auto *scroll = w.master->leftWidget->findChild<QScrollArea *>();
+        auto *scroll = w.master->leftWidget->findChild<QScrollArea *>(QStringLiteral("table"));
         if (!scroll) return out;
         for (QWidget *child : scroll->widget()->findChildren<QWidget *>(QString(), Qt::FindDirectChildrenOnly))
             if (auto *g = qobject_cast<QGridLayout *>(child->layout())) out << g;
@@ -173,7 +173,7 @@ private slots:
         QVERIFY(QTest::qWaitForWindowExposed(&x.w));
         x.show();
         QApplication::processEvents();
-        auto *scroll = x.w.master->leftWidget->findChild<QScrollArea *>();
+        auto *scroll = x.w.master->leftWidget->findChild<QScrollArea *>(QStringLiteral("table"));
         QVERIFY(scroll);
         QTRY_VERIFY(scroll->verticalScrollBar()->maximum() > 0);
         const QRect room = x.w.screen()->availableGeometry();

@@ -250,8 +250,10 @@ private slots:
         QCOMPARE(x.wl().get_word(QStringLiteral("2"))->ipalist.size(), 2);
     }
 
-    // Ctrl+Z in a text field being edited takes back its typing, not a command.
-    void textFieldKeepsItsUndo() {
+    // While the gloss is being edited, Ctrl+Z and Ctrl+Y take back and redo
+    // its typing; the menu's "撤销" still takes back the command it names,
+    // after asking about the unsaved gloss.
+    void editedFieldKeepsItsKeys() {
         Window x;
         QVERIFY(showActive(&x.w));
         x.show("2");
@@ -264,7 +266,7 @@ private slots:
         for (QLineEdit *e : x.w.master->leftWidget->findChildren<QLineEdit *>())
             if (e->text() == QStringLiteral("水")) gloss = e;
         QVERIFY(gloss && gloss->isEnabled());
-        gloss->setFocus();
+        QTRY_VERIFY(gloss->hasFocus()); // the cursor is where the user types
         gloss->selectAll();
         typeText(gloss, QStringLiteral("河"));
         QCOMPARE(gloss->text(), QStringLiteral("河"));
@@ -274,46 +276,42 @@ private slots:
         QCOMPARE(gloss->text(), QStringLiteral("河"));
         QCOMPARE(savedContent(x.path), deleted);
         QCOMPARE(x.w.undo_action->text(), QStringLiteral("撤销 删除记音"));
-        // The menu entry takes the field's typing back first, then the command.
+        // The menu entry does what it names.
+        x.prompter.answers << QStringLiteral("不保存");
         x.w.undo_action->trigger();
-        QCOMPARE(gloss->text(), QStringLiteral("水"));
-        QCOMPARE(savedContent(x.path), deleted);
-        x.w.undo_action->trigger();
+        QCOMPARE(x.prompter.asked.last().text, QStringLiteral("汉语尚未保存。是否保存？"));
         QCOMPARE(x.wl().get_word(QStringLiteral("2"))->ipalist.size(), 2);
         QCOMPARE(x.reopen()->get_word(QStringLiteral("2"))->ipalist.size(), 2);
+        QCOMPARE(x.reopen()->get_word(QStringLiteral("1"))->gloss, QStringLiteral("水"));
     }
 
-    // A text field with the focus and nothing of its own to take back
-    // leaves Ctrl+Z and Ctrl+Y to the project: after a search the search
-    // field keeps the focus, and the keys did nothing there.
-    void keysReachTheProjectFromAnIdleTextField() {
+    // The search field never takes Ctrl+Z or Ctrl+Y, even with typing of
+    // its own: after "删除项目" with the search field focused, the keys and
+    // the menu take the command back and do it again.
+    void searchFieldNeverTakesTheKeys() {
         Window x;
         QVERIFY(showActive(&x.w));
-        x.show("2");
+        x.show("3");
         x.prompter.answers << QStringLiteral("确定删除");
-        QVERIFY(x.click(QStringLiteral("删除记音")));
-        QCOMPARE(x.reopen()->get_word(QStringLiteral("2"))->ipalist.size(), 1);
+        QVERIFY(x.click(QStringLiteral("删除项目")));
+        QVERIFY(!x.reopen()->get_word(QStringLiteral("3")));
         auto *search = qobject_cast<Search *>(x.w.master->right);
         QVERIFY(search);
         QLineEdit *field = search->line;
         field->setFocus();
         QVERIFY(QTest::qWaitFor([&] { return field->hasFocus(); }));
-        // Its own typing first...
-        typeText(field, QStringLiteral("天"));
+        typeText(field, QStringLiteral("老"));
         QTest::keyClick(field, Qt::Key_Z, Qt::ControlModifier);
-        QCOMPARE(field->text(), QString());
-        QCOMPARE(x.reopen()->get_word(QStringLiteral("2"))->ipalist.size(), 1);
-        // ...then the project's command.
-        QTest::keyClick(field, Qt::Key_Z, Qt::ControlModifier);
-        QCOMPARE(x.reopen()->get_word(QStringLiteral("2"))->ipalist.size(), 2);
+        QCOMPARE(field->text(), QStringLiteral("老"));
+        QVERIFY(x.reopen()->get_word(QStringLiteral("3")));
         field->setFocus();
         QTest::keyClick(field, Qt::Key_Y, Qt::ControlModifier);
-        // The field took back its undone typing first.
-        QCOMPARE(field->text(), QStringLiteral("天"));
-        QCOMPARE(x.reopen()->get_word(QStringLiteral("2"))->ipalist.size(), 2);
-        field->clear(); // set by the program: nothing of its own to take back
-        QTest::keyClick(field, Qt::Key_Y, Qt::ControlModifier);
-        QCOMPARE(x.reopen()->get_word(QStringLiteral("2"))->ipalist.size(), 1);
+        QCOMPARE(field->text(), QStringLiteral("老"));
+        QVERIFY(!x.reopen()->get_word(QStringLiteral("3")));
+        field->setFocus();
+        x.w.undo_action->trigger();
+        QCOMPARE(field->text(), QStringLiteral("老"));
+        QVERIFY(x.reopen()->get_word(QStringLiteral("3")));
     }
 };
 

@@ -2,7 +2,11 @@
 
 #include <QApplication>
 #include <QDesktopWidget>
+#include <QGuiApplication>
 #include <QRect>
+#include <QScreen>
+#include <QWidget>
+#include <algorithm>
 #include <cmath>
 
 namespace basics {
@@ -16,6 +20,8 @@ constexpr int baseHeight = 720;
 // start-up (in tests that do not care) is the identity.
 int desktopWidth = baseWidth;
 int desktopHeight = baseHeight;
+
+QRect fixedRoom;
 
 int scale(double n, bool proportional, int desktop, int base) {
     if (proportional)
@@ -48,6 +54,34 @@ int desktop_h() { return desktopHeight; }
 void set_desktop(int w, int h) {
     desktopWidth = w;
     desktopHeight = h;
+}
+
+QRect room(const QWidget *w) {
+    if (!fixedRoom.isEmpty()) return fixedRoom;
+    const QScreen *screen = w ? w->screen() : nullptr;
+    if (!screen) screen = QGuiApplication::primaryScreen();
+    return screen ? screen->availableGeometry() : QRect(0, 0, desktopWidth, desktopHeight);
+}
+
+void set_room(const QRect &r) { fixedRoom = r; }
+
+void fit_window(QWidget *window) {
+    const QRect space = room(window);
+    // The frame the window manager adds (title bar, borders), known once
+    // the window has been shown; none before.
+    const QRect frame = window->frameGeometry();
+    const QRect inner = window->geometry();
+    const int extraW = frame.width() - inner.width(), extraH = frame.height() - inner.height();
+    const QSize most(std::max(1, space.width() - extraW), std::max(1, space.height() - extraH));
+    if (inner.width() > most.width() || inner.height() > most.height())
+        window->resize(std::min(inner.width(), most.width()), std::min(inner.height(), most.height()));
+    QRect now = window->frameGeometry();
+    QPoint to = now.topLeft();
+    if (now.right() > space.right()) to.setX(space.right() - now.width() + 1);
+    if (now.bottom() > space.bottom()) to.setY(space.bottom() - now.height() + 1);
+    to.setX(std::max(to.x(), space.left()));
+    to.setY(std::max(to.y(), space.top()));
+    if (to != now.topLeft()) window->move(to);
 }
 
 int width(double n, bool r) { return scale(n, r, desktopWidth, baseWidth); }

@@ -1,6 +1,9 @@
 #pragma once
 
 #include <QFont>
+#include <QRect>
+
+class QWidget;
 
 // What every window uses to look alike and to fit the screen: the desktop
 // size read once at start-up, scaling from the 1080 × 720 design desktop, and
@@ -19,6 +22,16 @@ void start();
 int desktop_w();
 int desktop_h();
 void set_desktop(int w, int h);
+
+// The room windows have: the available area (without panels and docks) of
+// the screen `w` stands on, or of the primary screen. Tests set a fixed one;
+// an empty rectangle goes back to the screen's.
+QRect room(const QWidget *w = nullptr);
+void set_room(const QRect &r);
+
+// Brings a top-level window within the room: never wider or taller than it
+// (its frame included), and moved onto it where it stood partly outside.
+void fit_window(QWidget *window);
 
 // Design sizes for a 1080 × 720 desktop converted to the real one.
 // Proportional (r true): n × desktop / base, truncated toward zero.

@@ -4,6 +4,7 @@
 #include "model/Neighbours.h"
 #include "model/Wordlist.h"
 #include "ui/Basics.h"
+#include "ui/Draft.h"
 #include "ui/Editors.h"
 
 #include <QApplication>
@@ -12,6 +13,7 @@
 #include <QLineEdit>
 #include <QPlainTextEdit>
 #include <QPushButton>
+#include <QTextCursor>
 #include <QTextEdit>
 #include <QVBoxLayout>
 
@@ -76,8 +78,14 @@ void BottomButtons::add_memo_editor(QWidget *row) {
 
     auto *memoRow = new QHBoxLayout;
     memoBox = new QPlainTextEdit;
-    memoBox->setFixedSize(basics::width(675.0), 40);
+    // As wide as the design asks where the window has the room, narrower
+    // where it has not.
+    memoBox->setFixedHeight(40);
+    memoBox->setMinimumWidth(200);
+    memoBox->setMaximumWidth(basics::width(675.0));
+    memoBox->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
     memoBox->setFont(basics::tnr(10));
+    memoRow->addStretch(0);
     memoRow->addWidget(memoBox, 1);
     static_cast<QVBoxLayout *>(layout())->addLayout(memoRow);
 
@@ -94,11 +102,22 @@ void BottomButtons::add_memo_editor(QWidget *row) {
     ipaButton->setFixedSize(40, 40);
     ipaButton->setFont(basics::st(10));
     memoRow->addWidget(ipaButton);
+    memoRow->addStretch(0);
     connect(ipaButton, &QPushButton::clicked, this, &BottomButtons::insert_ipa);
     connect(memoButton, &QPushButton::clicked, this, [this] { editing_ ? save_memo() : edit_memo(); });
     view_memo();
     memoButton->setText(text->isEmpty() ? QStringLiteral("添加备注") : QStringLiteral("修改备注"));
     memoButton->setShortcut(QKeySequence(QStringLiteral("Ctrl+B")));
+    new Draft(QStringLiteral("备注"), memoBox,
+              {[this] { return editing_; }, [this] { return memoBox->toPlainText() != *memo(); },
+               [this] { save_memo(); },
+               [this] {
+                   memoBox->setPlainText(*memo());
+                   view_memo();
+                   memoButton->setText(memo()->isEmpty() ? QStringLiteral("添加备注") : QStringLiteral("修改备注"));
+                   memoButton->setShortcut(QKeySequence(QStringLiteral("Ctrl+B")));
+               }},
+              this);
 }
 
 void BottomButtons::view_memo() {
@@ -122,6 +141,8 @@ void BottomButtons::edit_memo() {
     memoButton->setStyleSheet(blueLook);
     ipaButton->setEnabled(true);
     ipaButton->setStyleSheet(QString());
+    memoBox->setFocus(Qt::OtherFocusReason);
+    memoBox->moveCursor(QTextCursor::End);
 }
 
 void BottomButtons::save_memo() {
@@ -161,9 +182,11 @@ void BottomButtons::add_navigation(QWidget *row, const Num *reference) {
 void BottomButtons::add_search_button(QWidget *row) {
     searchButton =
         button(new QPushButton(master.show_right ? QStringLiteral("隐藏搜索") : QStringLiteral("显示搜索")));
-    connect(searchButton, &QPushButton::clicked, this, [this] {
-        searchButton->setText(master.show_right ? QStringLiteral("显示搜索") : QStringLiteral("隐藏搜索"));
-        master.hide_show_right();
+    connect(searchButton, &QPushButton::clicked, this, [this] { master.hide_show_right(); });
+    // However the pane is shown or hidden (this button, the menu, Ctrl+F),
+    // the button says what it will do next.
+    connect(&master, &Master::rightToggled, searchButton, [this](bool shown) {
+        searchButton->setText(shown ? QStringLiteral("隐藏搜索") : QStringLiteral("显示搜索"));
     });
     row->layout()->addWidget(searchButton);
 }

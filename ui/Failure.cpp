@@ -1,5 +1,7 @@
 #include "ui/Failure.h"
 
+#include <QRegularExpression>
+
 #include "exchange/Export.h"
 #include "exchange/Import.h"
 #include "model/ProjectFile.h"
@@ -7,9 +9,21 @@
 
 #include <new>
 
+QString support_address() {
+    const QString address = QStringLiteral(JIYIN_SUPPORT_EMAIL).trimmed();
+    static const QRegularExpression placeholder(QStringLiteral("@example\\.(org|com|net)$"),
+                                                QRegularExpression::CaseInsensitiveOption);
+    if (address.isEmpty() || placeholder.match(address).hasMatch()) return QString();
+    return address;
+}
+
 QString send_log_msg() {
-    return QStringLiteral("抱歉，发生了错误。您可以将日志复制粘贴到文本文档或截图，发送至邮箱") +
-           QStringLiteral(JIYIN_SUPPORT_EMAIL) +
+    const QString address = support_address();
+    if (address.isEmpty())
+        return QStringLiteral("抱歉，程序内部发生了错误，出错的地方已记入日志（“日志”菜单的“查看日志”）。"
+                              "为您造成的不便请您谅解。您可以退出程序重新打开词表 (.cb) 文件，"
+                              "然后导出为Excel文件。");
+    return QStringLiteral("抱歉，发生了错误。您可以将日志复制粘贴到文本文档或截图，发送至邮箱") + address +
            QStringLiteral("，邮件主题请标明“【记音程序相关】”，并简述您刚才的大致操作，帮助我们改进。"
                           "为您造成的不便请您谅解。您可以退出程序重新导入词表 (.cb) 文件，"
                           "然后导出为Excel文件。如果上述操作无法正常完成，请将词表 (.cb) "

@@ -4,13 +4,17 @@
 #include "model/Prompter.h"
 #include "model/Wordlist.h"
 #include "ui/Basics.h"
+#include "ui/FlowLayout.h"
 
 #include <QGridLayout>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QScrollArea>
+#include <QStyle>
 #include <QVBoxLayout>
+#include <algorithm>
 #include <cstdio>
 #include <exception>
 
@@ -173,6 +177,9 @@ QVBoxLayout *panel(const QString &title, QGridLayout *grid) {
     return v;
 }
 
+// What a window's frame (title bar, borders) may take of the room.
+constexpr int kFrameReserve = 40;
+
 const QString kUpOff = QStringLiteral("转为上标");
 const QString kUpOn = QStringLiteral("上标模式");
 const QString kUpOnStyle = QStringLiteral(
@@ -200,77 +207,45 @@ Keyboard::Keyboard(Wordlist *wl, const QString &old, bool check, QWidget *parent
       standardize(standardize.value_or(check)), tones(wl->sd) {
     setWindowTitle(QStringLiteral("键盘"));
     auto *main = new QVBoxLayout(this);
+    const QRect space = basics::room(parent);
 
+    // The edit line with the command buttons beside it, always in view:
+    // at the right of the keys they made the dialog wider than a laptop's
+    // screen.
+    auto *top = new QHBoxLayout;
+    main->addLayout(top);
     edit = new QLineEdit(old, this);
-    edit->setFixedSize(750, 42);
+    // 750 pixels wide, or what the room leaves beside the buttons.
+    edit->setFixedSize(std::min(750, space.width() - kFrameReserve - 3 * (basics::width(100) + 6) - 22), 42);
     edit->setFont(basics::tnr(15));
     edit->setTextMargins(0, 0, 0, 0);
     connect(edit, &QLineEdit::returnPressed, this, &Keyboard::confirm);
     connect(edit, &QLineEdit::textChanged, this, [this] { edit->setFocus(); });
     connect(edit, &QLineEdit::selectionChanged, this, &Keyboard::selection_changed);
-    main->addWidget(edit);
+    top->addWidget(edit, 0, Qt::AlignVCenter);
+    top->addStretch(1);
 
-    main->addWidget(caption(QStringLiteral("辅音")));
-    QGridLayout *consonants = keyGrid(10);
-    for (const KeyDef &k : kConsonants)
-        add_key(consonants, k.row, k.column, QString::fromUtf8(k.text),
-                k.up ? QString::fromUtf8(k.up) : QString());
-    main->addLayout(consonants);
+    // The keys scroll, should they need more room than the screen has; the
+    // edit line above and the command buttons beside them stay in view.
+    auto *body = new QHBoxLayout;
+    main->addLayout(body, 1);
+    auto *scroll = new QScrollArea;
+    scroll->setObjectName(QStringLiteral("keys"));
+    scroll->setFrameShape(QFrame::NoFrame);
+    scroll->setWidgetResizable(true);
+    scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    body->addWidget(scroll, 1);
+    auto *keysWidget = new QWidget;
+    auto *keysLayout = new QVBoxLayout(keysWidget);
+    keysLayout->setContentsMargins(0, 0, 0, 0);
+    keysLayout->setSpacing(0);
 
-    auto *row = new QHBoxLayout;
-    main->addLayout(row);
-
-    QGridLayout *others = keyGrid(5);
-    for (int k = 0; k < int(std::size(kOthers)); ++k)
-        add_key(others, k / 2, k % 2, QString::fromUtf8(kOthers[k].text),
-                kOthers[k].up ? QString::fromUtf8(kOthers[k].up) : QString());
-    row->addLayout(panel(QStringLiteral("其他符号"), others));
-
-    QGridLayout *combined = keyGrid(5);
-    for (int k = 0; k < int(std::size(kCombined)); ++k)
-        add_key(combined, k / 2, k % 2, QString::fromUtf8(kCombined[k]));
-    row->addLayout(panel(QStringLiteral("复合符号"), combined));
-
-    QGridLayout *vowels = keyGrid(5);
-    for (const KeyDef &k : kVowels)
-        add_key(vowels, k.row, k.column, QString::fromUtf8(k.text),
-                k.up ? QString::fromUtf8(k.up) : QString());
-    row->addLayout(panel(QStringLiteral("元音"), vowels));
-
-    QGridLayout *diacritics = keyGrid(5);
-    for (int k = 0; k < int(std::size(kDiacritics)); ++k)
-        add_key(diacritics, (k / 6) * 2, (k % 6) * 2, QString::fromUtf8(kDiacritics[k].text),
-                kDiacritics[k].up ? QString::fromUtf8(kDiacritics[k].up) : QString(), 27, 38, 18);
-    row->addLayout(panel(QStringLiteral("附加符号"), diacritics));
-
-    // Columns of five, filled top to bottom: the plain keys, the digits,
-    // then one key per recorded tone that is not a single digit key.
-    QGridLayout *supra = keyGrid(5);
-    int k = 0;
-    auto supraKey = [&](const QString &text, const QString &up) {
-        const int w = up.isEmpty() ? 27 : 16 * int(text.toUcs4().size()) + 11;
-        add_key(supra, k % 5, k / 5, text, up, w, 38, 18);
-        ++k;
-    };
-    for (const char16_t c : kSuprasegmentals)
-        if (c) supraKey(QString(QChar(c)), QString());
-    for (const QString &d : {QStringLiteral("5"), QStringLiteral("4"), QStringLiteral("3"),
-                             QStringLiteral("2"), QStringLiteral("1")})
-        supraKey(d, superscriptTone(d));
-    static const QStringList digitKeys{"1", "2", "3", "4", "5"};
-    for (const QString &t : tones)
-        if (!digitKeys.contains(t)) supraKey(t, superscriptTone(t));
-    row->addLayout(panel(QStringLiteral("超音段成分"), supra));
-
-    auto *buttons = new QVBoxLayout;
-    buttons->setContentsMargins(0, 0, 0, 0);
-    buttons->setAlignment(Qt::AlignCenter);
     auto command = [&](const QString &text, int h) {
         auto *b = new QPushButton(text, this);
         b->setFont(basics::wryh(12));
         b->setFixedSize(basics::width(100), basics::height(h));
         b->setAutoDefault(false);
-        buttons->addWidget(b, 0, Qt::AlignCenter);
+        top->addWidget(b, 0, Qt::AlignVCenter);
         return b;
     };
     backspace = command(QStringLiteral("← 退格"), 50);
@@ -281,26 +256,139 @@ Keyboard::Keyboard(Wordlist *wl, const QString &old, bool check, QWidget *parent
     ok->setStyleSheet(QStringLiteral("QPushButton{background-color:rgb(193,210,240);border-radius:4px; "
                                      "border: 1px groove gray;border-style: outset;}"));
     connect(ok, &QPushButton::clicked, this, &Keyboard::confirm);
-    row->addLayout(buttons);
 
-    // The tone keys above are the citation tones; under them, a key per
+    // The width the keys have: the room less the dialog's margins, a scroll
+    // bar and the window's frame.
+    const int margins = main->contentsMargins().left() + main->contentsMargins().right();
+    const int bar = style()->pixelMetric(QStyle::PM_ScrollBarExtent);
+    const int keysRoom = std::max(basics::width(200), space.width() - margins - bar - kFrameReserve);
+    // A panel wider than that goes on in a panel of its own.
+    const int panelRoom = keysRoom - 20;
+
+    keysLayout->addWidget(caption(QStringLiteral("辅音")));
+    QGridLayout *consonants = keyGrid(10);
+    for (const KeyDef &k : kConsonants)
+        add_key(consonants, k.row, k.column, QString::fromUtf8(k.text),
+                k.up ? QString::fromUtf8(k.up) : QString());
+    keysLayout->addLayout(consonants);
+
+    // The panels go on to a new line where the width runs out.
+    auto *flowHolder = new QWidget;
+    auto *flow = new FlowLayout(flowHolder);
+    flow->setContentsMargins(0, 0, 0, 0);
+    keysLayout->addWidget(flowHolder);
+    // How much of the current line the panels so far take, as the flow
+    // will place them.
+    int lineUsed = 0;
+    auto addPanel = [flow, &lineUsed, keysRoom](const QString &title, QGridLayout *grid) {
+        auto *w = new QWidget;
+        w->setLayout(panel(title, grid));
+        flow->addWidget(w);
+        const int width = w->sizeHint().width();
+        lineUsed = lineUsed > 0 && lineUsed + flow->spacing() + width <= keysRoom
+                       ? lineUsed + flow->spacing() + width
+                       : width;
+    };
+
+    QGridLayout *others = keyGrid(5);
+    for (int k = 0; k < int(std::size(kOthers)); ++k)
+        add_key(others, k / 2, k % 2, QString::fromUtf8(kOthers[k].text),
+                kOthers[k].up ? QString::fromUtf8(kOthers[k].up) : QString());
+    addPanel(QStringLiteral("其他符号"), others);
+
+    QGridLayout *combined = keyGrid(5);
+    for (int k = 0; k < int(std::size(kCombined)); ++k)
+        add_key(combined, k / 2, k % 2, QString::fromUtf8(kCombined[k]));
+    addPanel(QStringLiteral("复合符号"), combined);
+
+    QGridLayout *vowels = keyGrid(5);
+    for (const KeyDef &k : kVowels)
+        add_key(vowels, k.row, k.column, QString::fromUtf8(k.text),
+                k.up ? QString::fromUtf8(k.up) : QString());
+    addPanel(QStringLiteral("元音"), vowels);
+
+    QGridLayout *diacritics = keyGrid(5);
+    for (int k = 0; k < int(std::size(kDiacritics)); ++k)
+        add_key(diacritics, (k / 6) * 2, (k % 6) * 2, QString::fromUtf8(kDiacritics[k].text),
+                kDiacritics[k].up ? QString::fromUtf8(kDiacritics[k].up) : QString(), 27, 38, 18);
+    addPanel(QStringLiteral("附加符号"), diacritics);
+
+    // Columns of five, filled top to bottom: the plain keys, the digits,
+    // then one key per recorded tone that is not a single digit key. A list
+    // with many tones goes on in further panels, each within the width.
+    QGridLayout *supra = keyGrid(5);
+    QString supraTitle = QStringLiteral("超音段成分");
+    // The first of these panels takes what is left of the line, so that the
+    // digits and the first tones stand beside the diacritics, in view; the
+    // rest goes on below.
+    int room = keysRoom - lineUsed - flow->spacing() - 20;
+    if (room < 5 * basics::width(27)) room = panelRoom;
+    int k = 0, column = 0, panelWidth = 0, columnWidth = 0;
+    auto supraKey = [&](const QString &text, const QString &up) {
+        const int w = up.isEmpty() ? 27 : 16 * int(text.toUcs4().size()) + 11;
+        if (k % 5 == 0) {
+            // A new column: it must fit beside the ones before.
+            panelWidth += columnWidth;
+            columnWidth = 0;
+            if (column > 0 && panelWidth + basics::width(w) > room) {
+                room = panelRoom;
+                addPanel(supraTitle, supra);
+                supra = keyGrid(5);
+                supraTitle = QStringLiteral("声调");
+                column = 0;
+                panelWidth = 0;
+            }
+            ++column;
+        }
+        columnWidth = std::max(columnWidth, basics::width(w));
+        add_key(supra, k % 5, column - 1, text, up, w, 38, 18);
+        ++k;
+    };
+    for (const char16_t c : kSuprasegmentals)
+        if (c) supraKey(QString(QChar(c)), QString());
+    for (const QString &d : {QStringLiteral("5"), QStringLiteral("4"), QStringLiteral("3"),
+                             QStringLiteral("2"), QStringLiteral("1")})
+        supraKey(d, superscriptTone(d));
+    static const QStringList digitKeys{"1", "2", "3", "4", "5"};
+    for (const QString &t : tones)
+        if (!digitKeys.contains(t)) supraKey(t, superscriptTone(t));
+    addPanel(supraTitle, supra);
+
+    // The tone keys above are the citation tones; after them, a key per
     // sandhi tone written in the entries, which types its digits as
-    // subscripts after the citation tone (ʂuei214₃₅).
+    // subscripts after the citation tone (ʂuei214₃₅), in rows as wide as
+    // the keys have room for.
     const QStringList sandhi = wl->sandhi_tones();
     if (!sandhi.isEmpty()) {
         QGridLayout *grid = keyGrid(5);
-        const int perRow = 20;
-        for (int n = 0; n < sandhi.size(); ++n)
-            add_key(grid, n / perRow, n % perRow, chars::subscriptDigits(sandhi[n]), QString(),
-                    12 * int(sandhi[n].size()) + 15, 38, 18);
-        auto *line = new QHBoxLayout;
-        line->addLayout(panel(QStringLiteral("变调"), grid));
-        line->addStretch(1);
-        main->addLayout(line);
+        int row = 0, col = 0, rowWidth = 0;
+        for (const QString &t : sandhi) {
+            const int w = 12 * int(t.size()) + 15;
+            if (col > 0 && (col >= 20 || rowWidth + basics::width(w) > panelRoom)) {
+                ++row;
+                col = 0;
+                rowWidth = 0;
+            }
+            add_key(grid, row, col++, chars::subscriptDigits(t), QString(), w, 38, 18);
+            rowWidth += basics::width(w);
+        }
+        addPanel(QStringLiteral("变调"), grid);
     }
+    scroll->setWidget(keysWidget);
+
+    // As large as the keys need, within the room: the whole width when the
+    // panels fit on fewer lines there, scrolling when even that is too short.
+    const int natural = std::max(keysLayout->sizeHint().width(), flow->sizeHint().width());
+    const int keysWidth = std::min(natural, keysRoom);
+    const int keysHeight = keysWidget->heightForWidth(keysWidth) > 0 ? keysWidget->heightForWidth(keysWidth)
+                                                                     : keysLayout->sizeHint().height();
+    const int heightRoom = space.height() - top->sizeHint().height() - main->spacing() - kFrameReserve -
+                           main->contentsMargins().top() - main->contentsMargins().bottom();
+    const bool scrolls = keysHeight > heightRoom;
+    scroll->setMinimumSize(keysWidth + (scrolls ? bar : 0), std::min(keysHeight, std::max(heightRoom, 100)));
 
     adjustSize();
-    move(25, 50);
+    move(space.topLeft() + QPoint(25, 50));
     edit->setFocus();
 }
 
@@ -314,6 +402,7 @@ std::optional<Keyboard::Result> Keyboard::ask(Wordlist *wordlist, const QString 
 void Keyboard::setVisible(bool visible) {
     QDialog::setVisible(visible);
     if (!visible) return;
+    basics::fit_window(this);
     // A dialog that opens hands the focus to its first widget as if tabbed
     // to, which selects the whole line: the first key would then replace
     // everything. Start with the cursor at the end instead.

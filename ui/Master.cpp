@@ -4,11 +4,14 @@
 #include "model/Prompter.h"
 #include "model/Wordlist.h"
 #include "ui/Basics.h"
+#include "ui/Draft.h"
 #include "ui/Failure.h"
 
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QPushButton>
+#include <QScrollArea>
+#include <QSplitter>
 #include <QVBoxLayout>
 #include <algorithm>
 #include <stdexcept>
@@ -34,12 +37,25 @@ Master::Master(Wordlist *wl, Editors *e, PageBuilders b, QWidget *parent)
     wordlist->history.place = [this] { return place_of(item); };
     lyt = new QHBoxLayout(this);
     lyt->setSpacing(0);
-    right = builders.search(*this);
-    right->setMaximumSize(200, basics::height(630));
+    lyt->setContentsMargins(0, 0, 0, 0);
+    // The page on the left and the search pane on the right share the
+    // width; the user moves the line between them. A page that needs more
+    // room than the window has scrolls inside it (ui/Master.h).
+    splitter = new QSplitter(Qt::Horizontal);
+    splitter->setChildrenCollapsible(false);
+    slot = new QWidget;
+    slotLayout = new QVBoxLayout(slot);
+    slotLayout->setContentsMargins(0, 0, 0, 0);
     leftWidget = new QWidget;
-    new QVBoxLayout(leftWidget);
-    lyt->addWidget(leftWidget, 0, Qt::AlignTop);
-    lyt->addWidget(right, 0, Qt::AlignTop);
+    slotLayout->addWidget(leftWidget);
+    right = builders.search(*this);
+    right->setMinimumWidth(150);
+    splitter->addWidget(slot);
+    splitter->addWidget(right);
+    splitter->setStretchFactor(0, 1);
+    splitter->setStretchFactor(1, 0);
+    splitter->setSizes({basics::width(800) - kPaneWidth, kPaneWidth});
+    lyt->addWidget(splitter);
 }
 
 Master::~Master() {
@@ -49,15 +65,35 @@ Master::~Master() {
     }
 }
 
+bool Master::may_leave() { return Draft::settle(leftWidget, prompter()); }
+
+void Master::focus_page() {
+    if (!leftWidget) return;
+    // An edit left open (a cached page) first, then what the page names
+    // (the gloss field of a new entry), else the page itself, so that the
+    // arrow keys reach the bar's buttons.
+    if (QWidget *field = Draft::openField(leftWidget)) {
+        field->setFocus(Qt::OtherFocusReason);
+        return;
+    }
+    if (auto *scroll = leftWidget->findChild<QScrollArea *>(QStringLiteral("page")))
+        if (QWidget *page = scroll->widget(); page && page->focusProxy()) {
+            page->setFocus(Qt::OtherFocusReason);
+            return;
+        }
+    leftWidget->setFocusPolicy(Qt::ClickFocus);
+    leftWidget->setFocus(Qt::OtherFocusReason);
+}
+
 void Master::undo() {
-    if (!wordlist->history.canUndo()) return;
+    if (!wordlist->history.canUndo() || !may_leave()) return;
     restoredPlace = wordlist->history.undoStep().place;
     wordlist->history.undo();
     wordlist->save();
 }
 
 void Master::redo() {
-    if (!wordlist->history.canRedo()) return;
+    if (!wordlist->history.canRedo() || !may_leave()) return;
     restoredPlace = wordlist->history.redoStep().place;
     wordlist->history.redo();
     wordlist->save();
@@ -178,12 +214,12 @@ QString Master::cacheKey(const Item &it) const {
 void Master::set_left(Command command) {
     switch (command) {
     case Command::Rewind:
-        if (index <= 0) return;
+        if (index <= 0 || !may_leave()) return;
         --index;
         show_item(items[index], std::nullopt, QStringLiteral("rewind"));
         break;
     case Command::Redo:
-        if (index + 1 >= items.size()) return;
+        if (index + 1 >= items.size() || !may_leave()) return;
         ++index;
         show_item(items[index], std::nullopt, QStringLiteral("redo"));
         break;
@@ -194,6 +230,7 @@ void Master::set_left(Command command) {
 }
 
 void Master::set_left(const Item &it, std::optional<int> page) {
+    if (!may_leave()) return;
     ++index;
     items.resize(index);
     items.push_back(it);
@@ -279,6 +316,7 @@ void Master::show_item(Item it, std::optional<int> page, const QString &place) {
         item = it;
         place_history_buttons(area);
         refresh_right();
+        focus_page();
     } catch (...) {
         const QString where = place + item.describe();
         wordlist->add_log(describe_failure(std::current_exception()), where, false);
@@ -352,9 +390,17 @@ QWidget *Master::build_area(const Item &it) {
         break;
     }
     }
+    // The page scrolls when it needs more room than the window gives it;
+    // the bar stays below it, always in view.
     auto *area = new QWidget;
     auto *v = new QVBoxLayout(area);
-    v->addWidget(page, 132);
+    v->setContentsMargins(0, 0, 0, 0);
+    auto *scroll = new QScrollArea;
+    scroll->setObjectName(QStringLiteral("page"));
+    scroll->setFrameShape(QFrame::NoFrame);
+    scroll->setWidgetResizable(true);
+    scroll->setWidget(page);
+    v->addWidget(scroll, 1);
     if (bar) {
         bar->setMaximumHeight(115);
         v->addWidget(bar, 0, Qt::AlignHCenter);
@@ -367,12 +413,10 @@ bool Master::isCached(QWidget *area) const {
 }
 
 void Master::display(QWidget *area) {
-    area->setMinimumHeight(basics::height(620, false));
     if (area != leftWidget) {
         QWidget *old = leftWidget;
-        const int at = lyt->indexOf(old);
-        lyt->removeWidget(old);
-        lyt->insertWidget(at < 0 ? 0 : at, area, 0, Qt::AlignTop);
+        slotLayout->removeWidget(old);
+        slotLayout->addWidget(area);
         old->hide();
         if (!isCached(old) && !isDropped(old)) old->deleteLater();
         leftWidget = area;
@@ -405,4 +449,5 @@ void Master::refresh_right() { builders.research(right); }
 void Master::hide_show_right() {
     show_right = !show_right;
     right->setVisible(show_right);
+    emit rightToggled(show_right);
 }

@@ -12,6 +12,8 @@
 #include <optional>
 
 class QHBoxLayout;
+class QSplitter;
+class QVBoxLayout;
 class QPushButton;
 class Editors;
 class Prompter;
@@ -55,6 +57,12 @@ public:
     void refresh_right();
     void hide_show_right();
 
+    // Asks about the edits of the page shown that are open with unsaved
+    // typing (ui/Draft.h); false when the user chose to stay.
+    bool may_leave();
+    // Puts the cursor where the user types next on the page shown.
+    void focus_page();
+
     // "撤销" and "重做": the word list goes back (forward) one command, is
     // saved, and the page the command was made from is shown, or the
     // nearest that still exists.
@@ -67,12 +75,23 @@ public:
     // Where pages ask their questions: the word list's.
     Prompter *prompter() const;
     QHBoxLayout *lyt;
+    // The page area on the left and the search pane on the right, the
+    // line between them movable. Each page area holds the page in a scroll
+    // area (named "page") and the bottom bar below it, so that no page makes
+    // the window larger.
+    QSplitter *splitter = nullptr;
     QWidget *right = nullptr;
     QWidget *leftWidget = nullptr;
     QVector<Item> items; // the history
     int index = -1;      // position of the current item in the history
     Item item;
     bool show_right = true;
+
+signals:
+    // The search pane was shown (true) or hidden.
+    void rightToggled(bool shown);
+
+public:
 
     QPushButton *backButton() const { return back; }
     QPushButton *forwardButton() const { return forward; }
@@ -105,6 +124,9 @@ private:
     void place_history_buttons(QWidget *area);
     bool isCached(QWidget *area) const;
 
+    static constexpr int kPaneWidth = 250;
+    QWidget *slot = nullptr; // holds the page area shown
+    QVBoxLayout *slotLayout = nullptr;
     PageBuilders builders;
     QPointer<QPushButton> back, forward;
     // Page areas built since the last save, by cacheKey.

@@ -8,6 +8,7 @@
 #include "model/Wordlist.h"
 #include "ui/Basics.h"
 #include "ui/ClickLabel.h"
+#include "ui/Draft.h"
 #include "ui/Master.h"
 #include "ui/ResultList.h"
 #include "ui/Rows.h"
@@ -61,7 +62,10 @@ QWidget *homophones(Master &master, Morpheme *m) {
         results.entries = std::move(same.homophones.entries);
     }
     ResultList *list = rows::show_list(master, wl, results, nullptr, focus);
-    list->setFixedSize(basics::width(375), basics::height(422, false));
+    // At least as wide as the design asks, wider where its rows need it.
+    list->setObjectName(QStringLiteral("homophones"));
+    list->setWidthToRows(true, basics::width(375));
+    list->setFixedHeight(basics::height(422, false));
     lyt->addWidget(list, 0, Qt::AlignHCenter);
     return column;
 }
@@ -117,12 +121,15 @@ QWidget *show_left_left(Master &master, Morpheme *m) {
     topLyt->addLayout(buttons);
     lyt->addWidget(top, 0, Qt::AlignHCenter);
 
-    auto *members = new QScrollArea;
+    // The member rows, built as they scroll into view; as wide as they need.
+    auto *members = new ResultList;
     rows::MorphemeRow mo;
     mo.red = true;
     mo.title = false;
-    members->setWidget(rows::show(master, m, mo));
-    members->setFixedSize(basics::width(375), basics::height(365, false));
+    rows::addMorphemeRows(master, members, m, mo, 0);
+    members->setObjectName(QStringLiteral("members"));
+    members->setWidthToRows(true, basics::width(375));
+    members->setFixedHeight(basics::height(365, false));
     lyt->addWidget(members, 0, Qt::AlignHCenter);
 
     if (Syllable *s = m->ipa)
@@ -150,8 +157,20 @@ QWidget *show_left_left(Master &master, Morpheme *m) {
         name->setStyleSheet(QStringLiteral("border:0px;"));
         edit->setText(QStringLiteral("保存修改"));
         edit->setStyleSheet(blue);
+        name->setFocus(Qt::OtherFocusReason);
+        name->end(false);
     });
     QObject::connect(name, &QLineEdit::returnPressed, name, save);
+    new Draft(QStringLiteral("汉语"), name,
+              {[name] { return name->isEnabled(); }, [name, m] { return name->text() != m->name; }, save,
+               [name, edit, m] {
+                   name->setText(m->name);
+                   name->setEnabled(false);
+                   name->setStyleSheet(grey);
+                   edit->setText(QStringLiteral("修改汉语"));
+                   edit->setStyleSheet(QString());
+               }},
+              edit);
 
     QObject::connect(remove, &QPushButton::clicked, remove, [&master, wl, m] {
         History::Command command(wl->history, QStringLiteral("删除语素"));

@@ -15,8 +15,9 @@ namespace num_page {
 
 QWidget *add_num_page(Master &master, Num *num) {
     auto *page = new QWidget;
+    // The row takes what the number and the 200-pixel field need: held to
+    // 200 pixels in all, it cut the field off at its right border.
     auto *top = new QWidget;
-    top->setMaximumWidth(200);
     auto *h = new QHBoxLayout(top);
     auto *label = new QLabel(num->num);
     label->setTextFormat(Qt::PlainText);
@@ -32,6 +33,8 @@ QWidget *add_num_page(Master &master, Num *num) {
     record->setFont(basics::st(80));
     record->setShortcut(QKeySequence(QStringLiteral("Ctrl+J")));
 
+    // The user types the gloss first.
+    page->setFocusProxy(gloss);
     auto *v = new QVBoxLayout(page);
     v->addWidget(top, 0, Qt::AlignCenter);
     v->addStretch(1);

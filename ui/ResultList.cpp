@@ -1,6 +1,7 @@
 #include "ui/ResultList.h"
 
 #include <QScrollBar>
+#include <QStyle>
 #include <QVBoxLayout>
 #include <algorithm>
 
@@ -52,8 +53,39 @@ QWidget *ResultList::build(Row &row) {
     if (hint.width() > width_) {
         width_ = hint.width();
         content_->resize(width_, total_);
+        if (widthToRows_) updateGeometry();
     }
     return w;
+}
+
+int ResultList::contentWidth() const {
+    // "无结果" fills the content instead of rows.
+    return rows_.isEmpty() ? content_->sizeHint().width() : width_;
+}
+
+void ResultList::setWidthToRows(bool on, int least) {
+    widthToRows_ = on;
+    least_ = least;
+    updateGeometry();
+}
+
+int ResultList::rowsWidth() const {
+    const int bar = style()->pixelMetric(QStyle::PM_ScrollBarExtent, nullptr, this);
+    return std::max(least_, contentWidth() + 2 * frameWidth() + bar);
+}
+
+QSize ResultList::minimumSizeHint() const {
+    QSize s = QScrollArea::minimumSizeHint();
+    if (widthToRows_) s.setWidth(std::max(s.width(), rowsWidth()));
+    return s;
+}
+
+QSize ResultList::sizeHint() const {
+    QSize s = QScrollArea::sizeHint();
+    if (widthToRows_) s.setWidth(std::max(s.width(), rowsWidth()));
+    // A list of fixed height asks for no more: a tab widget holding it
+    // would otherwise leave a band empty below it.
+    return s.boundedTo(maximumSize());
 }
 
 QWidget *ResultList::row(int k) { return build(rows_[k]); }

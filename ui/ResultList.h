@@ -33,6 +33,18 @@ public:
     void buildAll();
     // The whole height of the rows, built or not.
     int contentHeight() const { return total_; }
+    // The width of the widest row built so far.
+    int contentWidth() const;
+
+    // On: the list asks for at least the width of its widest row (with its
+    // scroll bar), so that a page shows its rows and their buttons whole;
+    // a list on a page that scrolls; `least` is the narrowest it asks for.
+    // Off (the default): as narrow as its
+    // holder makes it, the rows scrolling sideways.
+    void setWidthToRows(bool on, int least = 0);
+
+    QSize minimumSizeHint() const override;
+    QSize sizeHint() const override;
 
 protected:
     void showEvent(QShowEvent *event) override;
@@ -54,4 +66,7 @@ private:
     QHash<QString, int> heights_; // by shape
     int total_ = 0;
     int width_ = 0;
+    bool widthToRows_ = false;
+    int least_ = 0; // with widthToRows_: never narrower than this
+    int rowsWidth() const; // what the rows need, with the frame and the scroll bar
 };

@@ -329,6 +329,7 @@ ResultList *show_list(Master &master, Word *word, const ResultSet &exact, const 
     auto *list = new ResultList;
     list->setMinimumHeight(ht);
     list->setMaximumHeight(ht);
+    list->setWidthToRows(true);
     std::optional<SyllableRef> focus;
     if (main) focus = SyllableRef{word->num, i, j};
     const QVector<Morpheme *> &all = master.wordlist->morphemes;
@@ -359,6 +360,7 @@ ResultList *show_list(Master &master, Word *word, const ResultSet &exact, const 
 ResultList *show_list(Master &master, Wordlist *wordlist, const ResultSet &results, Ticks *cb,
                       const std::optional<SyllableRef> &main) {
     auto *list = new ResultList;
+    list->setWidthToRows(true);
     MorphemeRow mo;
     mo.red = true;
     mo.main = main;

@@ -18,7 +18,8 @@ Search::Search(Master &m, QWidget *parent) : QWidget(parent), wordlist(m.wordlis
     auto *row = new QHBoxLayout;
     line = new QLineEdit;
     line->setFont(basics::st(12));
-    line->setFixedSize(125, 23);
+    line->setMinimumWidth(125);
+    line->setFixedHeight(23);
     button = new QPushButton(QStringLiteral("搜索"));
     button->setFont(basics::st(12));
     button->setFixedSize(50, 25);
@@ -26,7 +27,7 @@ Search::Search(Master &m, QWidget *parent) : QWidget(parent), wordlist(m.wordlis
     row->addWidget(button);
     layout_->addLayout(row);
     result = new QLabel;
-    layout_->addWidget(result);
+    layout_->addWidget(result, 1);
     connect(line, &QLineEdit::returnPressed, this, &Search::search);
     connect(button, &QPushButton::clicked, this, &Search::search);
     connect(line, &QLineEdit::textChanged, this, &Search::text_changed);
@@ -47,9 +48,9 @@ void Search::show(const QString &text) {
     searched_ = text;
     result->deleteLater();
     result = display_search(master, text);
-    result->setMaximumSize(250, basics::height(600));
-    result->setMinimumHeight(500);
-    layout_->addWidget(result);
+    // The results take the pane's width (the user widens the pane) and the
+    // height below the line.
+    layout_->addWidget(result, 1);
 }
 
 ResultList *display_search(Master &master, const QString &text) {
@@ -62,7 +63,12 @@ ResultList *display_search(Master &master, const QString &text) {
     for (int k : found.morphemes) rows::addMorphemeRows(master, list, wl->morphemes.value(k), mo, 10);
     rows::EntryRow eo;
     eo.search = text;
-    for (Num *num : found.entries) rows::addEntryRow(master, list, wl->words.value(num), eo, 10);
+    for (Num *num : found.entries) {
+        // Entries found by a syllable show it red.
+        rows::EntryRow o = eo;
+        if (auto heard = found.syllables.constFind(num); heard != found.syllables.cend()) o.red = *heard;
+        rows::addEntryRow(master, list, wl->words.value(num), o, 10);
+    }
     if (list->rowCount() == 0) {
         QLabel *none = rows::noResult(12);
         none->setAlignment(Qt::AlignHCenter);

@@ -42,6 +42,7 @@ QWidget *page(const QString &title, const QString &empty, const QString &about,
     line->setWordWrap(true);
     v->addWidget(line);
     auto *scroll = new QScrollArea(page);
+    scroll->setObjectName(QStringLiteral("table"));
     scroll->setWidgetResizable(true);
     scroll->setWidget(body());
     scroll->setMinimumHeight(basics::height(500, false));

@@ -9,17 +9,23 @@
 #include "model/Wordlist.h"
 #include "ui/Basics.h"
 #include "ui/ClickLabel.h"
+#include "ui/Draft.h"
 #include "ui/Editors.h"
 #include "ui/LazyWidget.h"
 #include "ui/Master.h"
 #include "ui/ResultList.h"
 #include "ui/Rows.h"
 
+#include <QEvent>
 #include <QGridLayout>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QScrollArea>
+#include <QSplitter>
+#include <QStyle>
+#include <QTabBar>
 #include <QTabWidget>
 #include <QVBoxLayout>
 #include <algorithm>
@@ -62,6 +68,14 @@ public:
         connect(button, &QPushButton::clicked, this, [this] { editing ? save() : edit(); });
         for (QLineEdit *e : {num, gloss})
             connect(e, &QLineEdit::returnPressed, this, [this] { if (editing) save(); });
+        Draft::markField(num);
+        new Draft(QStringLiteral("汉语"), gloss,
+                  {[this] { return editing; },
+                   [this] {
+                       return this->num->text() != this->word->num->num || this->gloss->text() != this->word->gloss;
+                   },
+                   [this] { save(); }, [this] { display(); }},
+                  this);
     }
 
 private:
@@ -84,14 +98,22 @@ private:
         }
         button->setText(QStringLiteral("保存修改"));
         button->setStyleSheet(blueLook);
+        gloss->setFocus(Qt::OtherFocusReason);
+        gloss->end(false);
     }
     void save() {
         History::Command command(master.wordlist->history, QStringLiteral("修改汉语"));
         const Word::NumChange n = word->change_num(num->text());
         const bool glossChanged = word->change_gloss(gloss->text());
         using Kind = Word::NumChange::Kind;
-        if (n.kind == Kind::Message)
-            if (Prompter *p = master.prompter()) p->warn(n.message + QStringLiteral("未更改成功。"));
+        QString refusal = n.message;
+        // A number whose leading digits are not plain digits (a superscript
+        // ², a circled ③) cannot be ordered: said, not dropped in silence. An
+        // emptied number stays as it was without a word.
+        if (n.kind == Kind::Failure && !num->text().isEmpty())
+            refusal = QStringLiteral("编号“%1”开头的数字不是普通数字（0–9），不能作编号。").arg(num->text());
+        if (!refusal.isEmpty())
+            if (Prompter *p = master.prompter()) p->warn(refusal + QStringLiteral("未更改成功。"));
         if ((n.kind == Kind::Message || n.kind == Kind::NoChange) && !glossChanged) {
             display();
             return;
@@ -219,6 +241,39 @@ QWidget *contrastKind(Master &master, Word *word, int i, int j, int ht, Contrast
     return tabs;
 }
 
+// Holds the syllable columns of a variant: as tall as they are, scrolling
+// sideways when they are wider than the page, so that the number, the gloss
+// and their buttons above stay in view.
+class Sideways : public QScrollArea {
+public:
+    explicit Sideways(QWidget *inner) {
+        setFrameShape(QFrame::NoFrame);
+        setWidgetResizable(true);
+        setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+        setWidget(inner);
+        // The columns grow when a tab of theirs is first built.
+        inner->installEventFilter(this);
+    }
+    QSize sizeHint() const override {
+        return QSize(widget()->sizeHint().width(), height(widget()->sizeHint().height()));
+    }
+    QSize minimumSizeHint() const override {
+        return QSize(std::min(widget()->minimumSizeHint().width(), 100), height(widget()->minimumSizeHint().height()));
+    }
+
+protected:
+    bool eventFilter(QObject *o, QEvent *e) override {
+        if (o == widget() && e->type() == QEvent::LayoutRequest) updateGeometry();
+        return QScrollArea::eventFilter(o, e);
+    }
+
+private:
+    int height(int inner) const {
+        return std::max(inner, widget()->minimumSizeHint().height()) +
+               style()->pixelMetric(QStyle::PM_ScrollBarExtent, nullptr, this);
+    }
+};
+
 } // namespace
 
 QString tab_title(const QString &text) {
@@ -260,33 +315,56 @@ QWidget *show_left(Master &master, Word *word) {
         QObject::connect(tabs, &QTabWidget::currentChanged, &master, [word](int k) { word->page = k; });
         body = tabs;
     }
-    v->addWidget(body, 0, Qt::AlignHCenter);
+    // The big "记音" button stands in the middle; the variants take the
+    // whole width.
+    if (word->ipalist.isEmpty()) v->addWidget(body, 0, Qt::AlignHCenter);
+    else v->addWidget(body);
     v->addStretch(1);
     return page;
 }
 
 QWidget *show_tab(Master &master, Word *word, int i, int mpHeight, int sameHeight) {
-    auto *tab = new QWidget;
-    auto *grid = new QGridLayout(tab);
-    grid->setHorizontalSpacing(0);
-    grid->setVerticalSpacing(0);
+    // A column per syllable: its heading over its lists. The columns share
+    // the width the page has, each at least as wide as its widest row, and
+    // the user moves the lines between them.
+    auto *tab = new QSplitter(Qt::Horizontal);
+    tab->setObjectName(QStringLiteral("syllables"));
+    tab->setChildrenCollapsible(false);
+    tab->setHandleWidth(5);
     const int n = word->ipalist[i].syllables.size();
+    QVector<QWidget *> headings;
     for (int j = 0; j < n; ++j) {
-        grid->addWidget(syllableHeading(master, word, i, j), 0, j, Qt::AlignCenter);
+        auto *column = new QWidget;
+        auto *v = new QVBoxLayout(column);
+        v->setContentsMargins(0, 0, 0, 0);
+        v->setSpacing(0);
+        QWidget *heading = syllableHeading(master, word, i, j);
+        headings << heading;
+        v->addWidget(heading, 0, Qt::AlignHCenter);
         QWidget *lists = nullptr;
         if (!master.wordlist->settings.see_mp) {
             lists = rows::show_same(master, word, i, j, sameHeight);
         } else {
             auto *tabs = new QTabWidget;
             tabs->setFont(basics::st(10));
+            // Both titles whole: a narrow column cut "最小对立" down to "最".
+            tabs->setUsesScrollButtons(false);
+            tabs->tabBar()->setElideMode(Qt::ElideNone);
             tabs->addTab(rows::show_same(master, word, i, j, sameHeight), QStringLiteral("同音字"));
             tabs->addTab(new LazyWidget([&master, word, i, j, mpHeight] { return show_mp(master, word, i, j, mpHeight); }),
                          QStringLiteral("最小对立"));
             lists = tabs;
         }
-        grid->addWidget(lists, 2, j, Qt::AlignTop);
+        v->addWidget(lists);
+        v->addStretch(1);
+        tab->addWidget(column);
+        tab->setStretchFactor(j, 1);
     }
-    return tab;
+    // The lists start on one line whatever each heading holds.
+    int tallest = 0;
+    for (QWidget *h : qAsConst(headings)) tallest = std::max(tallest, h->sizeHint().height());
+    for (QWidget *h : qAsConst(headings)) h->setFixedHeight(tallest);
+    return new Sideways(tab);
 }
 
 std::function<void()> new_m_func(Master &master, Word *word, int i, int j) {
