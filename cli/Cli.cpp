@@ -13,6 +13,7 @@
 #include "model/Log.h"
 #include "model/Morpheme.h"
 #include "model/ProjectFile.h"
+#include "model/ProjectLock.h"
 #include "model/Syllable.h"
 #include "model/Wordlist.h"
 
@@ -287,6 +288,14 @@ int runImport(const Command &command, Run &run) {
     }
     if (!QFileInfo(list).isFile()) return run.refuse(QStringLiteral("找不到Excel文件%1。").arg(list));
 
+    // One writer at a time: another import, or a window, would overwrite
+    // this import's entries at its next save (or this import theirs). A lock
+    // that cannot be made at all (a folder that may not be written) leaves
+    // the refusal to the save.
+    auto lock = std::make_unique<ProjectLock>(project);
+    if (lock->lock() == ProjectLock::Result::Held)
+        return run.refuse(QStringLiteral("词表文件%1%2，未导入。").arg(project, lock->refusal()));
+
     // A project made here for an import that is then refused goes again:
     // nothing is left behind.
     const bool create = !QFileInfo::exists(project);
@@ -301,6 +310,7 @@ int runImport(const Command &command, Run &run) {
         wl = run.open(project);
         if (!wl) return Refused;
     }
+    wl->access.lock = std::move(lock);
     auto drop = [&] {
         if (create) QFile::remove(project);
         return Refused;

@@ -22,15 +22,17 @@ void ProjectFile::write(const Wordlist &wl, const Sink &sink) {
     projectfile::write(projectfile::Graph(wl), wl, sink);
 }
 
-void ProjectFile::save(const Wordlist &wl, const QString &path) {
+Fingerprint ProjectFile::save(const Wordlist &wl, const QString &path) {
     const QDateTime started = QDateTime::currentDateTimeUtc();
-    replace(path, [&](const Sink &sink) { write(wl, sink); });
+    const Fingerprint written = replace(path, [&](const Sink &sink) { write(wl, sink); });
     SaveFile::removeLeftovers(path, started);
+    return written;
 }
 
-void ProjectFile::replace(const QString &path, const std::function<void(const Sink &)> &produce) {
+Fingerprint ProjectFile::replace(const QString &path, const std::function<void(const Sink &)> &produce) {
     const SaveFile::Outcome saved = SaveFile::replace(path, produce);
     if (!saved.saved()) throw SaveError(path, saved.reason.isEmpty() ? saved.message : saved.reason);
+    return saved.written;
 }
 
 std::unique_ptr<Wordlist> ProjectFile::parse(const QByteArray &data, LoadInfo *info, const QString &path) {
@@ -72,5 +74,11 @@ std::unique_ptr<Wordlist> ProjectFile::load(const QString &path, LoadInfo *info)
     }
     std::memset(data.data() + got, ' ', size_t(qint64(data.size()) - got));
     data.resize(int(got)); // keeps the room after the end
+    if (info) {
+        info->disk = Fingerprint::ofDescriptor(file.handle());
+        // What was read, should the file have changed while it was read.
+        info->disk.size = got;
+        info->disk.hash = Fingerprint::hashOf(data.constData(), got);
+    }
     return parse(data, info, path);
 }

@@ -5,6 +5,7 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QCryptographicHash>
 #include <QRegularExpression>
 
 #include <cerrno>
@@ -102,12 +103,16 @@ public:
     // the folder after it, so that the new name survives a power cut.
     SaveFile::Outcome commit() {
         if (::fsync(m_fd) != 0) return SaveFile::failure(m_path, errno);
+        // The rename keeps the file's place on the disk, size and time.
+        m_written = Fingerprint::ofDescriptor(m_fd);
         const int closed = ::close(m_fd);
         m_fd = -1;
         if (closed != 0) return SaveFile::failure(m_path, errno);
         if (::rename(m_name.constData(), m_target.constData()) != 0) return SaveFile::failure(m_path, errno);
         m_name.clear();
-        return syncFolder();
+        SaveFile::Outcome synced = syncFolder();
+        synced.written = m_written;
+        return synced;
     }
 
 private:
@@ -130,6 +135,7 @@ private:
     QByteArray m_target; // the file replaced: the path, or the file a link there points to
     QByteArray m_name;
     int m_fd = -1;
+    Fingerprint m_written;
 };
 
 } // namespace
@@ -143,12 +149,18 @@ SaveFile::Outcome SaveFile::replace(const QString &path, const std::function<voi
     Temporary file(path);
     Outcome opened = file.open();
     if (!opened.saved()) return opened;
+    QCryptographicHash hash(QCryptographicHash::Sha1);
     try {
-        produce([&file](const char *data, qint64 size) { file.write(data, size); });
+        produce([&file, &hash](const char *data, qint64 size) {
+            file.write(data, size);
+            hash.addData(data, int(size));
+        });
     } catch (const WriteFailed &e) {
         return failure(path, e.error);
     }
-    return file.commit();
+    Outcome committed = file.commit();
+    if (committed.saved()) committed.written.hash = hash.result();
+    return committed;
 }
 
 SaveFile::Outcome SaveFile::replace(const QString &path, const QByteArray &content) {
@@ -184,4 +196,54 @@ void SaveFile::removeLeftovers(const QDir &dir, const QString &targets, const QD
         if (leftover.isSymLink() || leftover.lastModified() >= before) continue;
         QFile::remove(leftover.filePath());
     }
+}
+
+Fingerprint Fingerprint::ofDescriptor(int fd) {
+    Fingerprint f;
+    struct stat st;
+    if (::fstat(fd, &st) != 0) return f;
+    f.size = st.st_size;
+    f.mtime = qint64(st.st_mtim.tv_sec) * 1000000000 + st.st_mtim.tv_nsec;
+    f.inode = st.st_ino;
+    f.device = st.st_dev;
+    return f;
+}
+
+QByteArray Fingerprint::hashOf(const char *data, qint64 size) {
+    QCryptographicHash hash(QCryptographicHash::Sha1);
+    hash.addData(data, int(size));
+    return hash.result();
+}
+
+Fingerprint::State Fingerprint::check(const QString &path, qint64 largest) {
+    const int fd = ::open(QFile::encodeName(path).constData(), O_RDONLY | O_NOCTTY | O_NONBLOCK | O_CLOEXEC);
+    if (fd < 0) return errno == ENOENT ? State::Missing : State::Changed;
+    const Fingerprint now = ofDescriptor(fd);
+    if (now.size == size && now.mtime == mtime && now.inode == inode && now.device == device) {
+        ::close(fd);
+        return State::Same;
+    }
+    bool same = !hash.isEmpty() && now.size == size && size <= largest;
+    if (same) {
+        QCryptographicHash h(QCryptographicHash::Sha1);
+        QByteArray buffer(1 << 16, Qt::Uninitialized);
+        qint64 total = 0;
+        for (;;) {
+            const ssize_t n = ::read(fd, buffer.data(), size_t(buffer.size()));
+            if (n < 0 && errno == EINTR) continue;
+            if (n <= 0) {
+                same = n == 0;
+                break;
+            }
+            h.addData(buffer.constData(), int(n));
+            total += n;
+        }
+        same = same && total == size && h.result() == hash;
+    }
+    ::close(fd);
+    if (!same) return State::Changed;
+    const QByteArray kept = hash;
+    *this = now;
+    hash = kept;
+    return State::Same;
 }

@@ -9,6 +9,7 @@
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QPushButton>
+#include <QVariant>
 #include <QVBoxLayout>
 #include <algorithm>
 #include <stdexcept>
@@ -353,6 +354,9 @@ QWidget *Master::build_area(const Item &it) {
         bar->setMaximumHeight(115);
         v->addWidget(bar, 0, Qt::AlignHCenter);
     }
+    if (read_only)
+        for (QPushButton *b : area->findChildren<QPushButton *>())
+            if (!b->property("navigation").toBool()) b->setEnabled(false);
     return area;
 }
 

@@ -72,6 +72,10 @@ public:
     int index = -1;      // position of the current item in the history
     Item item;
     bool show_right = true;
+    // The project was opened while another program held it: pages are
+    // built with every button disabled except those that only move around
+    // (marked with the property "navigation").
+    bool read_only = false;
 
     QPushButton *backButton() const { return back; }
     QPushButton *forwardButton() const { return forward; }
