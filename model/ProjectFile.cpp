@@ -74,11 +74,12 @@ std::unique_ptr<Wordlist> ProjectFile::load(const QString &path, LoadInfo *info)
     }
     std::memset(data.data() + got, ' ', size_t(qint64(data.size()) - got));
     data.resize(int(got)); // keeps the room after the end
-    if (info) {
-        info->disk = Fingerprint::ofDescriptor(file.handle());
-        // What was read, should the file have changed while it was read.
-        info->disk.size = got;
-        info->disk.hash = Fingerprint::hashOf(data.constData(), got);
-    }
-    return parse(data, info, path);
+    if (!info) return parse(data, info, path);
+    Fingerprint disk = Fingerprint::ofDescriptor(file.handle());
+    // What was read, should the file have changed while it was read.
+    disk.size = got;
+    disk.hash = Fingerprint::hashOf(data.constData(), got);
+    std::unique_ptr<Wordlist> wl = parse(data, info, path);
+    info->disk = disk;
+    return wl;
 }
