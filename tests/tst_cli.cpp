@@ -1,16 +1,21 @@
 #include "Fixtures.h"
 #include "Perl.h"
 #include "exchange/Import.h"
+#include "exchange/WordlistExport.h"
 #include "model/Morpheme.h"
 #include "model/ProjectFile.h"
+#include "model/ProjectLock.h"
 #include "model/Chars.h"
 #include "model/Syllable.h"
 
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
+#include <QLockFile>
 #include <QProcess>
 #include <QtTest>
+
+#include <csignal>
 
 // jiyin-cli as a user runs it: the built program, its exit code, what it
 // prints on each stream, and the files it leaves, read back by the project
@@ -278,6 +283,86 @@ private slots:
         QCOMPARE(r.code, 1);
         QVERIFY2(r.err.contains(QStringLiteral("无法打开词表文件")), qPrintable(r.err));
         QCOMPARE(bytes(notes), QByteArray("my notes"));
+    }
+
+    // ------------------------------------------------------------ one writer at a time
+
+    // Two imports at once into one project: whichever order the system runs
+    // them in, an import that says it succeeded has all its entries in the
+    // file, and one refused names the import that holds the project.
+    void twoImportsAtOnce() {
+        QStringList lists;
+        for (int k = 0; k < 2; ++k) {
+            TestProject p;
+            for (int n = 1; n <= 2000; ++n)
+                p.add(QString::number(k * 2000 + n), QStringLiteral("词%1").arg(k * 2000 + n), QStringLiteral("pa55"));
+            lists << path(QStringLiteral("half%1.xlsx").arg(k));
+            wordlist_export::save_excel(*p.wl, lists.last());
+        }
+        for (int round = 0; round < 3; ++round) {
+            const QString project = path(QStringLiteral("together%1.cb").arg(round));
+            QProcess runs[2];
+            qint64 pids[2];
+            for (int k = 0; k < 2; ++k) {
+                runs[k].start(QStringLiteral(JIYIN_CLI), {"import", lists[k], project});
+                QVERIFY(runs[k].waitForStarted());
+                pids[k] = runs[k].processId();
+            }
+            const QStringList stored = [&] {
+                for (QProcess &r : runs) r.waitForFinished(120000);
+                return entries(project);
+            }();
+            int succeeded = 0;
+            for (int k = 0; k < 2; ++k) {
+                QCOMPARE(runs[k].exitStatus(), QProcess::NormalExit);
+                const QString err = QString::fromUtf8(runs[k].readAllStandardError());
+                if (runs[k].exitCode() == 0) {
+                    ++succeeded;
+                    QVERIFY(stored.contains(QStringLiteral("%1|词%1|pa55|").arg(k * 2000 + 1)));
+                    QVERIFY(stored.contains(QStringLiteral("%1|词%1|pa55|").arg(k * 2000 + 2000)));
+                } else {
+                    QCOMPARE(runs[k].exitCode(), 1);
+                    QVERIFY2(err.contains(QStringLiteral("正被另一个程序使用（jiyin-cli，进程号%1）")
+                                              .arg(pids[1 - k])),
+                             qPrintable(err));
+                }
+            }
+            QVERIFY(succeeded >= 1);
+            QCOMPARE(stored.size(), succeeded * 2000);
+        }
+    }
+
+    // A window holds the project: the import is refused and names it. A
+    // window killed leaves its lock, which the next import takes over.
+    void importRefusedWhileAWindowHoldsTheProject() {
+        const QString project = path(QStringLiteral("held.cb"));
+        QVERIFY(QFile::copy(m_project, project));
+        QProcess window;
+        window.setProcessChannelMode(QProcess::ForwardedErrorChannel);
+        window.start(QStringLiteral(JIYIN_WINDOW), {project});
+        QVERIFY(window.waitForStarted());
+        QLockFile held(ProjectLock::lockPath(project));
+        qint64 pid = 0;
+        QString host, program;
+        QTRY_VERIFY_WITH_TIMEOUT(held.getLockInfo(&pid, &host, &program) && pid == window.processId(), 60000);
+        const QStringList before = entries(project);
+
+        const Result refused = cli({"import", fixture("words.xls"), project});
+        QCOMPARE(refused.code, 1);
+        QVERIFY2(refused.err.contains(QStringLiteral("词表文件%1正被另一个程序使用（jiyin，进程号%2），未导入。")
+                                          .arg(project)
+                                          .arg(window.processId())),
+                 qPrintable(refused.err));
+        QCOMPARE(entries(project), before);
+
+        ::kill(pid_t(window.processId()), SIGKILL);
+        QVERIFY(window.waitForFinished());
+        QVERIFY(QFileInfo::exists(ProjectLock::lockPath(project)));
+        const Result taken = cli({"import", fixture("words.xls"), project, "--json"});
+        QCOMPARE(taken.code, 0);
+        QVERIFY(entries(project).size() > before.size());
+        // Let go at the end.
+        QVERIFY(!QFileInfo::exists(ProjectLock::lockPath(project)));
     }
 
     // ------------------------------------------------------------ exports
