@@ -309,6 +309,10 @@ int runImport(const Command &command, Run &run) {
     } else {
         wl = run.open(project);
         if (!wl) return Refused;
+        // The copy the window makes when it opens the project: a way back
+        // from an import.
+        wl->backups.on = true;
+        wl->backups.make(*wl);
     }
     wl->access.lock = std::move(lock);
     auto drop = [&] {

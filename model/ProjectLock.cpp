@@ -60,7 +60,7 @@ ProjectAccess::~ProjectAccess() = default;
 
 void ProjectAccess::before_save(Wordlist &wl) {
     if (read_only) throw SaveError(wl.path, QStringLiteral("以只读方式打开，不能保存"));
-    if (disk.isNull()) return;
+    if (disk.isNull() || wl.path != disk_path) return;
     // A file removed meanwhile holds nothing to lose: it is written again.
     if (disk.check(wl.path, ProjectFile::maxFileSize) != Fingerprint::State::Changed) return;
     if (!ask_when_changed || !wl.prompter)
@@ -110,8 +110,9 @@ bool ProjectAccess::move_to_copy(Wordlist &wl) {
     }
 }
 
-void ProjectAccess::after_save(Wordlist &, const Fingerprint &written) {
+void ProjectAccess::after_save(Wordlist &wl, const Fingerprint &written) {
     disk = written;
+    disk_path = wl.path;
     if (!moving_) return;
     lock = std::move(moving_->lock);
     moving_.reset();

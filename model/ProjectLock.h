@@ -57,8 +57,10 @@ public:
     std::unique_ptr<ProjectLock> lock;
     // Opened while another program held the lock: never written.
     bool read_only = false;
-    // The file as last read or written here; null before the first.
+    // The file as last read or written here, and where; null before the
+    // first.
     Fingerprint disk;
+    QString disk_path;
     // A file changed behind this program: the window asks the user what to
     // do; without asking (jiyin-cli) the save is refused.
     bool ask_when_changed = false;

@@ -217,7 +217,7 @@ QByteArray Fingerprint::hashOf(const char *data, qint64 size) {
 
 Fingerprint::State Fingerprint::check(const QString &path, qint64 largest) {
     const int fd = ::open(QFile::encodeName(path).constData(), O_RDONLY | O_NOCTTY | O_NONBLOCK | O_CLOEXEC);
-    if (fd < 0) return errno == ENOENT ? State::Missing : State::Changed;
+    if (fd < 0) return errno == ENOENT || errno == ENOTDIR ? State::Missing : State::Changed;
     const Fingerprint now = ofDescriptor(fd);
     if (now.size == size && now.mtime == mtime && now.inode == inode && now.device == device) {
         ::close(fd);

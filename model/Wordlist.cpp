@@ -58,6 +58,7 @@ std::unique_ptr<Wordlist> Wordlist::open(const QString &path, Prompter *prompter
     wl->path = path;
     wl->name = nameFromPath(path);
     wl->access.disk = info.disk;
+    wl->access.disk_path = path;
     wl->add_log(QStringList{QString(40, QLatin1Char('-')) + QStringLiteral("opened"),
                             QString(40, QLatin1Char('-')) + QStringLiteral("\n上次保存时间：%1。")
                                                                 .arg(wl->last_saved_time)},
