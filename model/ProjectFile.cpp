@@ -23,10 +23,17 @@ void ProjectFile::write(const Wordlist &wl, const Sink &sink) {
 }
 
 Fingerprint ProjectFile::save(const Wordlist &wl, const QString &path) {
-    const QDateTime started = QDateTime::currentDateTimeUtc();
-    const Fingerprint written = replace(path, [&](const Sink &sink) { write(wl, sink); });
-    SaveFile::removeLeftovers(path, started);
-    return written;
+    return replace(path, [&](const Sink &sink) {
+        qint64 total = 0;
+        write(wl, [&](const char *data, qint64 size) {
+            total += size;
+            // A file the reader would refuse is never written: the file
+            // keeps the last save it can read back.
+            if (total > maxFileSize)
+                throw SaveError(path, QStringLiteral("词表文件会超过记音词表的上限%1字节，无法再读回").arg(maxFileSize));
+            sink(data, size);
+        });
+    });
 }
 
 Fingerprint ProjectFile::replace(const QString &path, const std::function<void(const Sink &)> &produce) {

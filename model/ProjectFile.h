@@ -4,6 +4,7 @@
 
 #include <QByteArray>
 #include <QString>
+#include <QStringList>
 #include <functional>
 #include <memory>
 #include <stdexcept>
@@ -47,6 +48,8 @@ public:
         bool hadNotIpa = true; // false: the character classes must be derived again
         int version = ProjectFile::version; // the format version the file was written in
         Fingerprint disk; // the file as read, by load()
+        // The inconsistencies mended on reading (also in the change log).
+        QStringList repairs;
         bool beforeToneNotations() const { return version < 2; }
         bool beforeSandhi() const { return version < 3; }
     };

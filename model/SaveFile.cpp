@@ -9,6 +9,7 @@
 #include <QRegularExpression>
 
 #include <cerrno>
+#include <csignal>
 #include <cstdlib>
 #include <fcntl.h>
 #include <sys/stat.h>
@@ -25,6 +26,19 @@ SaveFile::Outcome refused(const QString &path, SaveFile::Result result, const QS
     return {result, reason, QStringLiteral("无法写入%1（%2）。").arg(path, reason)};
 }
 
+// A file-size limit (ulimit -f) would kill the program in the middle of a
+// write without a word: ignored, the write fails with EFBIG and is reported
+// as a full disk is. A handler the program set itself is left alone.
+void ignoreFileSizeSignal() {
+    static const bool done = [] {
+        struct sigaction current;
+        if (::sigaction(SIGXFSZ, nullptr, &current) == 0 && current.sa_handler == SIG_DFL)
+            ::signal(SIGXFSZ, SIG_IGN);
+        return true;
+    }();
+    Q_UNUSED(done);
+}
+
 // The temporary file beside the target, removed unless it was renamed.
 class Temporary {
 public:
@@ -39,6 +53,7 @@ public:
     // Checks the target and makes the temporary file.
     SaveFile::Outcome open() {
         if (m_path.isEmpty()) return {SaveFile::Result::Failed, QString(), QStringLiteral("没有给出文件名。")};
+        ignoreFileSizeSignal();
         m_target = QFile::encodeName(m_path);
         struct stat st;
         const bool exists = ::stat(m_target.constData(), &st) == 0;
@@ -67,6 +82,10 @@ public:
         mode_t mode;
         if (exists) {
             mode = st.st_mode & 07777;
+            // A save by another user (root, say) leaves the file its
+            // owner's, where the system allows: else the group at least.
+            if (st.st_uid != ::geteuid() || st.st_gid != ::getegid())
+                if (::fchown(m_fd, st.st_uid, st.st_gid) != 0) (void)::fchown(m_fd, uid_t(-1), st.st_gid);
         } else {
             const mode_t mask = ::umask(0);
             ::umask(mask);
@@ -146,6 +165,7 @@ SaveFile::Outcome SaveFile::failure(const QString &path, int error) {
 }
 
 SaveFile::Outcome SaveFile::replace(const QString &path, const std::function<void(const Sink &)> &produce) {
+    const QDateTime started = QDateTime::currentDateTimeUtc();
     Temporary file(path);
     Outcome opened = file.open();
     if (!opened.saved()) return opened;
@@ -159,7 +179,9 @@ SaveFile::Outcome SaveFile::replace(const QString &path, const std::function<voi
         return failure(path, e.error);
     }
     Outcome committed = file.commit();
-    if (committed.saved()) committed.written.hash = hash.result();
+    if (!committed.saved()) return committed;
+    committed.written.hash = hash.result();
+    removeLeftovers(path, started);
     return committed;
 }
 
@@ -169,13 +191,16 @@ SaveFile::Outcome SaveFile::replace(const QString &path, const QByteArray &conte
 
 SaveFile::Outcome SaveFile::replaceByName(const QString &path,
                                           const std::function<int(const QByteArray &name)> &produce) {
+    const QDateTime started = QDateTime::currentDateTimeUtc();
     Temporary file(path);
     Outcome opened = file.open();
     if (!opened.saved()) return opened;
     if (const int error = produce(file.name())) return failure(path, error);
     Outcome reopened = file.reopen();
     if (!reopened.saved()) return reopened;
-    return file.commit();
+    Outcome committed = file.commit();
+    if (committed.saved()) removeLeftovers(path, started);
+    return committed;
 }
 
 void SaveFile::removeLeftovers(const QString &path, const QDateTime &before) {

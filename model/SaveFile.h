@@ -41,7 +41,7 @@ struct Fingerprint {
 // its place is refused, and so is a file that may not be written (renaming
 // would replace a read-only file all the same). Through a symbolic link the
 // file it points to is replaced, not the link, and the new file keeps the
-// old one's permissions.
+// old one's permissions, and its owner and group where the system allows.
 class SaveFile {
 public:
     enum class Result {
@@ -84,7 +84,7 @@ public:
     // A replacement killed between writing its temporary file and the
     // rename leaves that file beside the target. Removes those of `path`
     // older than `before` (a replacement still being written elsewhere is
-    // newer); call it after a replacement that succeeded.
+    // newer); every replacement that succeeded does so.
     static void removeLeftovers(const QString &path, const QDateTime &before);
     // The same in `dir` for every target whose whole name matches the
     // regular expression `targets`.

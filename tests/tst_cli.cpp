@@ -365,6 +365,43 @@ private slots:
         QVERIFY(!QFileInfo::exists(ProjectLock::lockPath(project)));
     }
 
+    // A file-size limit (ulimit -f) ends no import without a word: the save
+    // is refused as on a full disk, and the new project is not left behind.
+    void fileSizeLimit() {
+        const QString project = path(QStringLiteral("limited.cb"));
+        QProcess p;
+        p.start(QStringLiteral("sh"), {"-c", "ulimit -f 2; exec \"$0\" import \"$1\" \"$2\"", JIYIN_CLI,
+                                       fixture("big.xls"), project});
+        QVERIFY(p.waitForFinished(120000));
+        QCOMPARE(p.exitStatus(), QProcess::NormalExit);
+        QCOMPARE(p.exitCode(), 1);
+        const QString err = QString::fromUtf8(p.readAllStandardError());
+        QVERIFY2(err.contains(QStringLiteral("文件超过了系统允许的大小")), qPrintable(err));
+        QVERIFY(!QFileInfo::exists(project));
+        QCOMPARE(QDir(m_dir.path()).entryList({"limited.cb*", ".limited.cb*"}, QDir::Files | QDir::Hidden), QStringList());
+    }
+
+    // An import into a new project killed halfway leaves no project: the
+    // file takes the project's name only once the import is complete, and
+    // the next save of that project removes what the kill left.
+    void killedImportLeavesNoProject() {
+        const QString project = path(QStringLiteral("killed.cb"));
+        QProcess p;
+        p.start(QStringLiteral(JIYIN_CLI), {"import", fixture("big.xls"), project});
+        QVERIFY(p.waitForStarted());
+        auto temporary = [&] { return QDir(m_dir.path()).entryList({"killed.cb.saving-*"}, QDir::Files); };
+        QTRY_VERIFY_WITH_TIMEOUT(!temporary().isEmpty() || p.state() == QProcess::NotRunning, 60000);
+        ::kill(pid_t(p.processId()), SIGKILL);
+        QVERIFY(p.waitForFinished());
+        if (p.exitStatus() == QProcess::NormalExit) QSKIP("the import ended before it could be killed");
+        QVERIFY(!QFileInfo::exists(project));
+        QCOMPARE(temporary().size(), 1);
+        const Result again = cli({"import", fixture("words.xls"), project});
+        QCOMPARE(again.code, 0);
+        QCOMPARE(entries(project).size(), 8);
+        QCOMPARE(temporary(), QStringList());
+    }
+
     // ------------------------------------------------------------ exports
 
     void exportWordlist_data() {
