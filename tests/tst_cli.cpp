@@ -598,6 +598,42 @@ private slots:
         QCOMPARE(bytes(m_project), before);
     }
 
+    // A file opening would mend: every inconsistency listed, the file as it was.
+    void checkListsWhatOpeningMends() {
+        QJsonObject root = QJsonDocument::fromJson(bytes(m_project)).object();
+        QJsonArray morphemes = root.value("morphemes").toArray();
+        QJsonObject water = morphemes[0].toObject();
+        QJsonArray members = water.value("syllables").toArray();
+        members.append(members[0]);
+        water.insert("syllables", members);
+        water.insert("ipa", QJsonValue());
+        morphemes[0] = water;
+        root.insert("morphemes", morphemes);
+        const QString mended = path(QStringLiteral("mended.cb"));
+        writeBytes(mended, QJsonDocument(root).toJson(QJsonDocument::Compact));
+        const QByteArray before = bytes(mended);
+        const Result r = cli({"check", mended});
+        QCOMPARE(r.code, 1);
+        QCOMPARE(r.out, mended + QStringLiteral("：有2处不一致，打开时会修复：\n"
+                                                "语素列表中第1个语素“水”的第3个成员重复，已删去\n"
+                                                "语素列表中第1个语素“水”的读音（ipa）不是成员的音节，已改为第一个成员的音节\n"));
+        QCOMPARE(bytes(mended), before);
+        QCOMPARE(cli({"check", mended, "--json"}).json().value("repairs").toArray().size(), 2);
+    }
+
+    // An import into a project copies the file as it stood first, as the
+    // window does when it opens it.
+    void importKeepsABackup() {
+        const QString project = path(QStringLiteral("backed-up.cb"));
+        QVERIFY(QFile::copy(m_project, project));
+        const QByteArray stood = bytes(project);
+        QCOMPARE(cli({"import", fixture("words.xls"), project}).code, 0);
+        const QDir copies(path(QStringLiteral("backed-up.backups")));
+        const QStringList made = copies.entryList(QDir::Files);
+        QCOMPARE(made.size(), 1);
+        QCOMPARE(bytes(copies.filePath(made.first())), stood);
+    }
+
     void checkDamaged_data() {
         QTest::addColumn<QByteArray>("content");
         QTest::newRow("empty") << QByteArray();

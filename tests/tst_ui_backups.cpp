@@ -129,6 +129,7 @@ private slots:
 
         const QDateTime at(QDate(2026, 3, 1), QTime(9, 0, 0));
         QCOMPARE(Backups::copy_now(s.path, at), QString());
+        w.mp(); // a change: a copy of the same bytes is not made again
         QCOMPARE(Backups::copy_now(s.path, at.addSecs(1)), QString());
         QFile damaged(Backups::list(s.path).last().path);
         QVERIFY(damaged.open(QIODevice::WriteOnly | QIODevice::Truncate));
