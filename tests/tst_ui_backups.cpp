@@ -25,18 +25,6 @@ QByteArray bytes(const QString &path) {
     return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray("<unreadable>");
 }
 
-// A project of two entries saved in a folder of its own.
-struct Saved {
-    TestProject p;
-    QString path;
-    Saved() {
-        p.add(QStringLiteral("1"), QStringLiteral("水"), QStringLiteral("ʂuei214"));
-        p.add(QStringLiteral("2"), QStringLiteral("天"), QStringLiteral("tʰian55"));
-        p.wl->save();
-        path = p.wl->path;
-    }
-    QString file(const QString &name) const { return p.dir.filePath(name); }
-};
 
 QString item(const Backups::Copy &c, int entries) {
     return c.time.toString(QStringLiteral("yyyy-MM-dd HH:mm:ss")) + QStringLiteral("（%1条）").arg(entries);
@@ -66,7 +54,7 @@ private slots:
     // elsewhere, never over the open project, and opens it in a window of
     // its own, while the project stays as it is.
     void openingCopiesAndRestoringMakesACopy() {
-        Saved s;
+        SavedProject s;
         const QByteArray stood = bytes(s.path);
         ScriptedPrompter prompter;
         ScriptedEditors editors;
@@ -118,7 +106,7 @@ private slots:
 
     // No copies yet, a damaged copy, a window that cannot be started.
     void whatTheUserIsTold() {
-        Saved s;
+        SavedProject s;
         ScriptedPrompter prompter;
         ScriptedEditors editors;
         MainWindow w(&prompter, &editors);
@@ -154,7 +142,7 @@ private slots:
     // The real list of copies and the real file dialog, answered as a user
     // would.
     void realDialogs() {
-        Saved s;
+        SavedProject s;
         MainWindow w;
         QStringList opened;
         w.open_window = [&](const QString &file) {

@@ -1,6 +1,7 @@
 // The window and other programs on one project: a second window only looks,
 // and a file changed behind the window is never overwritten without asking.
 #include "Fixtures.h"
+#include "ModalDriver.h"
 #include "ScriptedEditors.h"
 #include "app/MainWindow.h"
 #include "model/ProjectLock.h"
@@ -9,23 +10,12 @@
 
 #include <QAction>
 #include <QMenu>
+#include <QMessageBox>
 #include <QPushButton>
 #include <QtTest>
 
 namespace {
 
-// A project of two entries saved in a folder of its own.
-struct Saved {
-    TestProject p;
-    QString path;
-    Saved() {
-        p.add(QStringLiteral("1"), QStringLiteral("水"), QStringLiteral("ʂuei214"));
-        p.add(QStringLiteral("2"), QStringLiteral("天"), QStringLiteral("tʰian55"));
-        p.wl->save();
-        path = p.wl->path;
-    }
-    QString file(const QString &name) const { return p.dir.filePath(name); }
-};
 
 QByteArray bytes(const QString &path) {
     QFile f(path);
@@ -66,7 +56,7 @@ private slots:
     }
     void secondWindow() {
         QFETCH(QString, answer);
-        Saved s;
+        SavedProject s;
         ScriptedPrompter prompter;
         ScriptedEditors editors;
         MainWindow first(&prompter, &editors);
@@ -117,6 +107,28 @@ private slots:
         QVERIFY(reopen(s.path)->see_mp);
     }
 
+    // The same through the window's own question box, clicked for real.
+    void secondWindowAskedForReal() {
+        SavedProject s;
+        ScriptedPrompter prompter;
+        ScriptedEditors editors;
+        MainWindow first(&prompter, &editors);
+        first.open_path(s.path);
+        MainWindow second;
+        second.show();
+        QStringList seen;
+        ModalDriver driver;
+        driver.on<QMessageBox>([&seen](QMessageBox *box) {
+            seen << box->windowTitle() + QLatin1Char('|') + box->text();
+            ModalDriver::button(box, QStringLiteral("只读打开"))->click();
+        });
+        second.open_path(s.path);
+        QVERIFY2(driver.failures.isEmpty(), qPrintable(driver.failures.join(';')));
+        QCOMPARE(seen.size(), 1);
+        QVERIFY2(seen[0].startsWith(QStringLiteral("提示|词表文件%1正被另一个程序使用（").arg(s.path)), qPrintable(seen[0]));
+        QCOMPARE(second.windowTitle(), QStringLiteral("词表test（只读）"));
+    }
+
     // A window's project changed on disk by another program: at the next
     // save the user is asked, and both versions are kept.
     void changedBehindTheWindow_data() {
@@ -127,7 +139,7 @@ private slots:
     }
     void changedBehindTheWindow() {
         QFETCH(QString, answer);
-        Saved s;
+        SavedProject s;
         ScriptedPrompter prompter;
         ScriptedEditors editors;
         MainWindow w(&prompter, &editors);
