@@ -44,6 +44,12 @@ void xls(const uint8_t *data, size_t size);
 // SheetReader, then imported into a fresh word list.
 void xlsx(const uint8_t *data, size_t size);
 
+// Commands a user gives, picked by the input's bytes: entries added,
+// recorded again, deleted, renumbered, variants deleted, morphemes made and
+// joined, undo and redo, each saved. After each the saved file reads back
+// with nothing to mend.
+void commands(const uint8_t *data, size_t size);
+
 // Names as used by the directories fuzz/corpus/<name> and
 // fuzz/regressions/<name>; null for an unknown name.
 Target byName(const QString &name);

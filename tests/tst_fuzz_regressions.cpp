@@ -14,7 +14,8 @@
 namespace {
 
 const QString fuzzDir = QStringLiteral(JIYIN_SOURCE_DIR "/fuzz");
-const QStringList targets{QStringLiteral("projectfile"), QStringLiteral("transcription"), QStringLiteral("xls")};
+const QStringList targets{QStringLiteral("projectfile"), QStringLiteral("transcription"), QStringLiteral("xls"),
+                          QStringLiteral("commands")};
 
 } // namespace
 
