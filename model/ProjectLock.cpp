@@ -33,8 +33,6 @@ ProjectLock::Result ProjectLock::lock() {
     return file_->error() == QLockFile::LockFailedError ? Result::Held : Result::Failed;
 }
 
-bool ProjectLock::isLocked() const { return file_ && file_->isLocked(); }
-
 QString ProjectLock::holder() const {
     qint64 pid = 0;
     QString host, program;

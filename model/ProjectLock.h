@@ -29,7 +29,6 @@ public:
     ProjectLock &operator=(const ProjectLock &) = delete;
 
     Result lock();
-    bool isLocked() const;
     // The program holding the lock, for the user: "jiyin-cli（进程号1234）".
     QString holder() const;
     // Why lock() failed, for the user: who holds it or the system's reason.
