@@ -8,6 +8,7 @@
 #include <QFileInfo>
 #include <QLockFile>
 #include <QSysInfo>
+#include <QThread>
 
 // --------------------------------------------------------------- the lock
 
@@ -29,20 +30,24 @@ ProjectLock::Result ProjectLock::lock() {
     // A window open for days keeps its lock: only a lock whose program has
     // ended is taken over.
     file_->setStaleLockTime(0);
-    if (file_->tryLock(0)) return Result::Locked;
-    return file_->error() == QLockFile::LockFailedError ? Result::Held : Result::Failed;
-}
-
-QString ProjectLock::holder() const {
-    qint64 pid = 0;
-    QString host, program;
-    QLockFile probe(path_);
-    if (!probe.getLockInfo(&pid, &host, &program)) return QStringLiteral("未知的程序");
-    if (program.isEmpty()) program = QStringLiteral("未知的程序");
-    QString who = QStringLiteral("%1，进程号%2").arg(program).arg(pid);
-    if (!host.isEmpty() && host != QSysInfo::machineHostName())
-        who += QStringLiteral("，在计算机%1上").arg(host);
-    return who;
+    // The holder writes its name into the lock just after making it, and
+    // may let go of it at any moment: a lock whose holder cannot be read
+    // yet is tried again, a few times, before it is called held.
+    for (int tries = 0;; ++tries) {
+        if (file_->tryLock(0)) return Result::Locked;
+        if (file_->error() != QLockFile::LockFailedError) return Result::Failed;
+        qint64 pid = 0;
+        QString host, program;
+        const bool known = QLockFile(path_).getLockInfo(&pid, &host, &program);
+        if (known || tries == 20) {
+            holder_ = known ? QStringLiteral("%1，进程号%2").arg(program.isEmpty() ? QStringLiteral("未知的程序") : program).arg(pid)
+                            : QStringLiteral("未知的程序");
+            if (!host.isEmpty() && host != QSysInfo::machineHostName())
+                holder_ += QStringLiteral("，在计算机%1上").arg(host);
+            return Result::Held;
+        }
+        QThread::msleep(10);
+    }
 }
 
 QString ProjectLock::refusal() const {

@@ -29,8 +29,9 @@ public:
     ProjectLock &operator=(const ProjectLock &) = delete;
 
     Result lock();
-    // The program holding the lock, for the user: "jiyin-cli（进程号1234）".
-    QString holder() const;
+    // The program holding the lock when lock() found it held, for the user:
+    // "jiyin-cli，进程号1234".
+    QString holder() const { return holder_; }
     // Why lock() failed, for the user: who holds it or the system's reason.
     QString refusal() const;
 
@@ -40,6 +41,7 @@ public:
 private:
     QString path_;
     std::unique_ptr<QLockFile> file_;
+    QString holder_;
 };
 
 // Who may write a project's file, and what the file was when this program
