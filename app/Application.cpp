@@ -38,6 +38,10 @@ bool Application::notify(QObject *receiver, QEvent *event) {
     QString failure;
     try {
         return QApplication::notify(receiver, event);
+    } catch (const SaveCancelled &) {
+        // The user chose not to save (the file was changed by another
+        // program) and knows that the change is not saved.
+        return true;
     } catch (const SaveError &e) {
         // A save that did not reach the file is never passed off as done: the
         // user is told that the changes are not saved, and why.

@@ -11,6 +11,7 @@
 #include "exchange/WordlistExport.h"
 #include "model/Backups.h"
 #include "model/ProjectFile.h"
+#include "model/ProjectLock.h"
 #include "model/Wordlist.h"
 #include "report/SoundReport.h"
 #include "ui/Basics.h"
@@ -44,6 +45,7 @@
 #include <QProgressDialog>
 #include <QScreen>
 #include <QTextCursor>
+#include <QTimer>
 #include <cstdio>
 
 using basics::height;
@@ -180,7 +182,13 @@ void MainWindow::new_wordlist() {
                                                 QStringLiteral("选择新建词表保存位置"), QStringLiteral("."),
                                                 QStringLiteral("词表文件 (*.cb)"));
     if (path.isEmpty()) return;
+    auto lock = std::make_unique<ProjectLock>(path.endsWith(QLatin1String(".cb")) ? path : path + QStringLiteral(".cb"));
+    if (lock->lock() == ProjectLock::Result::Held) {
+        prompter->warn(QStringLiteral("词表文件%1%2，不能新建。").arg(path, lock->refusal()), Prompter::Parent::MainWindow);
+        return;
+    }
     std::unique_ptr<Wordlist> wl = Wordlist::create(path, prompter);
+    wl->access.lock = std::move(lock);
     // An empty list needs no copy yet; the first comes an hour into the work.
     wl->backups.on = true;
     wl->backups.last = wl->backups.clock();
@@ -273,6 +281,20 @@ void MainWindow::open_path(const QString &path) {
         prompter->warn(QStringLiteral("找不到词表文件%1。").arg(path), Prompter::Parent::MainWindow);
         return;
     }
+    // Another window or jiyin-cli writing the project would overwrite this
+    // window's changes, or this window theirs: it may only be looked at.
+    auto lock = std::make_unique<ProjectLock>(path);
+    const bool readOnly = lock->lock() == ProjectLock::Result::Held;
+    if (readOnly) {
+        Prompter::Question q;
+        q.icon = Prompter::Icon::Warning;
+        q.parent = Prompter::Parent::MainWindow;
+        q.title = QStringLiteral("提示");
+        q.text = QStringLiteral("词表文件%1%2。只读打开时可以查看，不能修改。").arg(path, lock->refusal());
+        q.buttons = {{QStringLiteral("只读打开"), Prompter::Role::Yes}, {QStringLiteral("不打开"), Prompter::Role::No}};
+        if (prompter->ask(q) != 0) return;
+        lock.reset();
+    }
     std::unique_ptr<Wordlist> wl;
     bool changed = false;
     try {
@@ -300,17 +322,59 @@ void MainWindow::open_path(const QString &path) {
                        open_apology(), failure_cause(std::current_exception()));
         return;
     }
+    if (readOnly) {
+        wl->access.read_only = true;
+    } else {
+        wl->access.lock = std::move(lock);
+        wl->backups.on = true;
+    }
     // The save of an opening that changed the file copies the file as it
     // stood first, as the first save of any change does; an opening that
     // changed nothing writes neither the file nor a copy.
-    wl->backups.on = true;
     set_wl(std::move(wl), changed);
+}
+
+// The file was changed by another program and the user chose to read it
+// again: once the command that tried to save has ended, the window shows the
+// project as the file holds it, with a history of its own.
+void MainWindow::reload() {
+    if (!wordlist) return;
+    std::unique_ptr<Wordlist> wl;
+    bool changed = false;
+    try {
+        wl = Wordlist::open(wordlist->path, prompter, &changed);
+    } catch (...) {
+        prompter->tell(Prompter::Icon::Critical, Prompter::Parent::MainWindow, QStringLiteral("警告"),
+                       QStringLiteral("无法重新载入词表文件%1，本窗口的修改尚未保存。").arg(wordlist->path),
+                       failure_cause(std::current_exception()));
+        return;
+    }
+    wl->add_log(QStringLiteral("文件被别的程序改动过，重新载入。"), QString(), false);
+    wl->access.lock = std::move(wordlist->access.lock);
+    wl->backups.on = wordlist->backups.on;
+    wl->backups.last = wordlist->backups.last;
+    // The frame goes before the word list it refers to.
+    delete takeCentralWidget();
+    master = nullptr;
+    wordlist->history.changed = nullptr;
+    wordlist.reset();
+    set_wl(std::move(wl), changed);
+}
+
+void MainWindow::update_title() {
+    setWindowTitle(QStringLiteral("词表") + wordlist->name +
+                   (wordlist->access.read_only ? QStringLiteral("（只读）") : QString()));
 }
 
 void MainWindow::set_wl(std::unique_ptr<Wordlist> wl, bool save) {
     wordlist = std::move(wl);
     wordlist->prompter = prompter;
+    const bool readOnly = wordlist->access.read_only;
+    wordlist->access.ask_when_changed = true;
+    wordlist->access.reload = [this] { QTimer::singleShot(0, this, &MainWindow::reload); };
+    wordlist->access.moved = [this] { update_title(); };
     master = new Master(wordlist.get(), editors, page_builders());
+    master->read_only = readOnly;
     ownPrompter.setFrame(master);
     import_action->setEnabled(true);
     export_action->setEnabled(true);
@@ -319,16 +383,23 @@ void MainWindow::set_wl(std::unique_ptr<Wordlist> wl, bool save) {
     open_action->setEnabled(false);
     new_action->setEnabled(false);
     cldf_import_action->setEnabled(false);
-    setWindowTitle(QStringLiteral("词表") + wordlist->name);
+    update_title();
     for (QMenu *menu : {syllabary_menu, view_menu, display_menu, settings_menu, log_menu}) {
         menu->setEnabled(true);
         for (QAction *a : menu->actions()) a->setEnabled(true);
+    }
+    if (readOnly) {
+        // Every command that changes the project.
+        import_action->setEnabled(false);
+        see_mp->setEnabled(false);
+        settings_menu->setEnabled(false);
+        for (QAction *a : settings_menu->actions()) a->setEnabled(false);
     }
     see_mp->setCheckable(true);
     see_mp->setChecked(wordlist->settings.see_mp);
     cut_medials->setCheckable(true);
     cut_medials->setChecked(wordlist->settings.cut_medials);
-    edit_menu->setEnabled(true);
+    edit_menu->setEnabled(!readOnly);
     wordlist->history.changed = [this] { update_history(); };
     update_history();
     setCentralWidget(master);
@@ -337,7 +408,7 @@ void MainWindow::set_wl(std::unique_ptr<Wordlist> wl, bool save) {
     // Pages scroll inside the frame, so the window keeps its size; it only
     // comes back within the screen should it stand outside.
     basics::fit_window(this);
-    if (save) wordlist->save();
+    if (save && !readOnly) wordlist->save();
 }
 
 void MainWindow::see_num() {
@@ -449,9 +520,10 @@ void MainWindow::redo() {
 
 void MainWindow::update_history() {
     const History &h = wordlist->history;
-    undo_action->setEnabled(h.canUndo());
+    const bool writable = !wordlist->access.read_only;
+    undo_action->setEnabled(writable && h.canUndo());
     undo_action->setText(h.canUndo() ? QStringLiteral("撤销 ") + h.undoStep().name : QStringLiteral("撤销"));
-    redo_action->setEnabled(h.canRedo());
+    redo_action->setEnabled(writable && h.canRedo());
     redo_action->setText(h.canRedo() ? QStringLiteral("重做 ") + h.redoStep().name : QStringLiteral("重做"));
     see_mp->setChecked(wordlist->settings.see_mp);
     cut_medials->setChecked(wordlist->settings.cut_medials);

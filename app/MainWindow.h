@@ -51,6 +51,9 @@ public:
     // Shows the word list, and saves it unless `save` says the file already
     // holds it as it is.
     void set_wl(std::unique_ptr<Wordlist> wl, bool save = true);
+    // Reads the project again from its file, dropping what this window has
+    // not saved: what the user chose when another program changed the file.
+    void reload();
 
     void see_num();
     void see_first();
@@ -121,6 +124,8 @@ protected:
 private:
     void show_text(const QString &text, bool toEnd);
     void centre_on_screen();
+    // "词表" and the project's name, and "（只读）" for a project opened read-only.
+    void update_title();
     // The texts and enabling of "撤销" and "重做", and what else a restored
     // state changes in the menus.
     void update_history();

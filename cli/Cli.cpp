@@ -14,6 +14,8 @@
 #include "model/Log.h"
 #include "model/Morpheme.h"
 #include "model/ProjectFile.h"
+#include "model/ProjectLock.h"
+#include "model/SaveFile.h"
 #include "model/Syllable.h"
 #include "model/Wordlist.h"
 #include "report/SoundReport.h"
@@ -26,7 +28,9 @@
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <QMap>
+#include <QTemporaryFile>
 
+#include <cerrno>
 #include <memory>
 #include <unistd.h>
 
@@ -133,7 +137,7 @@ const QVector<Command> &commands() {
          {},
          {},
          QStringLiteral("[--json]"),
-         QStringLiteral("检查词表文件是否完好，损坏时说明哪里损坏；不改动文件。")},
+         QStringLiteral("检查词表文件是否完好，损坏时说明每一处损坏；有打开时会修复的不一致时列出它们（退出码1）；不改动文件。")},
         {QStringLiteral("search"),
          {QStringLiteral("PROJECT.cb"), QStringLiteral("TEXT")},
          {},
@@ -326,22 +330,51 @@ int runImport(const Command &command, Run &run) {
     }
     if (!QFileInfo(list).isFile()) return run.refuse(QStringLiteral("找不到Excel文件%1。").arg(list));
 
-    // A project made here for an import that is then refused goes again:
-    // nothing is left behind.
+    // One writer at a time: another import, or a window, would overwrite
+    // this import's entries at its next save (or this import theirs). A lock
+    // that cannot be made at all (a folder that may not be written) leaves
+    // the refusal to the save.
+    auto lock = std::make_unique<ProjectLock>(project);
+    if (lock->lock() == ProjectLock::Result::Held)
+        return run.refuse(QStringLiteral("词表文件%1%2，未导入。").arg(project, lock->refusal()));
+
+    // A new project is written under a temporary name beside it and takes
+    // its name only once the import is complete: an import refused or
+    // killed leaves no project behind (a later save of the project removes
+    // the temporary file a kill left).
     const bool create = !QFileInfo::exists(project);
+    const QDateTime started = QDateTime::currentDateTimeUtc();
+    QString written = project;
     std::unique_ptr<Wordlist> wl;
     if (create) {
+        QTemporaryFile temporary(project + QStringLiteral(".saving-XXXXXX"));
+        temporary.setAutoRemove(false);
+        if (!temporary.open())
+            return run.refuse(QStringLiteral("无法新建词表文件%1：%2").arg(project, temporary.errorString()));
+        written = temporary.fileName();
+        // As Wordlist::create() makes it, under the temporary name.
+        wl = std::make_unique<Wordlist>();
+        wl->prompter = &run.prompter;
+        wl->path = written;
+        wl->name = Wordlist::nameFromPath(project);
+        wl->new_version_init(false);
         try {
-            wl = Wordlist::create(project, &run.prompter);
+            wl->save();
         } catch (const SaveError &e) {
+            QFile::remove(written);
             return run.refuse(QStringLiteral("无法新建词表文件%1：%2").arg(project, e.reason));
         }
     } else {
         wl = run.open(project);
         if (!wl) return Refused;
+        // The copy the window makes when it opens the project: a way back
+        // from an import.
+        wl->backups.on = true;
+        wl->backups.make(*wl);
     }
+    wl->access.lock = std::move(lock);
     auto drop = [&] {
-        if (create) QFile::remove(project);
+        if (create) QFile::remove(written);
         return Refused;
     };
 
@@ -356,12 +389,29 @@ int runImport(const Command &command, Run &run) {
         line(run.err, QStringLiteral("无法导入%1：%2").arg(list, QString::fromStdString(e.what())));
         return drop();
     } catch (const SaveError &e) {
-        return run.refuse(QStringLiteral("保存失败：无法写入%1（%2）。").arg(e.path, e.reason));
+        run.refuse(QStringLiteral("保存失败：无法写入%1（%2）。").arg(create ? project : e.path, e.reason));
+        return drop();
     } catch (...) {
         line(run.err, QStringLiteral("导入失败：") + describe_failure(std::current_exception()));
         return drop();
     }
     if (!summary) return drop(); // a missing column, already told
+    if (create) {
+        // Never over a file that appeared meanwhile: linked, not renamed.
+        const QByteArray from = QFile::encodeName(written), to = QFile::encodeName(project);
+        int error = 0;
+        if (::link(from.constData(), to.constData()) == 0) ::unlink(from.constData());
+        else if (errno == EEXIST || QFileInfo::exists(project)) error = EEXIST;
+        else if (::rename(from.constData(), to.constData()) != 0) error = errno;
+        if (error) {
+            run.refuse(QStringLiteral("无法新建词表文件%1：%2")
+                           .arg(project, error == EEXIST ? QStringLiteral("已有同名的文件，没有替换它") : system_error_text(error)));
+            return drop();
+        }
+        wl->path = project;
+        // What an import killed before left beside it.
+        SaveFile::removeLeftovers(project, started);
+    }
 
     QJsonArray failures;
     for (const QString &f : summary->failures) failures.append(f);
@@ -712,9 +762,23 @@ int runReport(const Command &command, Run &run) {
 
 int runCheck(const Command &, Run &run) {
     const QString path = run.args.positionals[0];
+    QJsonObject json{{QStringLiteral("file"), path}};
+    std::unique_ptr<Wordlist> wl;
+    ProjectFile::LoadInfo info;
     QString why;
-    const std::unique_ptr<Wordlist> wl = run.open(path, &why);
-    QJsonObject json{{QStringLiteral("file"), path}, {QStringLiteral("sound"), bool(wl)}};
+    if (!QFileInfo::exists(path)) {
+        why = QStringLiteral("找不到词表文件%1。").arg(path);
+    } else {
+        try {
+            wl = ProjectFile::load(path, &info);
+        } catch (const ProjectFileError &e) {
+            why = e.detail;
+        } catch (...) {
+            why = describe_failure(std::current_exception());
+        }
+    }
+    const bool sound = wl && info.repairs.isEmpty();
+    json.insert(QStringLiteral("sound"), sound);
     if (!wl) {
         json.insert(QStringLiteral("problem"), why);
         run.result(json, QStringLiteral("%1：已损坏。%2\n").arg(path, why));
@@ -722,6 +786,15 @@ int runCheck(const Command &, Run &run) {
     }
     json.insert(QStringLiteral("entries"), wl->words.size());
     json.insert(QStringLiteral("morphemes"), wl->morphemes.size());
+    if (!sound) {
+        // Readable, but not as written: what opening it mends.
+        json.insert(QStringLiteral("repairs"), QJsonArray::fromStringList(info.repairs));
+        run.result(json, QStringLiteral("%1：有%2处不一致，打开时会修复：\n%3\n")
+                             .arg(path)
+                             .arg(info.repairs.size())
+                             .arg(info.repairs.join(QLatin1Char('\n'))));
+        return Refused;
+    }
     return run.result(json, QStringLiteral("%1：完好（%2个条目，%3个语素）。\n")
                                 .arg(path)
                                 .arg(wl->words.size())

@@ -18,6 +18,14 @@
 #include <QJsonObject>
 #include <QSet>
 
+#include <algorithm>
+#include <cerrno>
+#include <cstdio>
+#include <cstdlib>
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
 namespace {
 
 const QString kTerms = QStringLiteral("http://cldf.clld.org/v1.0/terms.rdf#");
@@ -221,6 +229,120 @@ QString cldf::han_characters(const QString &text) {
 
 QStringList cldf::cldf_files() { return {kMetadata, kLanguages, kParameters, kForms, kCognatesets, kCognates}; }
 
+namespace {
+
+using Tables = QVector<QPair<QString, QByteArray>>;
+
+// Whether `dir` holds nothing but tables of an export: it may then be
+// replaced whole.
+bool onlyTables(const QString &dir) {
+    const QStringList names = cldf::cldf_files() << kSources;
+    const QFileInfoList held =
+        QDir(dir).entryInfoList(QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot);
+    return std::all_of(held.begin(), held.end(), [&](const QFileInfo &f) {
+        return names.contains(f.fileName()) && f.isFile() && !f.isSymLink();
+    });
+}
+
+void refuse(const QString &path, int error) {
+    const SaveFile::Outcome failed = SaveFile::failure(path, error);
+    if (failed.result == SaveFile::Result::AccessDenied) throw ExportAccessDenied(path, failed.message);
+    throw ExportError(failed.message);
+}
+
+// The folders of exports killed before they took their place, beside `dir`.
+void removeLeftovers(const QString &dir, const QDateTime &before) {
+    const QFileInfo target(dir);
+    const QRegularExpression leftover(
+        QStringLiteral("^%1\\.saving-[A-Za-z0-9]{6}$").arg(QRegularExpression::escape(target.fileName())));
+    const QDir parent = target.absoluteDir();
+    for (const QString &name : parent.entryList({target.fileName() + QStringLiteral(".saving-??????")},
+                                                QDir::Dirs | QDir::Hidden | QDir::NoDotAndDotDot)) {
+        const QFileInfo found(parent.filePath(name));
+        if (!leftover.match(name).hasMatch() || found.isSymLink() || found.lastModified() >= before) continue;
+        if (onlyTables(found.filePath())) QDir(found.filePath()).removeRecursively();
+    }
+}
+
+// The tables written into a folder beside `dir`, which then takes its place
+// (trading places with the folder of an earlier export), so that a kill
+// never leaves the tables of two exports mixed. A folder that holds files
+// of the user's too keeps them: there the tables are replaced one by one.
+void writeTables(const QString &dir, const Tables &tables) {
+    const QFileInfo info(dir);
+    if (info.exists() && !info.isDir()) throw ExportError(QStringLiteral("%1不是文件夹。").arg(dir));
+    if (info.exists() && !onlyTables(dir)) {
+        for (const auto &t : tables) writeFile(QDir(dir).filePath(t.first), t.second);
+        return;
+    }
+    const QDateTime started = QDateTime::currentDateTimeUtc();
+    const QString target = info.absoluteFilePath();
+    if (!QDir().mkpath(info.absolutePath())) throw ExportError(QStringLiteral("无法建立文件夹%1。").arg(dir));
+    // What may not be written is not replaced, as one file would not be.
+    if (info.exists()) {
+        if (::access(QFile::encodeName(target).constData(), W_OK) != 0) refuse(dir, errno);
+        for (const auto &t : tables) {
+            const QByteArray table = QFile::encodeName(QDir(target).filePath(t.first));
+            if (::access(table.constData(), F_OK) == 0 && ::access(table.constData(), W_OK) != 0)
+                refuse(QDir(dir).filePath(t.first), errno);
+        }
+    }
+    QByteArray name = QFile::encodeName(target + QStringLiteral(".saving-XXXXXX"));
+    if (!::mkdtemp(name.data())) refuse(dir, errno);
+    const QString temporary = QFile::decodeName(name);
+    // mkdtemp makes the folder private: the mode of the folder it replaces,
+    // or the usual one.
+    struct stat old;
+    mode_t mode;
+    if (::stat(QFile::encodeName(target).constData(), &old) == 0) {
+        mode = old.st_mode & 07777;
+    } else {
+        const mode_t mask = ::umask(0);
+        ::umask(mask);
+        mode = 0777 & ~mask;
+    }
+    ::chmod(name.constData(), mode);
+    try {
+        for (const auto &t : tables) {
+            const QString table = QDir(temporary).filePath(t.first);
+            writeFile(table, t.second);
+            struct stat before;
+            if (::stat(QFile::encodeName(QDir(target).filePath(t.first)).constData(), &before) == 0) {
+                // As one file replaced keeps them: its owner where allowed, and its mode.
+                const QByteArray path = QFile::encodeName(table);
+                if (before.st_uid != ::geteuid() || before.st_gid != ::getegid())
+                    (void)::chown(path.constData(), before.st_uid, before.st_gid);
+                ::chmod(path.constData(), before.st_mode & 07777);
+            }
+        }
+    } catch (...) {
+        QDir(temporary).removeRecursively();
+        throw;
+    }
+    const QByteArray to = QFile::encodeName(target);
+    int error = 0;
+    if (!info.exists()) {
+        if (::rename(name.constData(), to.constData()) != 0) error = errno;
+    } else if (::renameat2(AT_FDCWD, name.constData(), AT_FDCWD, to.constData(), RENAME_EXCHANGE) == 0) {
+        QDir(temporary).removeRecursively(); // the earlier export's tables
+    } else {
+        error = errno;
+    }
+    if (error == EINVAL || error == ENOSYS || error == ENOTSUP) {
+        // A file system that cannot trade places: table by table.
+        for (const auto &t : tables) writeFile(QDir(dir).filePath(t.first), t.second);
+        QDir(temporary).removeRecursively();
+        error = 0;
+    }
+    if (error) {
+        QDir(temporary).removeRecursively();
+        refuse(dir, error);
+    }
+    removeLeftovers(target, started);
+}
+
+} // namespace
+
 QString cldf::language_id(const Wordlist &wl) {
     const Language &l = wl.language;
     if (!l.id.isEmpty()) return l.id;
@@ -230,10 +352,6 @@ QString cldf::language_id(const Wordlist &wl) {
 }
 
 QStringList cldf::save_cldf(const Wordlist &wl, const QString &dir) {
-    const QFileInfo info(dir);
-    if (info.exists() && !info.isDir()) throw ExportError(QStringLiteral("%1不是文件夹。").arg(dir));
-    if (!QDir().mkpath(dir)) throw ExportError(QStringLiteral("无法建立文件夹%1。").arg(dir));
-    const QDir to(dir);
     const Language &l = wl.language;
 
     const QString language = language_id(wl);
@@ -297,16 +415,17 @@ QStringList cldf::save_cldf(const Wordlist &wl, const QString &dir) {
         }
     }
 
+    Tables tables{{kMetadata, metadata(wl, !bib.isEmpty())},
+                  {kLanguages, languages.out},
+                  {kParameters, parameters.out},
+                  {kForms, forms.out},
+                  {kCognatesets, cognatesets.out},
+                  {kCognates, cognates.out}};
     QStringList written = cldf_files();
-    writeFile(to.filePath(kMetadata), metadata(wl, !bib.isEmpty()));
-    writeFile(to.filePath(kLanguages), languages.out);
-    writeFile(to.filePath(kParameters), parameters.out);
-    writeFile(to.filePath(kForms), forms.out);
-    writeFile(to.filePath(kCognatesets), cognatesets.out);
-    writeFile(to.filePath(kCognates), cognates.out);
     if (!bib.isEmpty()) {
-        writeFile(to.filePath(kSources), bib);
+        tables.push_back({kSources, bib});
         written << kSources;
     }
+    writeTables(dir, tables);
     return written;
 }

@@ -3,6 +3,7 @@
 #include "exchange/SheetReader.h"
 #include "model/Chars.h"
 #include "model/Failure.h"
+#include "model/Limits.h"
 #include "model/Log.h"
 #include "model/Num.h"
 #include "model/Prompter.h"
@@ -131,6 +132,34 @@ void Import::row(int r, const XlsValue &numValue, const XlsValue &glossValue,
     }
 }
 
+// Why a sheet cannot be imported at all, before anything changes: too many
+// rows, or a cell longer than any gloss, memo or transcription (a project
+// that held it would soon be too large to save and read). Empty when none.
+QString overLimits(int rows, const QVector<XlsValue> &glosses, const QVector<XlsValue> &ipas,
+                   const QVector<XlsValue> &memos) {
+    if (rows > limits::rows)
+        return QStringLiteral("工作表有%1行，超过了一次可以导入的上限%2行。未导入。").arg(rows).arg(limits::rows);
+    const struct {
+        const QVector<XlsValue> &cells;
+        QString name;
+    } columns[] = {{glosses, QStringLiteral("汉语")}, {ipas, QStringLiteral("记音")}, {memos, QStringLiteral("备注")}};
+    for (int r = 0; r < rows; ++r)
+        for (const auto &c : columns) {
+            const XlsValue v = c.cells.value(r);
+            // A cell over the limit in code points is over it in UTF-16 units
+            // first: only those are counted.
+            if (v.kind != XlsValue::Text || v.text.size() <= limits::cellCharacters) continue;
+            const int length = text::length(v.text);
+            if (length > limits::cellCharacters)
+                return QStringLiteral("第%1行的%2有%3个字符，超过了一个单元格的上限%4个字符。未导入。")
+                    .arg(qint64(r) + 1)
+                    .arg(c.name)
+                    .arg(length)
+                    .arg(limits::cellCharacters);
+        }
+    return QString();
+}
+
 } // namespace
 
 QString wordlist_import::numeric_cell_text(double value) {
@@ -183,6 +212,8 @@ std::optional<ImportSummary> wordlist_import::load(Wordlist &wl, const QString &
         nums = *column;
     }
 
+    const QString refusal = overLimits(rows, *glosses, ipas, memos);
+    if (!refusal.isEmpty()) throw ImportError(refusal);
     Import import(wl);
     for (int r = 0; r < rows; ++r) {
         if (progress) progress(r, rows);

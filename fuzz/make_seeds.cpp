@@ -21,6 +21,7 @@
 
 #include <QDir>
 #include <QFile>
+#include <QRandomGenerator>
 #include <QProcess>
 #include <QTemporaryDir>
 
@@ -222,6 +223,17 @@ void workbooks(const QString &source) {
     write(xls, QStringLiteral("stream-writer.biff"), streamOf(oursPath));
 }
 
+// Runs of commands: bytes of fixed random sequences, long enough for a few
+// hundred commands each.
+void commandRuns() {
+    for (quint32 seed = 1; seed <= 5; ++seed) {
+        QRandomGenerator random(seed);
+        QByteArray bytes(1200, Qt::Uninitialized);
+        for (char &b : bytes) b = char(random.bounded(256));
+        write(QStringLiteral("commands"), QStringLiteral("run%1").arg(seed), bytes);
+    }
+}
+
 } // namespace
 
 // CLDF Wordlists as the cldf target takes them: the metadata, then forms,
@@ -275,5 +287,6 @@ int main(int argc, char **argv) {
     transcriptions();
     workbooks(source);
     datasets();
+    commandRuns();
     return 0;
 }

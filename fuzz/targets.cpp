@@ -518,6 +518,118 @@ void xlsx(const uint8_t *data, size_t size) {
 }
 
 
+// ---------------------------------------------------------------- commands
+
+namespace {
+
+// The input read a byte at a time; each byte picks among `n` choices.
+class Choices {
+public:
+    Choices(const uint8_t *data, size_t size) : data_(data), size_(size) {}
+    bool more() const { return at_ < size_; }
+    int pick(int n) { return n <= 0 || !more() ? 0 : int(data_[at_++] % uint(n)); }
+
+private:
+    const uint8_t *data_;
+    size_t size_;
+    size_t at_ = 0;
+};
+
+QString transcriptionOf(Choices &c) {
+    static const QStringList syllables{QStringLiteral("pa55"), QStringLiteral("ta21"), QStringLiteral("ka35"),
+                                       QStringLiteral("y31"),  QStringLiteral("y24"),  QStringLiteral("ʂuei214"),
+                                       QStringLiteral("ma55")};
+    QStringList variants;
+    for (int v = 0, count = 1 + c.pick(2); v < count; ++v) {
+        QString text;
+        for (int k = 0, length = 1 + c.pick(3); k < length; ++k) text += syllables[c.pick(syllables.size())];
+        variants << text;
+    }
+    return variants.join(QStringLiteral("；"));
+}
+
+} // namespace
+
+void commands(const uint8_t *data, size_t size) {
+    Choices c(data, size);
+    FixedPrompter prompter;
+    auto wl = std::make_unique<Wordlist>();
+    wl->prompter = &prompter;
+    wl->path = workDir().filePath(QStringLiteral("commands.cb"));
+    wl->name = QStringLiteral("commands");
+    wl->new_version_init(false);
+    wl->save();
+    int next = 1;
+    QStringList done;
+    while (c.more()) {
+        const QVector<WordMap::Item> entries = wl->sort();
+        Word *some = entries.isEmpty() ? nullptr : entries[c.pick(entries.size())].second;
+        const int kind = c.pick(9);
+        if (kind == 7 && wl->history.canUndo()) {
+            done << QStringLiteral("undo");
+            wl->history.undo();
+        } else if (kind == 8 && wl->history.canRedo()) {
+            done << QStringLiteral("redo");
+            wl->history.redo();
+        } else {
+            History::Command command(wl->history, QStringLiteral("command"));
+            if (!some || kind == 0) {
+                const QString num = QString::number(next++);
+                done << QStringLiteral("add ") + num;
+                wl->add_word(wl->make_num(num), QStringLiteral("词") + num, wl->cut_sep(transcriptionOf(c)).variants,
+                             QString());
+            } else if (kind == 1) {
+                done << QStringLiteral("record again ") + some->num->num;
+                some->replace_variants(wl->cut_sep(transcriptionOf(c)).variants);
+            } else if (kind == 2) {
+                done << QStringLiteral("delete ") + some->num->num;
+                wl->delete_word(some);
+            } else if (kind == 3 && some->ipalist.size() > 1) {
+                done << QStringLiteral("delete a variant of ") + some->num->num;
+                some->delete_variant(c.pick(some->ipalist.size()));
+            } else if (kind == 4) {
+                done << QStringLiteral("renumber ") + some->num->num;
+                some->change_num(QString::number(next++) + QStringLiteral("a"));
+            } else if (kind == 5 || kind == 6) {
+                // Two equal occurrences make a morpheme, or the second joins
+                // the first one's.
+                QVector<QPair<SyllableRef, Syllable *>> all;
+                for (const WordMap::Item &item : entries)
+                    for (int i = 0; i < item.second->ipalist.size(); ++i)
+                        for (int j = 0; j < item.second->ipalist[i].syllables.size(); ++j)
+                            all.push_back({SyllableRef{item.first, i, j}, item.second->ipalist[i].syllables[j]});
+                if (all.isEmpty()) continue;
+                const auto a = all[c.pick(all.size())];
+                QVector<SyllableRef> equal;
+                for (const auto &o : all)
+                    if (!(o.first == a.first) && !o.second->morpheme && o.second->sameAs(*a.second)) equal << o.first;
+                if (equal.isEmpty()) continue;
+                const SyllableRef b = equal[c.pick(equal.size())];
+                if (a.second->morpheme) {
+                    done << QStringLiteral("join");
+                    a.second->morpheme->add(b.num, b.i, b.j);
+                } else {
+                    done << QStringLiteral("morpheme");
+                    Morpheme::create(wl.get(), a.second->syllable, {a.first, b});
+                }
+            } else {
+                continue;
+            }
+            wl->save();
+        }
+        // What was saved reads back as it was written: nothing to mend.
+        ProjectFile::LoadInfo info;
+        try {
+            ProjectFile::load(wl->path, &info);
+        } catch (const ProjectFileError &e) {
+            throw Broken(QStringLiteral("after %1 the file does not open: %2").arg(done.join(QStringLiteral(", ")), e.detail));
+        }
+        check(info.repairs.isEmpty(), QStringLiteral("after %1 the file needs mending: %2")
+                                          .arg(done.join(QStringLiteral(", ")), info.repairs.join(QLatin1Char('\n'))));
+        for (const auto &item : wl->words) checkEntry(*wl, item.second, true);
+    }
+}
+
 // ---------------------------------------------------------------- running
 
 Target byName(const QString &name) {
@@ -526,6 +638,7 @@ Target byName(const QString &name) {
     if (name == QLatin1String("xls")) return xls;
     if (name == QLatin1String("xlsx")) return xlsx;
     if (name == QLatin1String("cldf")) return cldf;
+    if (name == QLatin1String("commands")) return commands;
     return nullptr;
 }
 

@@ -50,6 +50,12 @@ void xlsx(const uint8_t *data, size_t size);
 // languages are each imported into a fresh word list, saved and read again.
 void cldf(const uint8_t *data, size_t size);
 
+// Commands a user gives, picked by the input's bytes: entries added,
+// recorded again, deleted, renumbered, variants deleted, morphemes made and
+// joined, undo and redo, each saved. After each the saved file reads back
+// with nothing to mend.
+void commands(const uint8_t *data, size_t size);
+
 // Names as used by the directories fuzz/corpus/<name> and
 // fuzz/regressions/<name>; null for an unknown name.
 Target byName(const QString &name);

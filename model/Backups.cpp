@@ -9,6 +9,7 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QRegularExpression>
+#include <QSet>
 #include <algorithm>
 
 namespace {
@@ -46,6 +47,29 @@ QVector<Named> copies(const QDir &dir) {
     return found;
 }
 
+// The copies (oldest first) that go when the newest was made at `now`: all
+// but the newest `kept`, the last of each of the last `days` days and the
+// last of each month before them. The newest copy always stays: it may be
+// the only one there is of the file as it stood.
+QVector<Named> thinned(const QVector<Named> &all, const QDateTime &now) {
+    QSet<int> keep;
+    for (int k = std::max(0, int(all.size()) - Backups::kept); k < all.size(); ++k) keep.insert(k);
+    QSet<QString> periods;
+    for (int k = int(all.size()) - 1; k >= 0; --k) {
+        const QDateTime &t = all[k].time;
+        const bool recent = t.date() > now.date().addDays(-Backups::days);
+        const QString period = t.toString(recent ? QStringLiteral("yyyy-MM-dd") : QStringLiteral("yyyy-MM"));
+        if (!periods.contains(period)) {
+            periods.insert(period);
+            keep.insert(k);
+        }
+    }
+    QVector<Named> gone;
+    for (int k = 0; k < all.size(); ++k)
+        if (!keep.contains(k)) gone << all[k];
+    return gone;
+}
+
 QByteArray readAll(const QString &path) {
     QFile file(path);
     if (!file.open(QIODevice::ReadOnly))
@@ -75,6 +99,13 @@ QString Backups::copy_now(const QString &projectPath, const QDateTime &at) {
         const QString where = folder(projectPath);
         if (!QDir().mkpath(where)) return QStringLiteral("无法建立文件夹%1。").arg(where);
         const QDir dir(where);
+        QVector<Named> all = copies(dir);
+        // Unchanged since the newest copy: that copy is this state already.
+        if (!all.isEmpty()) {
+            QFile newest(dir.filePath(all.last().name));
+            if (newest.size() == data.size() && newest.open(QIODevice::ReadOnly) && newest.readAll() == data)
+                return QString();
+        }
         const QString stem = at.toString(timeFormat);
         QString name = stem + QStringLiteral(".cb");
         for (int k = 2; QFileInfo::exists(dir.filePath(name)); ++k) name = QStringLiteral("%1-%2.cb").arg(stem).arg(k);
@@ -82,10 +113,10 @@ QString Backups::copy_now(const QString &projectPath, const QDateTime &at) {
         write(dir.filePath(name), data);
         // A copy killed while being written left its temporary file.
         SaveFile::removeLeftovers(dir, copyPattern, started);
-        const QVector<Named> all = copies(dir);
-        for (int k = 0; k + kept < all.size(); ++k)
-            if (!QFile::remove(dir.filePath(all[k].name)))
-                return QStringLiteral("无法删除旧的备份%1。").arg(dir.filePath(all[k].name));
+        all = copies(dir);
+        for (const Named &old : thinned(all, at))
+            if (!QFile::remove(dir.filePath(old.name)))
+                return QStringLiteral("无法删除旧的备份%1。").arg(dir.filePath(old.name));
         return QString();
     } catch (const SaveError &e) {
         return QStringLiteral("无法写入%1（%2）。").arg(e.path, e.reason);

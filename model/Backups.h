@@ -11,7 +11,10 @@ class Wordlist;
 // date and time: a way back from a change whose undo went with the program.
 class Backups {
 public:
-    static constexpr int kept = 20;       // the newest copies; older ones are removed
+    // The newest copies kept; beyond them the last copy of each day for
+    // `days` days, and before that the last copy of each month.
+    static constexpr int kept = 20;
+    static constexpr int days = 30;
     static constexpr int interval = 3600; // seconds at least between two copies while the project changes
 
     // Off until the window opens a project: tools that only read a project
@@ -30,9 +33,10 @@ public:
 
     // The folder of the copies of the project file at `projectPath`.
     static QString folder(const QString &projectPath);
-    // Copies the project file into its folder, named by `at`, then removes
-    // all but the newest `kept` copies. Returns why it failed, or an empty
-    // text.
+    // Copies the project file into its folder, named by `at`, unless the
+    // newest copy holds the same bytes (opening a project twenty times keeps
+    // its history), then thins out the older copies as `kept` and `days`
+    // say. Returns why it failed, or an empty text.
     static QString copy_now(const QString &projectPath, const QDateTime &at);
 
     struct Copy {

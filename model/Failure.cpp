@@ -41,6 +41,7 @@ QString system_error_text(int code) {
     case EISDIR: return QStringLiteral("这是一个文件夹");
     case ENOSPC: return QStringLiteral("磁盘已满");
     case EDQUOT: return QStringLiteral("超出了磁盘配额");
+    case EFBIG: return QStringLiteral("文件超过了系统允许的大小");
     case EROFS: return QStringLiteral("磁盘只能读取，不能写入");
     case ENAMETOOLONG: return QStringLiteral("文件名太长");
     case EMFILE:

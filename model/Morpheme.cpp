@@ -205,6 +205,12 @@ void Morpheme::delete_(int position, bool discard) {
     syllables.remove(position);
     if (!discard)
         if (Syllable *s = wordlist->get_syl(ref); s && s->morpheme == this) s->morpheme = nullptr;
+    // The pronunciation is one of the members' syllables: the one gone (or
+    // one that left its entry before) gives way to the first member's.
+    const bool member = std::any_of(syllables.cbegin(), syllables.cend(),
+                                    [this](const SyllableRef &r) { return wordlist->get_syl(r) == ipa; });
+    if (!member && !syllables.isEmpty())
+        if (Syllable *first = wordlist->get_syl(syllables.first())) ipa = first;
 }
 
 void Morpheme::delete_(const SyllableRef &ref, bool discard) {

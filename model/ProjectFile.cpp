@@ -22,15 +22,24 @@ void ProjectFile::write(const Wordlist &wl, const Sink &sink) {
     projectfile::write(projectfile::Graph(wl), wl, sink);
 }
 
-void ProjectFile::save(const Wordlist &wl, const QString &path) {
-    const QDateTime started = QDateTime::currentDateTimeUtc();
-    replace(path, [&](const Sink &sink) { write(wl, sink); });
-    SaveFile::removeLeftovers(path, started);
+Fingerprint ProjectFile::save(const Wordlist &wl, const QString &path) {
+    return replace(path, [&](const Sink &sink) {
+        qint64 total = 0;
+        write(wl, [&](const char *data, qint64 size) {
+            total += size;
+            // A file the reader would refuse is never written: the file
+            // keeps the last save it can read back.
+            if (total > maxFileSize)
+                throw SaveError(path, QStringLiteral("词表文件会超过记音词表的上限%1字节，无法再读回").arg(maxFileSize));
+            sink(data, size);
+        });
+    });
 }
 
-void ProjectFile::replace(const QString &path, const std::function<void(const Sink &)> &produce) {
+Fingerprint ProjectFile::replace(const QString &path, const std::function<void(const Sink &)> &produce) {
     const SaveFile::Outcome saved = SaveFile::replace(path, produce);
     if (!saved.saved()) throw SaveError(path, saved.reason.isEmpty() ? saved.message : saved.reason);
+    return saved.written;
 }
 
 std::unique_ptr<Wordlist> ProjectFile::parse(const QByteArray &data, LoadInfo *info, const QString &path) {
@@ -72,5 +81,12 @@ std::unique_ptr<Wordlist> ProjectFile::load(const QString &path, LoadInfo *info)
     }
     std::memset(data.data() + got, ' ', size_t(qint64(data.size()) - got));
     data.resize(int(got)); // keeps the room after the end
-    return parse(data, info, path);
+    if (!info) return parse(data, info, path);
+    Fingerprint disk = Fingerprint::ofDescriptor(file.handle());
+    // What was read, should the file have changed while it was read.
+    disk.size = got;
+    disk.hash = Fingerprint::hashOf(data.constData(), got);
+    std::unique_ptr<Wordlist> wl = parse(data, info, path);
+    info->disk = disk;
+    return wl;
 }

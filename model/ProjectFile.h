@@ -1,7 +1,10 @@
 #pragma once
 
+#include "model/SaveFile.h"
+
 #include <QByteArray>
 #include <QString>
+#include <QStringList>
 #include <functional>
 #include <memory>
 #include <stdexcept>
@@ -44,6 +47,9 @@ public:
     struct LoadInfo {
         bool hadNotIpa = true; // false: the character classes must be derived again
         int version = ProjectFile::version; // the format version the file was written in
+        Fingerprint disk; // the file as read, by load()
+        // The inconsistencies mended on reading (also in the change log).
+        QStringList repairs;
         bool beforeToneNotations() const { return version < 2; }
         bool beforeSandhi() const { return version < 3; }
     };
@@ -56,12 +62,12 @@ public:
 
     // Writes atomically, piece by piece as write() makes them: on any failure
     // the previous file stays as it was and SaveError (model/Wordlist.h)
-    // carries the system's reason.
-    static void save(const Wordlist &wl, const QString &path);
+    // carries the system's reason. Returns what the file is now.
+    static Fingerprint save(const Wordlist &wl, const QString &path);
     // The file at `path` replaced as SaveFile (model/SaveFile.h) does by what
     // `produce` hands to its sink; on any failure (SaveError, or whatever
     // `produce` throws) the previous file stays as it was.
-    static void replace(const QString &path, const std::function<void(const Sink &)> &produce);
+    static Fingerprint replace(const QString &path, const std::function<void(const Sink &)> &produce);
 
     // Reads and validates a whole project; throws ProjectFileError and builds
     // nothing the caller sees when anything is wrong. The result is as stored:

@@ -5,9 +5,11 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QCryptographicHash>
 #include <QRegularExpression>
 
 #include <cerrno>
+#include <csignal>
 #include <cstdlib>
 #include <fcntl.h>
 #include <sys/stat.h>
@@ -24,6 +26,19 @@ SaveFile::Outcome refused(const QString &path, SaveFile::Result result, const QS
     return {result, reason, QStringLiteral("无法写入%1（%2）。").arg(path, reason)};
 }
 
+// A file-size limit (ulimit -f) would kill the program in the middle of a
+// write without a word: ignored, the write fails with EFBIG and is reported
+// as a full disk is. A handler the program set itself is left alone.
+void ignoreFileSizeSignal() {
+    static const bool done = [] {
+        struct sigaction current;
+        if (::sigaction(SIGXFSZ, nullptr, &current) == 0 && current.sa_handler == SIG_DFL)
+            ::signal(SIGXFSZ, SIG_IGN);
+        return true;
+    }();
+    Q_UNUSED(done);
+}
+
 // The temporary file beside the target, removed unless it was renamed.
 class Temporary {
 public:
@@ -38,6 +53,7 @@ public:
     // Checks the target and makes the temporary file.
     SaveFile::Outcome open() {
         if (m_path.isEmpty()) return {SaveFile::Result::Failed, QString(), QStringLiteral("没有给出文件名。")};
+        ignoreFileSizeSignal();
         m_target = QFile::encodeName(m_path);
         struct stat st;
         const bool exists = ::stat(m_target.constData(), &st) == 0;
@@ -66,6 +82,10 @@ public:
         mode_t mode;
         if (exists) {
             mode = st.st_mode & 07777;
+            // A save by another user (root, say) leaves the file its
+            // owner's, where the system allows: else the group at least.
+            if (st.st_uid != ::geteuid() || st.st_gid != ::getegid())
+                if (::fchown(m_fd, st.st_uid, st.st_gid) != 0) (void)::fchown(m_fd, uid_t(-1), st.st_gid);
         } else {
             const mode_t mask = ::umask(0);
             ::umask(mask);
@@ -102,12 +122,16 @@ public:
     // the folder after it, so that the new name survives a power cut.
     SaveFile::Outcome commit() {
         if (::fsync(m_fd) != 0) return SaveFile::failure(m_path, errno);
+        // The rename keeps the file's place on the disk, size and time.
+        m_written = Fingerprint::ofDescriptor(m_fd);
         const int closed = ::close(m_fd);
         m_fd = -1;
         if (closed != 0) return SaveFile::failure(m_path, errno);
         if (::rename(m_name.constData(), m_target.constData()) != 0) return SaveFile::failure(m_path, errno);
         m_name.clear();
-        return syncFolder();
+        SaveFile::Outcome synced = syncFolder();
+        synced.written = m_written;
+        return synced;
     }
 
 private:
@@ -130,6 +154,7 @@ private:
     QByteArray m_target; // the file replaced: the path, or the file a link there points to
     QByteArray m_name;
     int m_fd = -1;
+    Fingerprint m_written;
 };
 
 } // namespace
@@ -140,15 +165,24 @@ SaveFile::Outcome SaveFile::failure(const QString &path, int error) {
 }
 
 SaveFile::Outcome SaveFile::replace(const QString &path, const std::function<void(const Sink &)> &produce) {
+    const QDateTime started = QDateTime::currentDateTimeUtc();
     Temporary file(path);
     Outcome opened = file.open();
     if (!opened.saved()) return opened;
+    QCryptographicHash hash(QCryptographicHash::Sha1);
     try {
-        produce([&file](const char *data, qint64 size) { file.write(data, size); });
+        produce([&file, &hash](const char *data, qint64 size) {
+            file.write(data, size);
+            hash.addData(data, int(size));
+        });
     } catch (const WriteFailed &e) {
         return failure(path, e.error);
     }
-    return file.commit();
+    Outcome committed = file.commit();
+    if (!committed.saved()) return committed;
+    committed.written.hash = hash.result();
+    removeLeftovers(path, started);
+    return committed;
 }
 
 SaveFile::Outcome SaveFile::replace(const QString &path, const QByteArray &content) {
@@ -157,13 +191,16 @@ SaveFile::Outcome SaveFile::replace(const QString &path, const QByteArray &conte
 
 SaveFile::Outcome SaveFile::replaceByName(const QString &path,
                                           const std::function<int(const QByteArray &name)> &produce) {
+    const QDateTime started = QDateTime::currentDateTimeUtc();
     Temporary file(path);
     Outcome opened = file.open();
     if (!opened.saved()) return opened;
     if (const int error = produce(file.name())) return failure(path, error);
     Outcome reopened = file.reopen();
     if (!reopened.saved()) return reopened;
-    return file.commit();
+    Outcome committed = file.commit();
+    if (committed.saved()) removeLeftovers(path, started);
+    return committed;
 }
 
 void SaveFile::removeLeftovers(const QString &path, const QDateTime &before) {
@@ -184,4 +221,54 @@ void SaveFile::removeLeftovers(const QDir &dir, const QString &targets, const QD
         if (leftover.isSymLink() || leftover.lastModified() >= before) continue;
         QFile::remove(leftover.filePath());
     }
+}
+
+Fingerprint Fingerprint::ofDescriptor(int fd) {
+    Fingerprint f;
+    struct stat st;
+    if (::fstat(fd, &st) != 0) return f;
+    f.size = st.st_size;
+    f.mtime = qint64(st.st_mtim.tv_sec) * 1000000000 + st.st_mtim.tv_nsec;
+    f.inode = st.st_ino;
+    f.device = st.st_dev;
+    return f;
+}
+
+QByteArray Fingerprint::hashOf(const char *data, qint64 size) {
+    QCryptographicHash hash(QCryptographicHash::Sha1);
+    hash.addData(data, int(size));
+    return hash.result();
+}
+
+Fingerprint::State Fingerprint::check(const QString &path, qint64 largest) {
+    const int fd = ::open(QFile::encodeName(path).constData(), O_RDONLY | O_NOCTTY | O_NONBLOCK | O_CLOEXEC);
+    if (fd < 0) return errno == ENOENT || errno == ENOTDIR ? State::Missing : State::Changed;
+    const Fingerprint now = ofDescriptor(fd);
+    if (now.size == size && now.mtime == mtime && now.inode == inode && now.device == device) {
+        ::close(fd);
+        return State::Same;
+    }
+    bool same = !hash.isEmpty() && now.size == size && size <= largest;
+    if (same) {
+        QCryptographicHash h(QCryptographicHash::Sha1);
+        QByteArray buffer(1 << 16, Qt::Uninitialized);
+        qint64 total = 0;
+        for (;;) {
+            const ssize_t n = ::read(fd, buffer.data(), size_t(buffer.size()));
+            if (n < 0 && errno == EINTR) continue;
+            if (n <= 0) {
+                same = n == 0;
+                break;
+            }
+            h.addData(buffer.constData(), int(n));
+            total += n;
+        }
+        same = same && total == size && h.result() == hash;
+    }
+    ::close(fd);
+    if (!same) return State::Changed;
+    const QByteArray kept = hash;
+    *this = now;
+    hash = kept;
+    return State::Same;
 }

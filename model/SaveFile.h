@@ -7,6 +7,29 @@
 
 #include <functional>
 
+// What a file was when this program last read or wrote it: enough to tell,
+// before writing it again, whether another program has changed it since.
+// Its place, size and time are compared first; the hash of its bytes (not a
+// safeguard against forgery: SHA-1) decides when they differ, so that a file
+// only touched, or copied back unchanged, still counts as the same.
+struct Fingerprint {
+    qint64 size = -1; // -1: nothing known
+    qint64 mtime = 0; // nanoseconds since the epoch
+    quint64 inode = 0;
+    quint64 device = 0;
+    QByteArray hash;
+
+    bool isNull() const { return size < 0; }
+    // The place, size and time of an open file, without its hash.
+    static Fingerprint ofDescriptor(int fd);
+    static QByteArray hashOf(const char *data, qint64 size);
+
+    enum class State { Same, Changed, Missing };
+    // Whether the file at `path` is still the one this was taken of. Same
+    // with a different place or time (the same bytes) updates *this.
+    State check(const QString &path, qint64 largest);
+};
+
 // How every file the program writes replaces the one before it: the new
 // content goes to a temporary file in the same folder, named after the file
 // ("<name>.saving-XXXXXX"), is synced to the disk and only then renamed over the
@@ -18,7 +41,7 @@
 // its place is refused, and so is a file that may not be written (renaming
 // would replace a read-only file all the same). Through a symbolic link the
 // file it points to is replaced, not the link, and the new file keeps the
-// old one's permissions.
+// old one's permissions, and its owner and group where the system allows.
 class SaveFile {
 public:
     enum class Result {
@@ -33,6 +56,8 @@ public:
         QString reason;
         // What to tell the user: "无法写入<path>（<reason>）。"
         QString message;
+        // The file written, its hash taken only by replace() with a producer.
+        Fingerprint written;
         bool saved() const { return result == Result::Saved; }
     };
 
@@ -59,7 +84,7 @@ public:
     // A replacement killed between writing its temporary file and the
     // rename leaves that file beside the target. Removes those of `path`
     // older than `before` (a replacement still being written elsewhere is
-    // newer); call it after a replacement that succeeded.
+    // newer); every replacement that succeeded does so.
     static void removeLeftovers(const QString &path, const QDateTime &before);
     // The same in `dir` for every target whose whole name matches the
     // regular expression `targets`.

@@ -142,6 +142,8 @@ void Word::check_morpheme(const QVector<Variant> &old) {
                 if (m->syllables.contains(ref)) m->delete_(ref, true);
             } else {
                 now->morpheme = m;
+                // The pronunciation follows its member to the new syllable.
+                if (m->ipa == old[i].syllables[j]) m->ipa = now;
             }
         }
     }

@@ -64,6 +64,8 @@ std::unique_ptr<Wordlist> Wordlist::open(const QString &path, Prompter *prompter
     const bool moved = upgrade.changed || info.version < ProjectFile::version || stored[0] != wl->sm ||
                        stored[1] != wl->ym || stored[2] != wl->sd;
     if (changed) *changed = moved;
+    wl->access.disk = info.disk;
+    wl->access.disk_path = path;
     wl->add_log(QStringList{QString(40, QLatin1Char('-')) + QStringLiteral("opened"),
                             QString(40, QLatin1Char('-')) + QStringLiteral("\n上次保存时间：%1。")
                                                                 .arg(wl->last_saved_time)},
@@ -550,15 +552,17 @@ QString Wordlist::now() {
 void Wordlist::save() {
     ++saves;
     drop_tables();
-    backups.before_save(*this);
     const QString previous = last_saved_time;
-    last_saved_time = now();
     // Before the save, so that the file holds the inventories of what it holds.
     compute_inventories();
     try {
-        ProjectFile::save(*this, path);
+        access.before_save(*this);
+        backups.before_save(*this);
+        last_saved_time = now();
+        access.after_save(*this, ProjectFile::save(*this, path));
     } catch (...) {
         // Nothing was written: the file still holds the previous save.
+        access.save_failed(*this);
         last_saved_time = previous;
         save_failed = true;
         if (saved) saved();

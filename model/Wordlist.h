@@ -6,6 +6,7 @@
 #include "model/Language.h"
 #include "model/Morpheme.h"
 #include "model/Num.h"
+#include "model/ProjectLock.h"
 #include "model/Syllable.h"
 #include "model/Settings.h"
 #include "model/SyllableTable.h"
@@ -35,6 +36,13 @@ public:
           path(path), reason(reason) {}
     QString path;
     QString reason;
+};
+
+// A save the user chose not to make (the file was changed by another
+// program): nothing was written, and the command's change is not saved.
+class SaveCancelled : public SaveError {
+public:
+    explicit SaveCancelled(const QString &path) : SaveError(path, QStringLiteral("未保存")) {}
 };
 
 // Where an imported transcription came from, for the long message forms.
@@ -102,6 +110,9 @@ public:
     bool log_unsaved() const { return log.size() > saved_log_size; }
     // Goes up at every save, also one that fails.
     quint64 saves = 0;
+    // Who may write the file, and what it was when last read or written
+    // here: no save overwrites another program's changes.
+    ProjectAccess access;
     // Copies of the file beside it: when on, a save an hour after the last
     // copy first copies the file as it stood.
     Backups backups;

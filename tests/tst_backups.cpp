@@ -65,7 +65,12 @@ private slots:
         QCOMPARE(Backups::copy_now(p.wl->path, t0), QString());
         const QString copy = p.dir.filePath(folder + QStringLiteral("/2026-03-01_09-00-00.cb"));
         QCOMPARE(bytes(copy), bytes(p.wl->path));
-        // A second copy in the same second gets a name of its own.
+        // Unchanged, no second copy; changed, a second copy in the same
+        // second gets a name of its own.
+        QCOMPARE(Backups::copy_now(p.wl->path, t0), QString());
+        QCOMPARE(QDir(p.dir.filePath(folder)).entryList(QDir::Files | QDir::Hidden).size(), 1);
+        p.add(QStringLiteral("2"), QStringLiteral("天"), QStringLiteral("tʰian55"));
+        p.wl->save();
         QCOMPARE(Backups::copy_now(p.wl->path, t0), QString());
         QVERIFY(QFile::exists(p.dir.filePath(folder + QStringLiteral("/2026-03-01_09-00-00-2.cb"))));
         // Nothing else: no temporary file left behind.
@@ -76,10 +81,56 @@ private slots:
         QVERIFY(listed[0].path.endsWith(QStringLiteral("-2.cb"))); // newest first
         QCOMPARE(listed[1].time, t0);
         QCOMPARE(listed[1].entries, 1);
+        QCOMPARE(listed[0].entries, 2);
     }
 
-    // Only the newest twenty stay; files of the user's own in the folder,
-    // and names that only look like ours, are left alone.
+    // Opening a project again and again copies it once: its history stays.
+    void unchangedFileCopiedOnce() {
+        TestProject p;
+        for (int entries = 1; entries <= 3; ++entries) {
+            p.add(QString::number(entries), QStringLiteral("水"), QStringLiteral("ʂuei214"));
+            p.wl->save();
+            for (int k = 0; k < 25; ++k)
+                QCOMPARE(Backups::copy_now(p.wl->path, t0.addDays(entries).addSecs(60 * k)), QString());
+        }
+        const QVector<Backups::Copy> listed = Backups::list(p.wl->path);
+        QCOMPARE(listed.size(), 3);
+        QCOMPARE(listed[0].entries, 3);
+        QCOMPARE(listed[2].entries, 1);
+    }
+
+    // Beyond the newest twenty, the last copy of each of thirty days and
+    // the last of each month before them stay.
+    void thinnedByDayAndMonth() {
+        TestProject p;
+        p.wl->save();
+        const QDir dir(Backups::folder(p.wl->path));
+        QVERIFY(QDir().mkpath(dir.path()));
+        // Four copies a day for a hundred days before the last.
+        const QDateTime last(QDate(2026, 6, 30), QTime(18, 0, 0));
+        QStringList made;
+        for (int day = 100; day >= 1; --day)
+            for (int hour = 9; hour <= 15; hour += 2) {
+                const QDateTime t(last.date().addDays(-day), QTime(hour, 0, 0));
+                made << t.toString(QStringLiteral("yyyy-MM-dd_HH-mm-ss")) + QStringLiteral(".cb");
+                writeFile(dir.filePath(made.last()), made.last().toUtf8());
+            }
+        QCOMPARE(Backups::copy_now(p.wl->path, last), QString());
+        QStringList expected;
+        for (int k = made.size() - (Backups::kept - 1); k < made.size(); ++k) expected << made[k];
+        for (int day = 1; day < Backups::days; ++day)
+            expected << last.date().addDays(-day).toString(QStringLiteral("yyyy-MM-dd")) + QStringLiteral("_15-00-00.cb");
+        // The months before: the last copy of each.
+        expected << QStringLiteral("2026-03-31_15-00-00.cb") << QStringLiteral("2026-04-30_15-00-00.cb")
+                 << QStringLiteral("2026-05-31_15-00-00.cb");
+        expected << QStringLiteral("2026-06-30_18-00-00.cb");
+        expected.removeDuplicates();
+        expected.sort();
+        QCOMPARE(dir.entryList(QDir::Files, QDir::Name), expected);
+    }
+
+    // Only the newest twenty of a day stay; files of the user's own in the
+    // folder, and names that only look like ours, are left alone.
     void rotatedAtTwenty() {
         TestProject p;
         p.wl->save();
@@ -88,8 +139,11 @@ private slots:
         const QStringList own{QStringLiteral("notes.txt"), QStringLiteral("2026-13-45_09-00-00.cb"),
                               QStringLiteral("2020-01-01_00-00-00.cb.bak")};
         for (const QString &name : own) writeFile(dir.filePath(name), "mine");
-        for (int k = 0; k < Backups::kept + 3; ++k)
+        for (int k = 0; k < Backups::kept + 3; ++k) {
+            p.add(QString::number(k + 1), QStringLiteral("水"), QStringLiteral("ʂuei214"));
+            p.wl->save();
             QCOMPARE(Backups::copy_now(p.wl->path, t0.addSecs(60 * k)), QString());
+        }
         const QVector<Backups::Copy> listed = Backups::list(p.wl->path);
         QCOMPARE(listed.size(), Backups::kept);
         QCOMPARE(listed.first().time, t0.addSecs(60 * (Backups::kept + 2)));
@@ -144,11 +198,13 @@ private slots:
         p.add(QStringLiteral("1"), QStringLiteral("水"), QStringLiteral("ʂuei214"));
         p.wl->save();
         QCOMPARE(Backups::copy_now(p.wl->path, t0), QString());
+        p.add(QStringLiteral("2"), QStringLiteral("天"), QStringLiteral("tʰian55"));
+        p.wl->save();
         QCOMPARE(Backups::copy_now(p.wl->path, t0.addSecs(60)), QString());
         writeFile(Backups::folder(p.wl->path) + QStringLiteral("/2026-03-01_09-00-00.cb"), content);
         const QVector<Backups::Copy> listed = Backups::list(p.wl->path);
         QCOMPARE(listed.size(), 2);
-        QCOMPARE(listed[0].entries, 1);
+        QCOMPARE(listed[0].entries, 2);
         QCOMPARE(listed[1].entries, -1);
         QCOMPARE(listed[1].time, t0);
     }

@@ -10,6 +10,9 @@
 #include <QProcess>
 #include <QtTest>
 
+#include <ctime>
+#include <sys/time.h>
+
 #include <sys/stat.h>
 
 namespace {
@@ -262,6 +265,34 @@ private slots:
         QCOMPARE(mine.readAll(), QByteArray("notes"));
         QVERIFY(check(dir).ok);
         QCOMPARE(QDir(dir).entryList(QDir::Files | QDir::Hidden).size(), 7); // no temporary file left
+    }
+
+    // The folder of tables is replaced whole: a second export of another
+    // list leaves its own tables only, and the folder of an export killed
+    // before it took its place is removed by the next.
+    void exportsNeverMixed() {
+        Fixture f;
+        const QString dir = f.dir.filePath(QStringLiteral("cldf"));
+        cldf::save_cldf(*f.wl, dir);
+        const QString killed = dir + QStringLiteral(".saving-Ab12Cd");
+        QVERIFY(QDir().mkpath(killed));
+        QVERIFY(writeAged(killed + QStringLiteral("/forms.csv"), "half", 3600));
+        // Written an hour ago.
+        struct timeval old[2] = {{::time(nullptr) - 3600, 0}, {::time(nullptr) - 3600, 0}};
+        QCOMPARE(::utimes(QFile::encodeName(killed).constData(), old), 0);
+
+        TestProject other;
+        other.wl->name = QStringLiteral("另一个");
+        other.add("7", "山", "san55");
+        other.wl->compute_inventories();
+        cldf::save_cldf(*other.wl, dir);
+        const Dataset d = check(dir);
+        QVERIFY2(d.ok, qPrintable(d.problems));
+        QCOMPARE(d.rows(QStringLiteral("parameters.csv"), {QStringLiteral("Name")}), QStringList{QStringLiteral("山")});
+        QCOMPARE(d.rows(QStringLiteral("cognates.csv"), {QStringLiteral("ID")}), QStringList());
+        QVERIFY(!QFileInfo::exists(killed));
+        QCOMPARE(QDir(f.dir.path()).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot),
+                 (QStringList{QStringLiteral("cldf")}));
     }
 
     void aFileWhereTheFolderGoesIsRefused() {

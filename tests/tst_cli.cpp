@@ -2,16 +2,21 @@
 #include "Pdf.h"
 #include "Perl.h"
 #include "exchange/Import.h"
+#include "exchange/WordlistExport.h"
 #include "model/Morpheme.h"
 #include "model/ProjectFile.h"
+#include "model/ProjectLock.h"
 #include "model/Chars.h"
 #include "model/Syllable.h"
 
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
+#include <QLockFile>
 #include <QProcess>
 #include <QtTest>
+
+#include <csignal>
 
 // jiyin-cli as a user runs it: the built program, its exit code, what it
 // prints on each stream, and the files it leaves, read back by the project
@@ -280,6 +285,123 @@ private slots:
         QCOMPARE(r.code, 1);
         QVERIFY2(r.err.contains(QStringLiteral("无法打开词表文件")), qPrintable(r.err));
         QCOMPARE(bytes(notes), QByteArray("my notes"));
+    }
+
+    // ------------------------------------------------------------ one writer at a time
+
+    // Two imports at once into one project: whichever order the system runs
+    // them in, an import that says it succeeded has all its entries in the
+    // file, and one refused names the import that holds the project.
+    void twoImportsAtOnce() {
+        QStringList lists;
+        for (int k = 0; k < 2; ++k) {
+            TestProject p;
+            for (int n = 1; n <= 2000; ++n)
+                p.add(QString::number(k * 2000 + n), QStringLiteral("词%1").arg(k * 2000 + n), QStringLiteral("pa55"));
+            lists << path(QStringLiteral("half%1.xlsx").arg(k));
+            wordlist_export::save_excel(*p.wl, lists.last());
+        }
+        for (int round = 0; round < 3; ++round) {
+            const QString project = path(QStringLiteral("together%1.cb").arg(round));
+            QProcess runs[2];
+            qint64 pids[2];
+            for (int k = 0; k < 2; ++k) {
+                runs[k].start(QStringLiteral(JIYIN_CLI), {"import", lists[k], project});
+                QVERIFY(runs[k].waitForStarted());
+                pids[k] = runs[k].processId();
+            }
+            const QStringList stored = [&] {
+                for (QProcess &r : runs) r.waitForFinished(120000);
+                return entries(project);
+            }();
+            int succeeded = 0;
+            for (int k = 0; k < 2; ++k) {
+                QCOMPARE(runs[k].exitStatus(), QProcess::NormalExit);
+                const QString err = QString::fromUtf8(runs[k].readAllStandardError());
+                if (runs[k].exitCode() == 0) {
+                    ++succeeded;
+                    QVERIFY(stored.contains(QStringLiteral("%1|词%1|pa55|").arg(k * 2000 + 1)));
+                    QVERIFY(stored.contains(QStringLiteral("%1|词%1|pa55|").arg(k * 2000 + 2000)));
+                } else {
+                    QCOMPARE(runs[k].exitCode(), 1);
+                    QVERIFY2(err.contains(QStringLiteral("正被另一个程序使用（jiyin-cli，进程号%1）")
+                                              .arg(pids[1 - k])),
+                             qPrintable(err));
+                }
+            }
+            QVERIFY(succeeded >= 1);
+            QCOMPARE(stored.size(), succeeded * 2000);
+        }
+    }
+
+    // A window holds the project: the import is refused and names it. A
+    // window killed leaves its lock, which the next import takes over.
+    void importRefusedWhileAWindowHoldsTheProject() {
+        const QString project = path(QStringLiteral("held.cb"));
+        QVERIFY(QFile::copy(m_project, project));
+        QProcess window;
+        window.setProcessChannelMode(QProcess::ForwardedErrorChannel);
+        window.start(QStringLiteral(JIYIN_WINDOW), {project});
+        QVERIFY(window.waitForStarted());
+        QLockFile held(ProjectLock::lockPath(project));
+        qint64 pid = 0;
+        QString host, program;
+        QTRY_VERIFY_WITH_TIMEOUT(held.getLockInfo(&pid, &host, &program) && pid == window.processId(), 60000);
+        const QStringList before = entries(project);
+
+        const Result refused = cli({"import", fixture("words.xls"), project});
+        QCOMPARE(refused.code, 1);
+        QVERIFY2(refused.err.contains(QStringLiteral("词表文件%1正被另一个程序使用（jiyin，进程号%2），未导入。")
+                                          .arg(project)
+                                          .arg(window.processId())),
+                 qPrintable(refused.err));
+        QCOMPARE(entries(project), before);
+
+        ::kill(pid_t(window.processId()), SIGKILL);
+        QVERIFY(window.waitForFinished());
+        QVERIFY(QFileInfo::exists(ProjectLock::lockPath(project)));
+        const Result taken = cli({"import", fixture("words.xls"), project, "--json"});
+        QCOMPARE(taken.code, 0);
+        QVERIFY(entries(project).size() > before.size());
+        // Let go at the end.
+        QVERIFY(!QFileInfo::exists(ProjectLock::lockPath(project)));
+    }
+
+    // A file-size limit (ulimit -f) ends no import without a word: the save
+    // is refused as on a full disk, and the new project is not left behind.
+    void fileSizeLimit() {
+        const QString project = path(QStringLiteral("limited.cb"));
+        QProcess p;
+        p.start(QStringLiteral("sh"), {"-c", "ulimit -f 2; exec \"$0\" import \"$1\" \"$2\"", JIYIN_CLI,
+                                       fixture("big.xls"), project});
+        QVERIFY(p.waitForFinished(120000));
+        QCOMPARE(p.exitStatus(), QProcess::NormalExit);
+        QCOMPARE(p.exitCode(), 1);
+        const QString err = QString::fromUtf8(p.readAllStandardError());
+        QVERIFY2(err.contains(QStringLiteral("文件超过了系统允许的大小")), qPrintable(err));
+        QVERIFY(!QFileInfo::exists(project));
+        QCOMPARE(QDir(m_dir.path()).entryList({"limited.cb*", ".limited.cb*"}, QDir::Files | QDir::Hidden), QStringList());
+    }
+
+    // An import into a new project killed halfway leaves no project: the
+    // file takes the project's name only once the import is complete, and
+    // the next save of that project removes what the kill left.
+    void killedImportLeavesNoProject() {
+        const QString project = path(QStringLiteral("killed.cb"));
+        QProcess p;
+        p.start(QStringLiteral(JIYIN_CLI), {"import", fixture("big.xls"), project});
+        QVERIFY(p.waitForStarted());
+        auto temporary = [&] { return QDir(m_dir.path()).entryList({"killed.cb.saving-*"}, QDir::Files); };
+        QTRY_VERIFY_WITH_TIMEOUT(!temporary().isEmpty() || p.state() == QProcess::NotRunning, 60000);
+        ::kill(pid_t(p.processId()), SIGKILL);
+        QVERIFY(p.waitForFinished());
+        if (p.exitStatus() == QProcess::NormalExit) QSKIP("the import ended before it could be killed");
+        QVERIFY(!QFileInfo::exists(project));
+        QCOMPARE(temporary().size(), 1);
+        const Result again = cli({"import", fixture("words.xls"), project});
+        QCOMPARE(again.code, 0);
+        QCOMPARE(entries(project).size(), 8);
+        QCOMPARE(temporary(), QStringList());
     }
 
     // ------------------------------------------------------------ exports
@@ -599,6 +721,42 @@ private slots:
         QCOMPARE(r.code, 0);
         QCOMPARE(r.out, m_project + QStringLiteral("：完好（5个条目，1个语素）。\n"));
         QCOMPARE(bytes(m_project), before);
+    }
+
+    // A file opening would mend: every inconsistency listed, the file as it was.
+    void checkListsWhatOpeningMends() {
+        QJsonObject root = QJsonDocument::fromJson(bytes(m_project)).object();
+        QJsonArray morphemes = root.value("morphemes").toArray();
+        QJsonObject water = morphemes[0].toObject();
+        QJsonArray members = water.value("syllables").toArray();
+        members.append(members[0]);
+        water.insert("syllables", members);
+        water.insert("ipa", QJsonValue());
+        morphemes[0] = water;
+        root.insert("morphemes", morphemes);
+        const QString mended = path(QStringLiteral("mended.cb"));
+        writeBytes(mended, QJsonDocument(root).toJson(QJsonDocument::Compact));
+        const QByteArray before = bytes(mended);
+        const Result r = cli({"check", mended});
+        QCOMPARE(r.code, 1);
+        QCOMPARE(r.out, mended + QStringLiteral("：有2处不一致，打开时会修复：\n"
+                                                "语素列表中第1个语素“水”的第3个成员重复，已删去\n"
+                                                "语素列表中第1个语素“水”的读音（ipa）不是成员的音节，已改为第一个成员的音节\n"));
+        QCOMPARE(bytes(mended), before);
+        QCOMPARE(cli({"check", mended, "--json"}).json().value("repairs").toArray().size(), 2);
+    }
+
+    // An import into a project copies the file as it stood first, as the
+    // window does when it opens it.
+    void importKeepsABackup() {
+        const QString project = path(QStringLiteral("backed-up.cb"));
+        QVERIFY(QFile::copy(m_project, project));
+        const QByteArray stood = bytes(project);
+        QCOMPARE(cli({"import", fixture("words.xls"), project}).code, 0);
+        const QDir copies(path(QStringLiteral("backed-up.backups")));
+        const QStringList made = copies.entryList(QDir::Files);
+        QCOMPARE(made.size(), 1);
+        QCOMPARE(bytes(copies.filePath(made.first())), stood);
     }
 
     void checkDamaged_data() {

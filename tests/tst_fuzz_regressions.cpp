@@ -15,7 +15,7 @@ namespace {
 
 const QString fuzzDir = QStringLiteral(JIYIN_SOURCE_DIR "/fuzz");
 const QStringList targets{QStringLiteral("projectfile"), QStringLiteral("transcription"), QStringLiteral("xls"),
-                          QStringLiteral("cldf")};
+                          QStringLiteral("cldf"), QStringLiteral("commands")};
 
 } // namespace
 
@@ -39,12 +39,23 @@ private slots:
     void refusedProjectFiles_data() {
         QTest::addColumn<QString>("file");
         QTest::addColumn<QString>("reason");
-        QTest::newRow("back-reference to another syllable's place")
-            << "wordij-another-place.cb" << "文件不是记音词表：第12条音节的所在位置（wordij）是另一个音节的位置。";
         QTest::newRow("entry filed under a number not its own")
             << "entry-filed-under-another-number.cb"
             << "文件不是记音词表：词表设置（project）的词语列表（words）第3项第2项的词语的编号“1”不是它所在的编号“3”。";
     }
+    // A back-reference to another syllable's place: the entries say where a
+    // syllable stands, so it is mended on reading, and the change log says so.
+    void repairedProjectFile() {
+        ProjectFile::LoadInfo info;
+        const std::unique_ptr<Wordlist> wl =
+            ProjectFile::load(fuzzDir + QStringLiteral("/regressions/projectfile/wordij-another-place.cb"), &info);
+        QVERIFY(!info.repairs.isEmpty());
+        QVERIFY2(info.repairs.join(QLatin1Char('\n')).contains(QStringLiteral("（wordij）")), qPrintable(info.repairs.join('\n')));
+        for (const QString &repair : info.repairs) QVERIFY(wl->log.contains(repair));
+        const std::unique_ptr<Wordlist> again = ProjectFile::parse(ProjectFile::serialize(*wl), &info);
+        QCOMPARE(info.repairs, QStringList());
+    }
+
     void refusedProjectFiles() {
         QFETCH(QString, file);
         QFETCH(QString, reason);

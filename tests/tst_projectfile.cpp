@@ -323,8 +323,9 @@ private slots:
         QCOMPARE(wl.morphemes.size(), 3);
         QVERIFY(wl.morphemes.contains(f.water) && wl.morphemes.contains(f.fire) &&
                 wl.morphemes.contains(f.hand));
-        QVERIFY(!f.hand->ipa->inEntry());
-        QCOMPARE(f.hand->ipa->morpheme, f.handOld);
+        // The pronunciation followed the members when entry 10 went.
+        QVERIFY(f.hand->ipa->inEntry());
+        QCOMPARE(f.hand->ipa->morpheme, f.hand);
         QCOMPARE(f.handOld->point.morpheme, f.hand);
         QVERIFY(!wl.words.contains(f.oldNum11));
         QCOMPARE(f.handOld->syllables.first().num, f.oldNum11);
@@ -384,21 +385,12 @@ private slots:
         QCOMPARE(waterM->memo, QStringLiteral("名词"));
         QCOMPARE(water->memo, f.wl->get_word(QStringLiteral("1"))->memo);
 
-        // 手: its pronunciation is the syllable of the deleted entry, whose
-        // link leads to the merged-away morpheme, which redirects back.
+        // 手: its pronunciation is a member's syllable (it followed the
+        // members when entry 10 went).
         const Morpheme *hand = b.morphemes[2];
         QCOMPARE(hand->name, QStringLiteral("手"));
-        QVERIFY(!hand->ipa->inEntry());
-        const Morpheme *handOld = hand->ipa->morpheme;
-        QVERIFY(handOld && handOld != hand);
-        QVERIFY(!b.morphemes.contains(const_cast<Morpheme *>(handOld)));
-        QCOMPARE(int(handOld->point.kind), int(Point::Kind::Morpheme));
-        QCOMPARE(handOld->point.morpheme, hand);
-        // Its stale member keeps the number from before renumbering: an
-        // object of its own, no longer filed.
-        const Num *old11 = handOld->syllables.first().num;
-        QCOMPARE(old11->num, QStringLiteral("11"));
-        QVERIFY(!b.words.contains(old11));
+        QVERIFY(hand->ipa->inEntry());
+        QCOMPARE(hand->ipa->morpheme, hand);
         const Word *w11 = b.get_word(QStringLiteral("11a"));
         QCOMPARE(w11->num->point.word, w11);
         QVERIFY(hand->syllables.contains(SyllableRef{w11->num, 0, 0}));
@@ -638,11 +630,8 @@ private slots:
             << edit(edit(base, "\n]", ",\n{\"id\":\"n9\",\"num\":\"9\",\"point\":null}\n]"), "[[\"n1\",0,0]",
                     "[[\"n9\",0,0]")
             << "编号“9”下没有词语";
-        row("member syllable not linked back", "\"wordij\":[\"w2\",0,1],\"morpheme\":\"m1\"",
-            "\"wordij\":[\"w2\",0,1],\"morpheme\":null", "不属于这个语素");
         row("live morpheme without members", "\"syllables\":[[\"n1\",0,0],[\"n2\",0,1],[\"n2\",1,1]]",
             "\"syllables\":[]", "没有成员");
-        row("live morpheme without ipa", "\"ipa\":\"s1\"", "\"ipa\":null", "没有读音");
         row("member triple too short", "[\"n2\",0,1]", "[\"n2\",0]", "实有2项");
         row("empty syllable text", "\"syllable\":\"xo55\"", "\"syllable\":\"\"", "音节文字（syllable）为空");
         row("cut outside the text", "\"cut\":[0,2,2]", "\"cut\":[0,9,2]", "超出了4个字符");
@@ -658,8 +647,6 @@ private slots:
         row("phoneme not from its segments", "\"phoneme\":\"ho55\",\"wordij\":[\"w2\",1,0]",
             "\"phoneme\":\"xo55\",\"wordij\":[\"w2\",1,0]", "音位（phoneme）“xo55”与声母、韵母和声调不符");
         row("segment missing", "\"sm\":\"h\",", "", "缺少声母（sm）");
-        row("back-reference out of range", "\"wordij\":[\"w2\",0,0]", "\"wordij\":[\"w2\",2,0]", "但词语只有2个读音");
-        row("back-reference beyond the variant", "\"wordij\":[\"w2\",0,0]", "\"wordij\":[\"w2\",0,2]", "但读音只有2个音节");
         row("back-reference malformed", "\"wordij\":[\"w2\",0,0]", "\"wordij\":\"w2\"", "应为列表");
         row("point of unknown kind", "\"point\":{\"kind\":\"num\",\"to\":\"n1\"}",
             "\"point\":{\"kind\":\"page\",\"to\":\"n1\"}", "“page”无法识别");
@@ -668,6 +655,97 @@ private slots:
         row("point without target", "\"point\":{\"kind\":\"word\",\"to\":\"w1\"}", "\"point\":{\"kind\":\"word\"}", "缺少目标（to）");
         row("point is text", "\"point\":{\"kind\":\"word\",\"to\":\"w1\"}", "\"point\":\"w1\"", "应为对象");
     }
+    // Inconsistencies the reader mends, as nothing is lost by it: the file
+    // opens, the change log says what was mended, and the word list saved
+    // then opens with nothing to mend.
+    void repairedOnReading_data() {
+        QTest::addColumn<QByteArray>("data");
+        QTest::addColumn<QString>("repair"); // a fragment of it
+        const QByteArray base = smallFile();
+        auto row = [&](const char *name, const QByteArray &find, const QByteArray &replace, const char *repair) {
+            QTest::newRow(name) << edit(base, find, replace) << QString::fromUtf8(repair);
+        };
+        row("back-reference out of range", "\"wordij\":[\"w2\",0,0]", "\"wordij\":[\"w2\",2,0]",
+            "编号“2”的词语的第1个读音的第1个音节“xo55”的位置（wordij）有误，已改正");
+        row("back-reference beyond the variant", "\"wordij\":[\"w2\",0,0]", "\"wordij\":[\"w2\",0,2]",
+            "的位置（wordij）有误，已改正");
+        row("back-reference missing", "\"wordij\":[\"w2\",0,0]", "\"wordij\":null", "的位置（wordij）有误，已改正");
+        row("member syllable not linked back", "\"wordij\":[\"w2\",0,1],\"morpheme\":\"m1\"",
+            "\"wordij\":[\"w2\",0,1],\"morpheme\":null", "的第2个成员所指的音节没有指回这个语素，已补上");
+        row("syllable naming a morpheme that does not list it", "\"wordij\":[\"w2\",0,0],\"morpheme\":null",
+            "\"wordij\":[\"w2\",0,0],\"morpheme\":\"m1\"", "不在所属语素“水”的成员中，已取消它与语素的联系");
+        row("member listed twice", "\"syllables\":[[\"n1\",0,0],", "\"syllables\":[[\"n1\",0,0],[\"n1\",0,0],",
+            "语素列表中第1个语素“水”的第2个成员重复，已删去");
+        row("live morpheme without ipa", "\"ipa\":\"s1\"", "\"ipa\":null", "的读音（ipa）不是成员的音节");
+        row("pronunciation not a member", "\"ipa\":\"s1\"", "\"ipa\":\"s2\"", "已改为第一个成员的音节");
+    }
+    void repairedOnReading() {
+        QFETCH(QByteArray, data);
+        QFETCH(QString, repair);
+        const QString file = path("repaired.cb");
+        QVERIFY(writeAll(file, data));
+        ScriptedPrompter prompter;
+        std::unique_ptr<Wordlist> wl = Wordlist::open(file, &prompter);
+        QVERIFY2(wl->log.contains(repair), qPrintable(wl->log));
+        QCOMPARE(linkFault(*wl), QString());
+        for (const Morpheme *m : wl->morphemes) QCOMPARE(m->ipa, wl->get_syl(m->syllables.first()));
+        wl->save();
+        ProjectFile::LoadInfo info;
+        const std::unique_ptr<Wordlist> again = ProjectFile::load(file, &info);
+        QCOMPARE(info.repairs, QStringList());
+        QCOMPARE(again->words.size(), 2);
+    }
+
+    // A morpheme of one syllable whose entry is recorded again with a
+    // variant more: its pronunciation is the member's new syllable, not the
+    // one that left the entry, and the file saved opens with nothing to mend.
+    void pronunciationFollowsItsMembers_data() {
+        QTest::addColumn<QString>("again");
+        QTest::addColumn<int>("members");
+        QTest::newRow("a variant added") << "y31；y24" << 1;
+        QTest::newRow("the member's syllable changed") << "y24" << 0;
+        QTest::newRow("a second member stays") << "y31；y31" << 1;
+    }
+    void pronunciationFollowsItsMembers() {
+        QFETCH(QString, again);
+        QFETCH(int, members);
+        TestProject p;
+        Word *w = p.add(QStringLiteral("1"), QStringLiteral("鱼"), QStringLiteral("y31"));
+        Word *other = p.add(QStringLiteral("2"), QStringLiteral("雨"), QStringLiteral("y31"));
+        Morpheme *m = Morpheme::create(p.wl.get(), QStringLiteral("鱼"), {p.ref(w, 0, 0), p.ref(other, 0, 0)});
+        QVERIFY(m->init);
+        w->replace_variants(p.wl->cut_sep(again).variants);
+        QCOMPARE(m->syllables.size(), members + 1);
+        QCOMPARE(m->ipa, p.wl->get_syl(m->syllables.first()));
+        QCOMPARE(m->ipa->wordij.word != nullptr, true);
+        p.wl->save();
+        ProjectFile::LoadInfo info;
+        const std::unique_ptr<Wordlist> reopened = ProjectFile::load(p.wl->path, &info);
+        QCOMPARE(info.repairs, QStringList());
+        QCOMPARE(reopened->morphemes.first()->ipa->wordij.word != nullptr, true);
+    }
+
+    // What cannot be mended without losing something is refused, every
+    // place at once.
+    void refusedWithEveryPlace() {
+        const QByteArray base = smallFile();
+        // One syllable object in two places, and two entries leading to each other.
+        const QByteArray twice = edit(base, "\"syllables\":[\"s4\",\"s5\"]", "\"syllables\":[\"s4\",\"s3\"]");
+        const QByteArray cycle = edit(edit(twice, "{\"kind\":\"word\",\"to\":\"w2\"}", "{\"kind\":\"word\",\"to\":\"w1\"}"),
+                                      "{\"kind\":\"word\",\"to\":\"w1\"}", "{\"kind\":\"word\",\"to\":\"w2\"}");
+        try {
+            ProjectFile::parse(cycle);
+            QFAIL("a damaged file was accepted");
+        } catch (const ProjectFileError &e) {
+            QVERIFY2(e.detail.contains(QStringLiteral("编号“2”的词语的第2个读音的第2个音节“ɕy21”与编号“2”的词语的第1个读音的第2个音节“ɕy21”是同一个音节")),
+                     qPrintable(e.detail));
+            const QString ring = e.detail.mid(e.detail.indexOf(QStringLiteral("重定向（point）成环：")));
+            QVERIFY2(ring.contains(QStringLiteral("第1条词语（水）→第2条词语（喝水）")) ||
+                         ring.contains(QStringLiteral("第2条词语（喝水）→第1条词语（水）")),
+                     qPrintable(e.detail));
+        }
+    }
+
     void damaged() {
         QFETCH(QByteArray, data);
         QFETCH(QString, expected);

@@ -162,17 +162,49 @@ private slots:
         QVERIFY(writeAll(s.target, old));
         struct rlimit saved {};
         QVERIFY(getrlimit(RLIMIT_FSIZE, &saved) == 0);
-        void (*oldHandler)(int) = std::signal(SIGXFSZ, SIG_IGN);
         struct rlimit tight = saved;
         tight.rlim_cur = 1500;
         QVERIFY(setrlimit(RLIMIT_FSIZE, &tight) == 0);
+        // The signal the limit sends would end the program without a word:
+        // the writers ignore it and report the write error.
         const Written w = write(writer, *s.wl, s.target);
         setrlimit(RLIMIT_FSIZE, &saved);
-        std::signal(SIGXFSZ, oldHandler);
         QCOMPARE(w.how, QStringLiteral("failed"));
-        QVERIFY(!w.message.isEmpty());
+        if (writer == QLatin1String("project") || writer == QLatin1String("cldf"))
+            QVERIFY2(w.message.contains(QStringLiteral("文件超过了系统允许的大小")), qPrintable(w.message));
+        else
+            QVERIFY(!w.message.isEmpty());
         QCOMPARE(readAll(s.target), old);
         QCOMPARE(leftovers(s.folder, targetName(writer)), QStringList());
+    }
+
+    // A replacement killed before its rename left its temporary file: the
+    // next replacement of that file removes it, whoever writes it.
+    void leftoversOfAKillRemoved_data() { writers(); }
+    void leftoversOfAKillRemoved() {
+        QFETCH(QString, writer);
+        Setup s(writer);
+        const QString killed = s.target + QStringLiteral(".saving-AbC123");
+        QVERIFY(writeAged(killed, "half", 3600));
+        QCOMPARE(write(writer, *s.wl, s.target).how, QStringLiteral("saved"));
+        QVERIFY(!QFileInfo::exists(killed));
+        QCOMPARE(leftovers(s.folder, targetName(writer)), QStringList());
+    }
+
+    // A save by another user (root, say) leaves the file its owner's.
+    void ownerAndGroupCarryOver_data() { writers(); }
+    void ownerAndGroupCarryOver() {
+        QFETCH(QString, writer);
+        if (::geteuid() != 0) QSKIP("only root may give a file to another user");
+        Setup s(writer);
+        QVERIFY(writeAll(s.target, "old"));
+        QCOMPARE(::chown(QFile::encodeName(s.target).constData(), 65534, 65534), 0);
+        QCOMPARE(write(writer, *s.wl, s.target).how, QStringLiteral("saved"));
+        struct stat st;
+        QCOMPARE(::stat(QFile::encodeName(s.target).constData(), &st), 0);
+        QCOMPARE(st.st_uid, uid_t(65534));
+        QCOMPARE(st.st_gid, gid_t(65534));
+        QVERIFY(readAll(s.target) != "old");
     }
 
     void whatStandsInTheWay_data() {

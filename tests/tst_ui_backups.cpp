@@ -30,18 +30,6 @@ bool writeTo(const QString &path, const QByteArray &data) {
     return f.open(QIODevice::WriteOnly) && f.write(data) == data.size();
 }
 
-// A project of two entries saved in a folder of its own.
-struct Saved {
-    TestProject p;
-    QString path;
-    Saved() {
-        p.add(QStringLiteral("1"), QStringLiteral("水"), QStringLiteral("ʂuei214"));
-        p.add(QStringLiteral("2"), QStringLiteral("天"), QStringLiteral("tʰian55"));
-        p.wl->save();
-        path = p.wl->path;
-    }
-    QString file(const QString &name) const { return p.dir.filePath(name); }
-};
 
 QString item(const Backups::Copy &c, int entries) {
     return c.time.toString(QStringLiteral("yyyy-MM-dd HH:mm:ss")) + QStringLiteral("（%1条）").arg(entries);
@@ -72,7 +60,7 @@ private slots:
     // openings keep the copies of the work before them. A file of an older
     // format is written once, in the new one, after a copy as it stood.
     void openingWritesOnlyWhatItChanged() {
-        Saved s;
+        SavedProject s;
         const QString older = s.file(QStringLiteral("较早.cb"));
         QVERIFY(writeTo(older, bytes(QStringLiteral(JIYIN_TEST_DATA "/projectfile/sandhi-v2.cb"))));
         const QByteArray stood = bytes(s.path), olderStood = bytes(older);
@@ -106,7 +94,7 @@ private slots:
     // writes a chosen copy elsewhere, never over the open project, and opens
     // it in a window of its own, while the project stays as it is.
     void firstSaveCopiesAndRestoringMakesACopy() {
-        Saved s;
+        SavedProject s;
         const QByteArray stood = bytes(s.path);
         ScriptedPrompter prompter;
         ScriptedEditors editors;
@@ -161,7 +149,7 @@ private slots:
 
     // No copies yet, a damaged copy, a window that cannot be started.
     void whatTheUserIsTold() {
-        Saved s;
+        SavedProject s;
         ScriptedPrompter prompter;
         ScriptedEditors editors;
         MainWindow w(&prompter, &editors);
@@ -172,6 +160,7 @@ private slots:
 
         const QDateTime at(QDate(2026, 3, 1), QTime(9, 0, 0));
         QCOMPARE(Backups::copy_now(s.path, at), QString());
+        w.mp(); // a change: a copy of the same bytes is not made again
         QCOMPARE(Backups::copy_now(s.path, at.addSecs(1)), QString());
         QFile damaged(Backups::list(s.path).last().path);
         QVERIFY(damaged.open(QIODevice::WriteOnly | QIODevice::Truncate));
@@ -196,7 +185,7 @@ private slots:
     // The real list of copies and the real file dialog, answered as a user
     // would.
     void realDialogs() {
-        Saved s;
+        SavedProject s;
         MainWindow w;
         QStringList opened;
         w.open_window = [&](const QString &file) {

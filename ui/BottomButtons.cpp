@@ -171,6 +171,7 @@ void BottomButtons::add_navigation(QWidget *row, const Num *reference) {
     for (const auto &b : buttons) {
         QPushButton *nav = button(new NavigationButton(QString::fromUtf8(b.text)));
         nav->setShortcut(QKeySequence(QString::fromLatin1(b.shortcut)));
+        nav->setProperty("navigation", true);
         nav->setEnabled(b.target != nullptr);
         Word *target = b.target;
         connect(nav, &QPushButton::clicked, this, [this, target] { master.set_left(Item(target)); });
@@ -182,6 +183,7 @@ void BottomButtons::add_navigation(QWidget *row, const Num *reference) {
 void BottomButtons::add_search_button(QWidget *row) {
     searchButton =
         button(new QPushButton(master.show_right ? QStringLiteral("隐藏搜索") : QStringLiteral("显示搜索")));
+    searchButton->setProperty("navigation", true);
     connect(searchButton, &QPushButton::clicked, this, [this] { master.hide_show_right(); });
     // However the pane is shown or hidden (this button, the menu, Ctrl+F),
     // the button says what it will do next.

@@ -12,6 +12,7 @@
 #include <QPushButton>
 #include <QScrollArea>
 #include <QSplitter>
+#include <QVariant>
 #include <QVBoxLayout>
 #include <algorithm>
 #include <stdexcept>
@@ -405,6 +406,9 @@ QWidget *Master::build_area(const Item &it) {
         bar->setMaximumHeight(115);
         v->addWidget(bar, 0, Qt::AlignHCenter);
     }
+    if (read_only)
+        for (QPushButton *b : area->findChildren<QPushButton *>())
+            if (!b->property("navigation").toBool()) b->setEnabled(false);
     return area;
 }
 

@@ -86,6 +86,10 @@ public:
     int index = -1;      // position of the current item in the history
     Item item;
     bool show_right = true;
+    // The project was opened while another program held it: pages are
+    // built with every button disabled except those that only move around
+    // (marked with the property "navigation").
+    bool read_only = false;
 
 signals:
     // The search pane was shown (true) or hidden.

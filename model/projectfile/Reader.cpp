@@ -11,6 +11,7 @@
 
 #include <QHash>
 #include <QSet>
+#include <algorithm>
 #include <array>
 #include <climits>
 #include <cmath>
@@ -68,8 +69,8 @@ struct Where {
             } else if (w->index >= 0) {
                 const QString table = w->parent && w->parent->key && w->parent->atTop()
                                           ? tableRecord(w->parent->key) : QString();
-                if (!table.isEmpty()) out = QStringLiteral("第%1条%2").arg(w->index + 1).arg(table);
-                else out += QStringLiteral("第%1项").arg(w->index + 1);
+                if (!table.isEmpty()) out = QStringLiteral("第%1条%2").arg(qint64(w->index) + 1).arg(table);
+                else out += QStringLiteral("第%1项").arg(qint64(w->index) + 1);
             }
         }
         return out;
@@ -301,9 +302,15 @@ private:
     Settings readSettings(const Object &o, ProjectFile::LoadInfo *info) const;
     void readProject(const Object &o, ProjectFile::LoadInfo *info) const;
     void readLanguage(const Object &root) const;
-    void checkSyllablePlaces() const;
+    void checkSyllablePlaces();
     void checkManualSegments() const;
-    void checkLiveMorphemes() const;
+    void checkFiledSyllables();
+    void checkLiveMorphemes();
+    void checkRedirections();
+    // What checkReferences found: the inconsistencies that refuse the file,
+    // and those mended, for the change log.
+    QStringList problems_;
+    QStringList repairs_;
 
     QString path_;
     Wordlist &wl_;
@@ -585,21 +592,70 @@ void Reader::readLanguage(const Object &root) const {
 // pages look it up, and a back-reference to another syllable's place would
 // outlive that place when the other entry is recorded again, and the next
 // save would then not open.
-void Reader::checkSyllablePlaces() const {
+//
+// The entries' lists of syllables say where a syllable stands; its wordij
+// only points back. A wordij naming a place where the syllable does not
+// stand is mended: the syllable stands nowhere (filed syllables got theirs
+// from checkFiledSyllables).
+void Reader::checkSyllablePlaces() {
     for (size_t k = 0; k < syllables_.size(); ++k) {
-        const Syllable *s = syllables_[k];
+        Syllable *s = syllables_[k];
         const Word *w = s->wordij.word;
         if (!w) continue;
         const Where table{nullptr, "syllables", -1};
         const Where record = table[int(k)];
-        const Where where = record["wordij"];
+        const QString where = record["wordij"].text();
+        QString wrong;
         if (s->wordij.i >= w->ipalist.size())
-            fail(where, QStringLiteral("是第%1个读音，但词语只有%2个读音").arg(s->wordij.i + 1).arg(w->ipalist.size()));
-        if (s->wordij.j >= w->ipalist[s->wordij.i].syllables.size())
-            fail(where, QStringLiteral("是第%1个音节，但读音只有%2个音节")
-                            .arg(s->wordij.j + 1).arg(w->ipalist[s->wordij.i].syllables.size()));
-        if (w->ipalist[s->wordij.i].syllables[s->wordij.j] != s)
-            fail(where, QStringLiteral("是另一个音节的位置"));
+            wrong = QStringLiteral("是第%1个读音，但词语只有%2个读音").arg(qint64(s->wordij.i) + 1).arg(w->ipalist.size());
+        else if (s->wordij.j >= w->ipalist[s->wordij.i].syllables.size())
+            wrong = QStringLiteral("是第%1个音节，但读音只有%2个音节")
+                        .arg(qint64(s->wordij.j) + 1)
+                        .arg(w->ipalist[s->wordij.i].syllables.size());
+        else if (w->ipalist[s->wordij.i].syllables[s->wordij.j] != s)
+            wrong = QStringLiteral("是另一个音节的位置");
+        if (wrong.isEmpty()) continue;
+        s->wordij = {};
+        repairs_ << where + wrong + QStringLiteral("，已改为不在词语中");
+    }
+}
+
+// Every syllable of a filed entry stands in one place only, and points back
+// to it (a missing or wrong back-reference is mended). The members a filed
+// morpheme lists are its members: a syllable naming a morpheme that does not
+// list it, or one no longer filed (merged or dissolved), is let go.
+void Reader::checkFiledSyllables() {
+    QHash<const Syllable *, QString> owner;
+    for (const auto &item : wl_.words) {
+        Word *w = item.second;
+        for (int i = 0; i < w->ipalist.size(); ++i)
+            for (int j = 0; j < w->ipalist[i].syllables.size(); ++j) {
+                Syllable *s = w->ipalist[i].syllables[j];
+                const QString at = QStringLiteral("编号“%1”的词语的第%2个读音的第%3个音节“%4”")
+                                       .arg(w->num->num)
+                                       .arg(qint64(i) + 1)
+                                       .arg(qint64(j) + 1)
+                                       .arg(s->syllable);
+                if (owner.contains(s)) {
+                    problems_ << at + QStringLiteral("与") + owner.value(s) + QStringLiteral("是同一个音节");
+                    continue;
+                }
+                owner.insert(s, at);
+                if (s->wordij.word != w || s->wordij.i != i || s->wordij.j != j) {
+                    s->wordij = {w, i, j};
+                    repairs_ << at + QStringLiteral("的位置（wordij）有误，已改正");
+                }
+                Morpheme *m = s->morpheme;
+                if (!m) continue;
+                const SyllableRef ref{w->num, i, j};
+                if (!wl_.morphemes.contains(m)) {
+                    s->morpheme = nullptr;
+                    repairs_ << at + QStringLiteral("所属的语素“%1”已不在语素列表中，已取消").arg(m->name);
+                } else if (!m->syllables.contains(ref)) {
+                    s->morpheme = nullptr;
+                    repairs_ << at + QStringLiteral("不在所属语素“%1”的成员中，已取消它与语素的联系").arg(m->name);
+                }
+            }
     }
 }
 
@@ -663,27 +719,90 @@ void Reader::checkManualSegments() const {
 // a filed entry, and that syllable names the morpheme back. Merged-away and
 // dissolved morphemes keep member lists that may no longer resolve, so only
 // the filed ones are held to this.
-void Reader::checkLiveMorphemes() const {
+void Reader::checkLiveMorphemes() {
     for (int k = 0; k < wl_.morphemes.size(); ++k) {
-        const Morpheme *m = wl_.morphemes[k];
+        Morpheme *m = wl_.morphemes[k];
         auto where = [&](int member = -1) {
-            QString w = QStringLiteral("语素列表中第%1个语素“%2”").arg(k + 1).arg(m->name);
-            if (member >= 0) w += QStringLiteral("的第%1个成员").arg(member + 1);
+            QString w = QStringLiteral("语素列表中第%1个语素“%2”").arg(qint64(k) + 1).arg(m->name);
+            if (member >= 0) w += QStringLiteral("的第%1个成员").arg(qint64(member) + 1);
             return w;
         };
-        if (m->syllables.isEmpty()) fail(where(), QStringLiteral("没有成员"));
-        if (!m->ipa) fail(where(), QStringLiteral("没有读音（ipa）"));
+        // A member listed twice: once is enough.
+        for (int r = m->syllables.size() - 1; r > 0; --r)
+            if (m->syllables.indexOf(m->syllables[r]) < r) {
+                m->syllables.remove(r);
+                repairs_ << where(r) + QStringLiteral("重复，已删去");
+            }
+        if (m->syllables.isEmpty()) {
+            problems_ << where() + QStringLiteral("没有成员");
+            continue;
+        }
+        bool sound = true;
+        bool pronounced = false;
         for (int r = 0; r < m->syllables.size(); ++r) {
             const SyllableRef &ref = m->syllables[r];
-            if (!wl_.words.contains(ref.num))
-                fail(where(r), QStringLiteral("的编号“%1”下没有词语").arg(ref.num->num));
-            const Syllable *s = wl_.get_syl(ref);
-            if (!s)
-                fail(where(r), QStringLiteral("不存在：编号“%1”的词语没有第%2个读音的第%3个音节")
-                                   .arg(ref.num->num).arg(ref.i + 1).arg(ref.j + 1));
-            if (s->morpheme != m)
-                fail(where(r), QStringLiteral("所指的音节不属于这个语素"));
+            if (!wl_.words.contains(ref.num)) {
+                problems_ << where(r) + QStringLiteral("的编号“%1”下没有词语").arg(ref.num->num);
+                sound = false;
+                continue;
+            }
+            Syllable *s = wl_.get_syl(ref);
+            if (!s) {
+                problems_ << where(r) + QStringLiteral("不存在：编号“%1”的词语没有第%2个读音的第%3个音节")
+                                            .arg(ref.num->num)
+                                            .arg(qint64(ref.i) + 1)
+                                            .arg(qint64(ref.j) + 1);
+                sound = false;
+                continue;
+            }
+            if (!s->morpheme) {
+                s->morpheme = m;
+                repairs_ << where(r) + QStringLiteral("所指的音节没有指回这个语素，已补上");
+            } else if (s->morpheme != m) {
+                problems_ << where(r) + QStringLiteral("所指的音节属于另一个语素“%1”").arg(s->morpheme->name);
+                sound = false;
+            }
+            if (s == m->ipa) pronounced = true;
         }
+        // The pronunciation is one of the members' syllables.
+        if (sound && !pronounced) {
+            m->ipa = wl_.get_syl(m->syllables.first());
+            repairs_ << where() + QStringLiteral("的读音（ipa）不是成员的音节，已改为第一个成员的音节");
+        }
+    }
+}
+
+// Redirections lead somewhere: an item points to itself, to nothing or to
+// another item, and following them never comes back round.
+void Reader::checkRedirections() {
+    QHash<const void *, QString> names;
+    QHash<const void *, const void *> next;
+    auto add = [&](const void *item, const Point &p, const QString &name) {
+        names.insert(item, name);
+        if (p.target() && p.target() != item) next.insert(item, p.target());
+    };
+    for (size_t k = 0; k < nums_.size(); ++k)
+        add(nums_[k], nums_[k]->point, QStringLiteral("编号“%1”").arg(nums_[k]->num));
+    for (size_t k = 0; k < words_.size(); ++k)
+        add(words_[k], words_[k]->point, QStringLiteral("第%1条词语（%2）").arg(qint64(k) + 1).arg(words_[k]->gloss));
+    for (size_t k = 0; k < morphemes_.size(); ++k)
+        add(morphemes_[k], morphemes_[k]->point, QStringLiteral("第%1个语素“%2”").arg(qint64(k) + 1).arg(morphemes_[k]->name));
+    QHash<const void *, int> state; // 1: on the way being followed, 2: leads somewhere
+    for (auto it = next.cbegin(); it != next.cend(); ++it) {
+        QVector<const void *> way;
+        const void *at = it.key();
+        while (at && !state.contains(at)) {
+            state.insert(at, 1);
+            way << at;
+            at = next.value(at, nullptr);
+        }
+        if (at && state.value(at) == 1) {
+            QStringList ring;
+            for (int k = way.indexOf(at); k < way.size(); ++k) ring << names.value(way[k]);
+            problems_ << QStringLiteral("重定向（point）成环：") + ring.join(QStringLiteral("→")) + QStringLiteral("→") +
+                             names.value(at);
+        }
+        for (const void *p : way) state.insert(p, 2);
     }
 }
 
@@ -743,9 +862,19 @@ void Reader::read(const Value &document, ProjectFile::LoadInfo *info) {
     readProject(project, info);
     readLanguage(root);
 
+    checkFiledSyllables();
     checkSyllablePlaces();
     checkManualSegments();
     checkLiveMorphemes();
+    checkRedirections();
+    if (!problems_.isEmpty())
+        throw ProjectFileError(path_, QStringLiteral("文件不是记音词表：") + problems_.join(QStringLiteral("；\n")) +
+                                          QStringLiteral("。"));
+    if (!repairs_.isEmpty())
+        wl_.add_log(QStringLiteral("打开时修复了文件中的不一致：\n") + repairs_.join(QStringLiteral("；\n")) +
+                        QStringLiteral("。"),
+                    QStringLiteral("ProjectFile.load"), false);
+    if (info) info->repairs = repairs_;
 }
 } // namespace
 

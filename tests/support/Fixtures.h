@@ -149,3 +149,16 @@ struct TestProject {
     }
     std::unique_ptr<ScriptedPrompter> reopenPrompter;
 };
+
+// A project of two entries (1 水, 2 天) saved in a folder of its own.
+struct SavedProject {
+    TestProject p;
+    QString path;
+    SavedProject() {
+        p.add(QStringLiteral("1"), QStringLiteral("水"), QStringLiteral("ʂuei214"));
+        p.add(QStringLiteral("2"), QStringLiteral("天"), QStringLiteral("tʰian55"));
+        p.wl->save();
+        path = p.wl->path;
+    }
+    QString file(const QString &name) const { return p.dir.filePath(name); }
+};

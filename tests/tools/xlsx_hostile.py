@@ -119,3 +119,14 @@ book("badstring", {"xl/worksheets/sheet1.xml": sheet(b'<row r="1"><c r="A1" t="s
 book("badnumber", {"xl/worksheets/sheet1.xml": sheet(b'<row r="1"><c r="A1"><v>twelve</v></c></row>')})
 book("farcell", {"xl/worksheets/sheet1.xml": sheet(b'<row r="1"><c r="XFE1"><v>1</v></c></row>')})
 book("nosheet", {"xl/workbook.xml": WORKBOOK.replace(b'<sheet name="s" sheetId="1" r:id="rId1"/>', b"")})
+# 300 rows sharing one transcription of a million characters: a file of a
+# few kilobytes that would make a project of hundreds of megabytes.
+MEGABYTE = b"a" * 1000000
+book("shared-megabyte", {
+    "xl/sharedStrings.xml": b'<?xml version="1.0" encoding="UTF-8"?>\n'
+    b'<sst xmlns="http://schemas.openxmlformats.org/spreadsheetml/2006/main"><si><t>'
+    + "水".encode() + b"</t></si><si><t>" + MEGABYTE + b"</t></si></sst>",
+    "xl/worksheets/sheet1.xml": sheet(b"".join(
+        b'<row r="%d"><c r="A%d"><v>%d</v></c><c r="B%d" t="s"><v>0</v></c><c r="C%d" t="s"><v>1</v></c></row>'
+        % (r, r, r, r, r) for r in range(1, 301))),
+})
