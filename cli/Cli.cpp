@@ -431,6 +431,8 @@ int runImport(const Command &command, Run &run) {
                         .arg(summary->failures.size());
     if (!summary->failures.isEmpty())
         plain += QStringLiteral("失败的编号为：") + summary->failures.join(QStringLiteral("、")) + QStringLiteral("。\n");
+    // The lock goes now, with its file; the word list is left to the system.
+    wl->access.lock.reset();
     delete lastImported;
     lastImported = wl.release();
     return run.result(json, plain);

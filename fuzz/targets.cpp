@@ -568,9 +568,11 @@ void commands(const uint8_t *data, size_t size) {
         if (kind == 7 && wl->history.canUndo()) {
             done << QStringLiteral("undo");
             wl->history.undo();
+            wl->save();
         } else if (kind == 8 && wl->history.canRedo()) {
             done << QStringLiteral("redo");
             wl->history.redo();
+            wl->save();
         } else {
             History::Command command(wl->history, QStringLiteral("command"));
             if (!some || kind == 0) {

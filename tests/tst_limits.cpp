@@ -35,7 +35,7 @@ private slots:
         startWithOneEntry(p);
         const QByteArray before = savedContent(p.wl->path);
         try {
-            wordlist_import::load(*p.wl, m_dir.filePath(QStringLiteral("shared-megabyte.xlsx")));
+            importSaved(*p.wl, m_dir.filePath(QStringLiteral("shared-megabyte.xlsx")));
             QFAIL("imported");
         } catch (const ImportError &e) {
             QCOMPARE(QString::fromStdString(e.what()),
@@ -77,12 +77,12 @@ private slots:
         TestProject p;
         startWithOneEntry(p);
         if (imported) {
-            QVERIFY(wordlist_import::load(*p.wl, workbook));
+            QVERIFY(importSaved(*p.wl, workbook));
             QCOMPARE(p.reopen()->words.size(), 3);
             return;
         }
         try {
-            wordlist_import::load(*p.wl, workbook);
+            importSaved(*p.wl, workbook);
             QFAIL("imported");
         } catch (const ImportError &e) {
             QCOMPARE(QString::fromStdString(e.what()),

@@ -99,12 +99,12 @@ private slots:
         button(page, QStringLiteral("下一条目"))->click();
         QCOMPARE(second.master->item.word->gloss, QStringLiteral("天"));
         // Should a change get through all the same, it is never written.
-        second.wordlist->see_mp = true;
+        second.wordlist->settings.see_mp = true;
         QVERIFY_EXCEPTION_THROWN(second.wordlist->save(), SaveError);
         QCOMPARE(bytes(s.path), stood);
         // The first window saves as before.
         first.mp();
-        QVERIFY(reopen(s.path)->see_mp);
+        QVERIFY(reopen(s.path)->settings.see_mp);
     }
 
     // The same through the window's own question box, clicked for real.
@@ -163,21 +163,21 @@ private slots:
         if (answer == QStringLiteral("将我的版本另存为副本")) {
             QCOMPARE(w.windowTitle(), QStringLiteral("词表mine"));
             const std::unique_ptr<Wordlist> mine = reopen(copy);
-            QVERIFY(mine->see_mp);
+            QVERIFY(mine->settings.see_mp);
             QVERIFY(!mine->get_word(QStringLiteral("9")));
             QCOMPARE(mine->words.size(), 2);
-            QVERIFY(!reopen(s.path)->see_mp);
+            QVERIFY(!reopen(s.path)->settings.see_mp);
             // The window works on the copy from now on.
             w.mp();
-            QVERIFY(!reopen(copy)->see_mp);
+            QVERIFY(!reopen(copy)->settings.see_mp);
             QCOMPARE(bytes(s.path), theirs);
         } else if (answer == QStringLiteral("取消")) {
             QVERIFY(w.wordlist->save_failed);
-            QVERIFY(w.wordlist->see_mp);
+            QVERIFY(w.wordlist->settings.see_mp);
         } else {
             // Once the command has ended the window shows the file as it is.
             QTRY_VERIFY(w.wordlist->get_word(QStringLiteral("9")));
-            QVERIFY(!w.wordlist->see_mp);
+            QVERIFY(!w.wordlist->settings.see_mp);
             QVERIFY(!w.see_mp->isChecked());
             QCOMPARE(w.windowTitle(), QStringLiteral("词表test"));
             QVERIFY(w.wordlist->log.contains(QStringLiteral("文件被别的程序改动过，重新载入。")));
@@ -186,7 +186,7 @@ private slots:
             w.mp();
             QCOMPARE(prompter.texts(QStringLiteral("ask")).size(), 1);
             const std::unique_ptr<Wordlist> after = reopen(s.path);
-            QVERIFY(after->see_mp);
+            QVERIFY(after->settings.see_mp);
             QVERIFY(after->get_word(QStringLiteral("9")));
         }
     }
