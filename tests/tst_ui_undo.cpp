@@ -250,6 +250,34 @@ private slots:
         QCOMPARE(x.wl().get_word(QStringLiteral("2"))->ipalist.size(), 2);
     }
 
+    // A command that changed nothing leaves no step: "并入语素" with its name
+    // question cancelled, then with the question answered.
+    void cancelledCommandLeavesNoStep() {
+        Window x;
+        Word *low = x.wl().add_word(x.wl().make_num(QStringLiteral("5")), QStringLiteral("低"),
+                                    x.wl().cut_sep(QStringLiteral("ti51")).variants, QString());
+        QVERIFY(low);
+        Morpheme::create(&x.wl(), QStringLiteral("低"), {SyllableRef{low->num, 0, 0}});
+        x.wl().save();
+        QVERIFY(!x.w.undo_action->isEnabled());
+        x.show("3");
+        x.prompter.lineAnswers << std::nullopt;
+        QVERIFY(x.click(QStringLiteral("并入语素")));
+        QCOMPARE(x.prompter.texts(QStringLiteral("line")).size(), 1);
+        QVERIFY(!x.wl().history.canUndo());
+        QVERIFY(!x.w.undo_action->isEnabled());
+        QCOMPARE(x.w.undo_action->text(), QStringLiteral("撤销"));
+        QCOMPARE(x.reopen()->morphemes.size(), 2);
+
+        x.prompter.lineAnswers << QStringLiteral("低");
+        QVERIFY(x.click(QStringLiteral("并入语素")));
+        QCOMPARE(x.w.undo_action->text(), QStringLiteral("撤销 并入语素"));
+        QCOMPARE(x.reopen()->morphemes.size(), 1);
+        x.w.undo();
+        QCOMPARE(x.reopen()->morphemes.size(), 2);
+        QVERIFY(!x.wl().history.canUndo());
+    }
+
     // While the gloss is being edited, Ctrl+Z and Ctrl+Y take back and redo
     // its typing; the menu's "撤销" still takes back the command it names,
     // after asking about the unsaved gloss.
