@@ -32,6 +32,7 @@
 
 #include <cerrno>
 #include <memory>
+#include <sys/stat.h>
 #include <unistd.h>
 
 namespace cli {
@@ -352,6 +353,10 @@ int runImport(const Command &command, Run &run) {
         if (!temporary.open())
             return run.refuse(QStringLiteral("无法新建词表文件%1：%2").arg(project, temporary.errorString()));
         written = temporary.fileName();
+        // A temporary file is private; the project gets the mode any new file would.
+        const mode_t mask = ::umask(0);
+        ::umask(mask);
+        ::fchmod(temporary.handle(), 0666 & ~mask);
         // As Wordlist::create() makes it, under the temporary name.
         wl = std::make_unique<Wordlist>();
         wl->prompter = &run.prompter;

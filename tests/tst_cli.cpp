@@ -15,6 +15,7 @@
 #include <QLockFile>
 #include <QProcess>
 #include <QtTest>
+#include <sys/stat.h>
 
 #include <csignal>
 
@@ -200,6 +201,15 @@ private slots:
         // The failed numbers reach the file's log.
         ScriptedPrompter prompter;
         QVERIFY(Wordlist::open(project, &prompter)->log.contains(QStringLiteral("失败的编号为：编号、")));
+        // Readable as any new file of the user's, and no lock left beside it.
+        const mode_t mask = ::umask(0);
+        ::umask(mask);
+        QFile made(project);
+        QVERIFY(made.open(QIODevice::ReadOnly));
+        struct stat st;
+        QVERIFY(::fstat(made.handle(), &st) == 0);
+        QCOMPARE(st.st_mode & 0777, 0666 & ~mask);
+        QVERIFY(!QFileInfo::exists(ProjectLock::lockPath(project)));
     }
 
     void importPlainOutput() {
