@@ -331,6 +331,30 @@ void History::end() {
     notify();
 }
 
+bool History::take_back() {
+    if (depth_ == 0 || !open_) return false;
+    look();
+    const Changes &c = *open_;
+    put(c.nums, wl_.nums_, seen_->nums, true);
+    put(c.words, wl_.words_, seen_->words, true);
+    put(c.syllables, wl_.syllables_, seen_->syllables, true);
+    put(c.morphemes, wl_.morphemes_, seen_->morphemes, true);
+    if (c.entriesAtStart) {
+        seen_->entries = *c.entriesAtStart;
+        wl_.words.assign(seen_->entries);
+    }
+    if (c.morphemeListAtStart) {
+        seen_->morphemeList = *c.morphemeListAtStart;
+        wl_.morphemes = seen_->morphemeList;
+    }
+    c.settings.put(wl_.settings, seen_->settings, true);
+    c.language.put(wl_.language, seen_->language, true);
+    open_ = std::make_unique<Changes>();
+    wl_.restored();
+    wl_.add_log(QStringLiteral("撤回 ") + name_, QString(), false);
+    return true;
+}
+
 History::Step History::undo() { return move(undo_, redo_, true); }
 
 History::Step History::redo() { return move(redo_, undo_, false); }

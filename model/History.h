@@ -65,6 +65,11 @@ public:
     Step undo();
     Step redo();
 
+    // Puts back what the open command changed so far, as if it had not
+    // been given (it goes on, having changed nothing yet), and notes it in
+    // the change log. False when no command is open.
+    bool take_back();
+
     // Where the frame stands now, asked at every command's start.
     std::function<QStringList()> place;
     // Told whenever the steps change (a command ended, undo, redo).

@@ -30,7 +30,7 @@ Fingerprint ProjectFile::save(const Wordlist &wl, const QString &path) {
             // A file the reader would refuse is never written: the file
             // keeps the last save it can read back.
             if (total > maxFileSize)
-                throw SaveError(path, QStringLiteral("词表文件会超过记音词表的上限%1字节，无法再读回").arg(maxFileSize));
+                throw SaveTooLarge(path, QStringLiteral("词表文件会超过记音词表的上限%1字节，无法再读回").arg(maxFileSize));
             sink(data, size);
         });
     });

@@ -555,16 +555,27 @@ void Wordlist::save() {
     const QString previous = last_saved_time;
     // Before the save, so that the file holds the inventories of what it holds.
     compute_inventories();
+    // Nothing was written: the file still holds the previous save.
+    const auto failed = [&] {
+        access.save_failed(*this);
+        last_saved_time = previous;
+        save_failed = true;
+    };
     try {
         access.before_save(*this);
         backups.before_save(*this);
         last_saved_time = now();
         access.after_save(*this, ProjectFile::save(*this, path));
+    } catch (const SaveTooLarge &e) {
+        failed();
+        // The command that would have made a file the reader refuses is
+        // taken back: the project stays as it was before it.
+        const bool takenBack = history.take_back();
+        if (saved) saved();
+        if (!takenBack) throw;
+        throw SaveTooLarge(e.path, e.reason + QStringLiteral("；这一步操作已撤回"));
     } catch (...) {
-        // Nothing was written: the file still holds the previous save.
-        access.save_failed(*this);
-        last_saved_time = previous;
-        save_failed = true;
+        failed();
         if (saved) saved();
         throw;
     }

@@ -40,6 +40,12 @@ public:
 
 // A save the user chose not to make (the file was changed by another
 // program): nothing was written, and the command's change is not saved.
+// A save refused because the file would be larger than the reader accepts.
+class SaveTooLarge : public SaveError {
+public:
+    using SaveError::SaveError;
+};
+
 class SaveCancelled : public SaveError {
 public:
     explicit SaveCancelled(const QString &path) : SaveError(path, QStringLiteral("未保存")) {}

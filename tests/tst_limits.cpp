@@ -116,6 +116,31 @@ private slots:
         QCOMPARE(savedContent(p.wl->path), before);
         QCOMPARE(QDir(p.dir.path()).entryList(QDir::Files | QDir::Hidden), QStringList{QStringLiteral("test.cb")});
     }
+
+    // A command whose save would pass that size is taken back: what it added
+    // is gone, it leaves no undo step, the file is as it was.
+    void commandPastTheLimitIsTakenBack() {
+        TestProject p;
+        startWithOneEntry(p);
+        const QByteArray before = savedContent(p.wl->path);
+        const QString memo(100000, QLatin1Char('m'));
+        const int entries = int(ProjectFile::maxFileSize / memo.size()) + 10;
+        try {
+            History::Command command(p.wl->history, QStringLiteral("从Excel文件导入"));
+            for (int k = 2; k <= entries; ++k)
+                p.wl->add_word(p.wl->make_num(QString::number(k)), QStringLiteral("词"), {}, memo);
+            p.wl->save();
+            QFAIL("saved a file the reader refuses");
+        } catch (const SaveError &e) {
+            QVERIFY2(e.reason.contains(QStringLiteral("这一步操作已撤回")), qPrintable(e.reason));
+        }
+        QCOMPARE(p.wl->words.size(), 1);
+        QVERIFY(!p.wl->history.canUndo());
+        QVERIFY(p.wl->log.contains(QStringLiteral("撤回 从Excel文件导入")));
+        QCOMPARE(savedContent(p.wl->path), before);
+        p.wl->save();
+        QCOMPARE(p.reopen()->words.size(), 1);
+    }
 };
 
 QTEST_GUILESS_MAIN(TestLimits)
