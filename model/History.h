@@ -12,7 +12,7 @@ class Wordlist;
 // A step holds what its command changed and nothing else: the entries,
 // numbers, syllables and morphemes whose fields it changed, as they were
 // before and after, the order of the entries and morphemes when it changed,
-// and the settings and the language's metadata when they changed. Taking a step back or forward puts
+// and the settings and the language's metadata when they changed. Taking a step back or forward sets
 // those values back in place; the objects themselves stay, as the word list
 // keeps every object it ever made. One step is one user command, however
 // many changes and saves it made; a command that changed nothing leaves no

@@ -13,7 +13,7 @@ using VariantMap = QVector<QPair<QString, QStringList>>;
 
 // A project's settings: how cells are split and syllables cut, which letters
 // are which, and the answers the user asked to be remembered. Stored in the
-// project file; undo puts them back as one value.
+// project file; undo restores them as one value.
 struct Settings {
     QString sep = QStringLiteral(";\uFF1B/\u6216");
     QString sepmode = QStringLiteral("auto");

@@ -33,7 +33,7 @@ public:
     std::vector<Item>::const_iterator end() const { return items_.end(); }
     const Item &at(int k) const { return items_[size_t(k)]; }
     void clear();
-    // Every entry at once, in order: what undo puts back.
+    // Every entry at once, in order: what undo restores.
     const std::vector<Item> &items() const { return items_; }
     void assign(std::vector<Item> items);
 
