@@ -21,10 +21,12 @@ struct RawVariant {
 };
 using RawVariants = QVector<RawVariant>;
 
-// A recorded variant: its name (empty when unnamed) and its syllables.
+// A recorded variant: its name (empty when unnamed), its syllables and the
+// file name of its recording in the project's audio folder (empty: none).
 struct Variant {
     QString name;
     QVector<Syllable *> syllables;
+    QString audio;
 };
 
 // A place inside one entry: [variant index, syllable index].
