@@ -5,6 +5,7 @@
 #include "app/Pages.h"
 #include "model/Recordings.h"
 #include "ui/Basics.h"
+#include "ui/LazyWidget.h"
 #include "ui/Master.h"
 #include "ui/RecordingRow.h"
 #include "ui/Waveform.h"
@@ -35,6 +36,8 @@ struct Window {
         path = p.wl->path;
         w.sound = &sound;
         w.set_wl(std::move(p.wl));
+        // Shown, so that a variant's tab is built when it comes to the front.
+        w.show();
     }
     Wordlist &wl() { return *w.wordlist; }
     Word *word(const char *num) { return wl().get_word(QString::fromUtf8(num)); }
@@ -43,20 +46,17 @@ struct Window {
         return Wordlist::open(path, &quiet);
     }
     void show(const char *num, int page = 0) { w.master->set_left(Item(word(num)), page); }
-    // The recording rows of the page shown, by variant.
-    QList<RecordingRow *> rows() const {
-        QList<RecordingRow *> out = w.master->leftWidget->findChildren<RecordingRow *>();
-        std::sort(out.begin(), out.end(), [](RecordingRow *a, RecordingRow *b) {
-            return a->property("variant").toInt() < b->property("variant").toInt();
-        });
-        return out;
-    }
-    // The row of variant i, built (a variant's tab is built when first shown).
+    // The row of variant i, brought to the front (a variant's tab is built
+    // when first shown).
     RecordingRow *row(int i) {
-        if (auto *tabs = w.master->leftWidget->findChild<QTabWidget *>(QStringLiteral("variants")))
+        QWidget *scope = w.master->leftWidget;
+        if (auto *tabs = scope->findChild<QTabWidget *>(QStringLiteral("variants"))) {
             tabs->setCurrentIndex(i);
-        for (RecordingRow *r : w.master->leftWidget->findChildren<RecordingRow *>())
-            if (r->property("variant").toInt() == i && r->isVisibleTo(w.master->leftWidget)) return r;
+            scope = tabs->widget(i);
+            if (auto *lazy = qobject_cast<LazyWidget *>(scope)) lazy->content();
+        }
+        for (RecordingRow *r : scope->findChildren<RecordingRow *>())
+            if (r->property("variant").toInt() == i) return r;
         return nullptr;
     }
     QString file(const char *num, int i) { return recordings::path_of(wl(), *word(num), i); }
@@ -237,7 +237,7 @@ private slots:
         QTest::newRow("not sound") << QByteArray("这不是录音，只是一些文字。\n").repeated(20)
                                    << QStringLiteral("不是可以读取的录音文件");
         QTest::newRow("damaged header") << QByteArray("RIFF\x24\x00\x00\x00WAVEfmt \x10\x00\x00\x00", 20).append(200, '\x7f')
-                                        << QStringLiteral("录音文件");
+                                        << QStringLiteral("不是可以读取的录音文件");
     }
     void unreadableFileOnItsRow() {
         QFETCH(QByteArray, content);
@@ -347,7 +347,6 @@ private slots:
         x.show("1");
         x.record(0);
         QTRY_VERIFY(!x.file("1", 0).isEmpty());
-        x.w.show();
         Waveform *wave = x.row(0)->waveform();
         QVERIFY(wave);
         QTRY_VERIFY(wave->width() > 100);
