@@ -269,6 +269,22 @@ private slots:
         QVERIFY(x.row(0)->deleteButton()->isEnabled());
     }
 
+    // A file that went after the page was built is said on its row when
+    // played, not in a box.
+    void fileGoneBeforePlaying() {
+        Window x;
+        x.show("1");
+        x.record(0);
+        QTRY_VERIFY(!x.file("1", 0).isEmpty());
+        RecordingRow *r = x.row(0);
+        QVERIFY(r->waveform());
+        QVERIFY(QFile::remove(x.file("1", 0)));
+        QTest::mouseClick(r->playButton(), Qt::LeftButton);
+        QCOMPARE(r->message(), QStringLiteral("录音文件缺失"));
+        QVERIFY(!r->playButton()->isEnabled());
+        QVERIFY(x.prompter.asked.isEmpty());
+    }
+
     // Without a microphone the row says so; nothing is asked or changed.
     void noMicrophone() {
         Window x;

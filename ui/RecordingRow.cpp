@@ -77,8 +77,6 @@ RecordingRow::RecordingRow(Master &master, Word *word, int i, QWidget *parent)
     status = new QLabel(this);
     status->setTextFormat(Qt::PlainText);
     status->setFont(basics::st(10));
-    length = new QLabel(this);
-    length->setFont(basics::st(10));
     meter_ = new QProgressBar(this);
     meter_->setRange(0, 100);
     meter_->setFixedHeight(20);
@@ -88,8 +86,9 @@ RecordingRow::RecordingRow(Master &master, Word *word, int i, QWidget *parent)
         // that cannot be read is said here, never in a box.
         try {
             wave = new Waveform(Waveform::peaks_of(path), this);
+            length = new QLabel(QStringLiteral("%1 秒").arg(wave->seconds(), 0, 'f', 1), this);
+            length->setFont(basics::st(10));
             connect(wave, &Waveform::play, this, [this](double from, double to) { play(from, to); });
-            length->setText(QStringLiteral("%1 秒").arg(wave->seconds(), 0, 'f', 1));
         } catch (const audio::AudioError &e) {
             say(e.reason, true);
         }
@@ -102,7 +101,6 @@ RecordingRow::RecordingRow(Master &master, Word *word, int i, QWidget *parent)
         status->hide();
     } else {
         h->addWidget(status, 1);
-        length->hide();
     }
     h->addWidget(meter_, 1);
     playB->setEnabled(wave != nullptr);
@@ -135,7 +133,7 @@ RecordingRow::~RecordingRow() {
     }
 }
 
-QString RecordingRow::message() const { return wave ? QString() : status->text(); }
+QString RecordingRow::message() const { return status->isHidden() ? QString() : status->text(); }
 
 void RecordingRow::say(const QString &text, bool fault) {
     status->setText(text);
@@ -183,7 +181,7 @@ void RecordingRow::startRecording() {
     if (!refusal.isEmpty()) {
         // No microphone: said on the row, and the rest of the page works.
         if (wave) wave->hide();
-        length->hide();
+        if (length) length->hide();
         say(refusal, true);
         return;
     }
@@ -194,7 +192,7 @@ void RecordingRow::startRecording() {
     del->setEnabled(false);
     attach->setEnabled(false);
     if (wave) wave->hide();
-    length->hide();
+    if (length) length->hide();
     status->hide();
     meter_->setValue(0);
     meter_->setFormat(QStringLiteral("录音中 0.0 秒"));
@@ -238,7 +236,8 @@ void RecordingRow::togglePlaying() {
 }
 
 void RecordingRow::play(double from, double to) {
-    if (path.isEmpty() || isRecording) return;
+    // Only a recording whose file was read when the page was built.
+    if (!wave || isRecording) return;
     if (active && active != this) {
         if (active->isRecording) return;
         if (active->isPlaying) active->stopPlaying();
@@ -246,7 +245,7 @@ void RecordingRow::play(double from, double to) {
     const QString refusal = devices ? devices->play(path, from, to) : QStringLiteral("没有找到放音设备");
     if (!refusal.isEmpty()) {
         // A file gone since the page was built: said on the row.
-        if (wave) wave->hide();
+        wave->hide();
         length->hide();
         playB->setEnabled(false);
         say(refusal, true);

@@ -68,7 +68,7 @@ private:
     SoundDevices *devices;
     QPushButton *record, *playB, *del, *attach;
     Waveform *wave = nullptr;
-    QLabel *status, *length;
+    QLabel *status, *length = nullptr; // the recording's length, beside its waveform
     QProgressBar *meter_;
     QTimer *poll, *limit;
     QShortcut *escape, *space;
