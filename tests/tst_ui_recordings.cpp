@@ -10,6 +10,7 @@
 #include "ui/RecordingRow.h"
 #include "ui/Waveform.h"
 
+#include <QAction>
 #include <QDir>
 #include <QFile>
 #include <QLineEdit>
@@ -412,6 +413,65 @@ private slots:
         QVERIFY(qAbs(audio::read(recordings::path_of(*back, *back->get_word(QStringLiteral("1")), 0)).seconds() - 1.5) <
                 0.01);
         QVERIFY(x.row(0)->waveform());
+    }
+
+    // "导入录音文件夹…" attaches the files by their numbers, says what it did,
+    // and asks before replacing recordings the variants have.
+    void attachFolderThroughMenu_data() {
+        QTest::addColumn<QString>("answer");
+        QTest::addColumn<double>("first"); // entry 1's recording afterwards, in seconds
+        QTest::newRow("replace") << QStringLiteral("替换") << 2.0;
+        QTest::newRow("keep") << QStringLiteral("不替换") << 1.0;
+        QTest::newRow("cancel") << QStringLiteral("取消") << 1.0;
+    }
+    void attachFolderThroughMenu() {
+        QFETCH(QString, answer);
+        QFETCH(double, first);
+        Window x;
+        QAction *menu = nullptr;
+        for (QAction *a : x.w.findChildren<QAction *>())
+            if (a->text() == QStringLiteral("导入录音文件夹…")) menu = a;
+        QVERIFY(menu && menu->isEnabled());
+        QTemporaryDir folder;
+        writeTone(folder.filePath(QStringLiteral("1.wav")), 1.0);
+        writeTone(folder.filePath(QStringLiteral("002-2.wav")), 1.2);
+        writeTone(folder.filePath(QStringLiteral("7.wav")), 0.5);
+        QFile text(folder.filePath(QStringLiteral("readme.txt")));
+        QVERIFY(text.open(QIODevice::WriteOnly));
+        text.close();
+
+        x.prompter.fileAnswers << folder.path();
+        menu->trigger();
+        QCOMPARE(x.prompter.texts(QStringLiteral("ask")), QStringList());
+        QCOMPARE(x.prompter.asked.last().title, QStringLiteral("导入录音文件夹"));
+        QVERIFY(x.prompter.asked.last().detail.contains(QStringLiteral("7.wav")));
+        QCOMPARE(x.wl().history.undoCount(), 1);
+        {
+            std::unique_ptr<Wordlist> back = x.reopen();
+            auto seconds = [&](const char *num, int i) {
+                return audio::read(recordings::path_of(*back, *back->get_word(QString::fromUtf8(num)), i)).seconds();
+            };
+            QVERIFY(qAbs(seconds("1", 0) - 1.0) < 0.01);
+            QVERIFY(qAbs(seconds("2", 1) - 1.2) < 0.01);
+            QVERIFY(recordings::path_of(*back, *back->get_word(QStringLiteral("2")), 0).isEmpty());
+        }
+
+        writeTone(folder.filePath(QStringLiteral("1.wav")), 2.0);
+        x.prompter.clear();
+        x.prompter.fileAnswers << folder.path();
+        x.prompter.answers << answer;
+        menu->trigger();
+        QCOMPARE(x.prompter.texts(QStringLiteral("ask")),
+                 QStringList{QStringLiteral("有2个读音已经有录音。用文件夹里的录音替换它们吗？")});
+        QCOMPARE(x.prompter.texts(QStringLiteral("tell")).size(), answer == QStringLiteral("取消") ? 0 : 1);
+        std::unique_ptr<Wordlist> back = x.reopen();
+        QVERIFY(qAbs(audio::read(recordings::path_of(*back, *back->get_word(QStringLiteral("1")), 0)).seconds() - first) <
+                0.01);
+        QCOMPARE(x.wl().history.undoCount(), first == 2.0 ? 2 : 1);
+        if (first != 2.0) return;
+        // One step takes the whole folder back.
+        x.w.undo();
+        QVERIFY(qAbs(audio::read(x.file("1", 0)).seconds() - 1.0) < 0.01);
     }
 };
 
