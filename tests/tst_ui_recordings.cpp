@@ -270,19 +270,31 @@ private slots:
         QVERIFY(x.row(0)->deleteButton()->isEnabled());
     }
 
-    // A file that went after the page was built is said on its row when
-    // played, not in a box.
-    void fileGoneBeforePlaying() {
+    // Playing that fails is said on the row, not in a box: a file that went
+    // after the page was built takes the waveform's place; without a
+    // loudspeaker the waveform stays.
+    void playingFails_data() {
+        QTest::addColumn<bool>("fileGone");
+        QTest::addColumn<QString>("message");
+        QTest::newRow("file gone") << true << QStringLiteral("录音文件缺失");
+        QTest::newRow("no loudspeaker") << false << QStringLiteral("没有找到放音设备");
+    }
+    void playingFails() {
+        QFETCH(bool, fileGone);
+        QFETCH(QString, message);
         Window x;
         x.show("1");
         x.record(0);
         QTRY_VERIFY(!x.file("1", 0).isEmpty());
         RecordingRow *r = x.row(0);
         QVERIFY(r->waveform());
-        QVERIFY(QFile::remove(x.file("1", 0)));
+        if (fileGone) QVERIFY(QFile::remove(x.file("1", 0)));
+        else x.sound.loudspeaker = false;
         QTest::mouseClick(r->playButton(), Qt::LeftButton);
-        QCOMPARE(r->message(), QStringLiteral("录音文件缺失"));
-        QVERIFY(!r->playButton()->isEnabled());
+        QCOMPARE(r->message(), message);
+        QCOMPARE(r->waveform()->isHidden(), fileGone);
+        QCOMPARE(r->playButton()->isEnabled(), !fileGone);
+        QCOMPARE(r->playButton()->text(), QStringLiteral("▶ 播放"));
         QVERIFY(x.prompter.asked.isEmpty());
     }
 

@@ -59,8 +59,11 @@ RecordingRow::RecordingRow(Master &master, Word *word, int i, QWidget *parent)
     : QWidget(parent), master(master), word(word), i(i), devices(master.sound) {
     setObjectName(QStringLiteral("recording"));
     setProperty("variant", i);
-    auto *h = new QHBoxLayout(this);
+    auto *h = row = new QHBoxLayout(this);
     h->setContentsMargins(0, 4, 0, 4);
+    // As tall with the meter or a message as with the waveform: the buttons
+    // stay where they were clicked.
+    setFixedHeight(Waveform::kHeight + 8);
     auto button = [this, h](const QString &text) {
         auto *b = new QPushButton(text, this);
         b->setFont(basics::st(10));
@@ -99,9 +102,8 @@ RecordingRow::RecordingRow(Master &master, Word *word, int i, QWidget *parent)
         h->addWidget(wave, 1);
         h->addWidget(length);
         status->hide();
-    } else {
-        h->addWidget(status, 1);
     }
+    h->addWidget(status, wave ? 0 : 1);
     h->addWidget(meter_, 1);
     playB->setEnabled(wave != nullptr);
     del = button(QStringLiteral("删除录音"));
@@ -138,6 +140,8 @@ QString RecordingRow::message() const { return status->isHidden() ? QString() : 
 void RecordingRow::say(const QString &text, bool fault) {
     status->setText(text);
     status->setStyleSheet(fault ? QStringLiteral("color:rgb(190,0,0);") : QStringLiteral("color:gray;"));
+    // Beside the waveform, or in its place.
+    row->setStretchFactor(status, wave && !wave->isHidden() ? 0 : 1);
     status->show();
 }
 
@@ -180,8 +184,6 @@ void RecordingRow::startRecording() {
     const QString refusal = devices ? devices->start_recording() : QStringLiteral("没有找到录音设备");
     if (!refusal.isEmpty()) {
         // No microphone: said on the row, and the rest of the page works.
-        if (wave) wave->hide();
-        if (length) length->hide();
         say(refusal, true);
         return;
     }
@@ -244,10 +246,19 @@ void RecordingRow::play(double from, double to) {
     }
     const QString refusal = devices ? devices->play(path, from, to) : QStringLiteral("没有找到放音设备");
     if (!refusal.isEmpty()) {
-        // A file gone since the page was built: said on the row.
-        wave->hide();
-        length->hide();
-        playB->setEnabled(false);
+        // A file gone or spoilt since the page was built takes the waveform's
+        // place; without a loudspeaker the waveform stays.
+        bool fileFault = false;
+        try {
+            audio::duration(path);
+        } catch (const audio::AudioError &) {
+            fileFault = true;
+        }
+        if (fileFault) {
+            wave->hide();
+            length->hide();
+            playB->setEnabled(false);
+        }
         say(refusal, true);
         return;
     }
