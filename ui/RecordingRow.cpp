@@ -164,7 +164,7 @@ bool RecordingRow::mayReplace() {
     q.title = QStringLiteral("提示");
     q.text = QStringLiteral("这个读音已经有录音。用新的录音替换它吗？");
     q.detail = QStringLiteral("原来的录音移到%1，可以撤销。")
-                   .arg(QDir::toNativeSeparators(recordings::folder(*master.wordlist) + QStringLiteral("/deleted")));
+                   .arg(QDir::toNativeSeparators(recordings::deleted_folder(*master.wordlist)));
     q.buttons = {{QStringLiteral("替换"), Prompter::Role::Yes}, {QStringLiteral("取消"), Prompter::Role::No}};
     return prompter->ask(q) == 0;
 }
