@@ -298,6 +298,24 @@ private slots:
         QVERIFY(x.prompter.asked.isEmpty());
     }
 
+    // A project opened read-only is listened to, not changed.
+    void readOnlyListens() {
+        Window x;
+        x.show("1");
+        x.record(0);
+        QTRY_VERIFY(!x.file("1", 0).isEmpty());
+        x.w.master->read_only = true;
+        x.show("2");
+        x.show("1");
+        RecordingRow *r = x.row(0);
+        QVERIFY(!r->recordButton()->isEnabled());
+        QVERIFY(!r->deleteButton()->isEnabled());
+        QVERIFY(!r->attachButton()->isEnabled());
+        QVERIFY(r->playButton()->isEnabled());
+        QTest::mouseClick(r->playButton(), Qt::LeftButton);
+        QCOMPARE(x.sound.plays.size(), 1);
+    }
+
     // Without a microphone the row says so; nothing is asked or changed.
     void noMicrophone() {
         Window x;
