@@ -4,7 +4,6 @@
 #include "model/Failure.h"
 #include "model/Log.h"
 #include "model/Num.h"
-#include "model/SaveFile.h"
 #include "model/Word.h"
 #include "model/Wordlist.h"
 
