@@ -46,20 +46,22 @@ QString free_name(const QString &root, const QString &dir, const QString &stem, 
 
 QString no_such_variant() { return QStringLiteral("没有这个读音"); }
 
+// Renames `from` to `to` in the audio folder `root`, never over a file:
+// empty when it went, else the reason.
+QString rename_in(const QString &root, const QString &from, const QString &to) {
+    const QString src = root + QLatin1Char('/') + from, dst = root + QLatin1Char('/') + to;
+    if (!QFileInfo::exists(src)) return QStringLiteral("录音文件缺失");
+    if (QFileInfo::exists(dst)) return QStringLiteral("已有同名文件");
+    if (!QDir().mkpath(QFileInfo(dst).absolutePath()))
+        return QStringLiteral("无法建立文件夹%1").arg(QFileInfo(dst).absolutePath());
+    if (!QFile::rename(src, dst)) return QStringLiteral("无法改名");
+    return QString();
+}
+
 // Renames `from` to `to` (both relative to the audio folder) and tells the
 // history. Never replaces a file: false, and `why` set, when it could not.
 bool move(Wordlist &wl, const QString &from, const QString &to, QString *why = nullptr) {
-    const QString root = folder(wl);
-    const QString src = root + QLatin1Char('/') + from, dst = root + QLatin1Char('/') + to;
-    QString reason;
-    if (!QFileInfo::exists(src))
-        reason = QStringLiteral("录音文件缺失");
-    else if (QFileInfo::exists(dst))
-        reason = QStringLiteral("已有同名文件");
-    else if (!QDir().mkpath(QFileInfo(dst).absolutePath()))
-        reason = QStringLiteral("无法建立文件夹%1").arg(QFileInfo(dst).absolutePath());
-    else if (!QFile::rename(src, dst))
-        reason = QStringLiteral("无法改名");
+    const QString reason = rename_in(folder(wl), from, to);
     if (!reason.isEmpty()) {
         if (why) *why = reason;
         return false;
@@ -307,15 +309,10 @@ void remove_all(Wordlist &wl, Word &word) {
 
 void replay(Wordlist &wl, const QString &from, const QString &to) {
     const QString root = folder(wl);
-    const QString src = root + QLatin1Char('/') + from, dst = root + QLatin1Char('/') + to;
-    QString why;
-    if (!QFileInfo::exists(src))
-        why = QStringLiteral("文件已不在");
-    else if (QFileInfo::exists(dst))
-        why = QStringLiteral("目标已有同名文件");
-    else if (!QDir().mkpath(QFileInfo(dst).absolutePath()) || !QFile::rename(src, dst))
-        why = QStringLiteral("无法改名");
-    if (!why.isEmpty()) core_log::write(QStringLiteral("录音文件%1没有移到%2：%3").arg(src, dst, why));
+    const QString why = rename_in(root, from, to);
+    if (!why.isEmpty())
+        core_log::write(QStringLiteral("录音文件%1没有移到%2：%3")
+                            .arg(root + QLatin1Char('/') + from, root + QLatin1Char('/') + to, why));
 }
 
 QString copy_folder(const QString &fromProject, const QString &toProject) {
