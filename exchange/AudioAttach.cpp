@@ -133,12 +133,15 @@ void carry_out(Wordlist &wl, Plan &p, bool replace) {
         }
         if (i.kind != Item::Kind::Attach && i.kind != Item::Kind::Replace) continue;
         try {
-            recordings::attach(wl, *i.word, i.variant, p.folder + QLatin1Char('/') + i.file);
+            recordings::attach(wl, *i.word, i.variant, p.folder + QLatin1Char('/') + i.file, false);
         } catch (const audio::AudioError &e) {
             i.kind = Item::Kind::Failed;
             i.reason = e.reason;
         }
     }
+    // One sync for all the copies, before the caller saves the project
+    // that names them.
+    recordings::sync(wl);
     p.done = true;
 }
 

@@ -12,8 +12,9 @@ class Wordlist;
 // A step holds what its command changed and nothing else: the entries,
 // numbers, syllables and morphemes whose fields it changed, as they were
 // before and after, the order of the entries and morphemes when it changed,
-// and the settings and the language's metadata when they changed. Taking a step back or forward sets
-// those values back in place; the objects themselves stay, as the word list
+// and the settings and the language's metadata when they changed, and the
+// files of the audio folder it renamed (History::moved). Taking a step back or forward sets
+// those values back in place and renames the files back or again; the objects themselves stay, as the word list
 // keeps every object it ever made. One step is one user command, however
 // many changes and saves it made; a command that changed nothing leaves no
 // step. Nobody here saves: the caller of a command, of undo and of redo

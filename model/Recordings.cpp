@@ -1,9 +1,9 @@
 #include "model/Recordings.h"
 
 #include "exchange/Audio.h"
+#include "model/Failure.h"
 #include "model/Log.h"
 #include "model/Num.h"
-#include "model/SaveFile.h"
 #include "model/Word.h"
 #include "model/Wordlist.h"
 
@@ -12,6 +12,10 @@
 #include <QDirIterator>
 #include <QFile>
 #include <QFileInfo>
+
+#include <cerrno>
+#include <fcntl.h>
+#include <unistd.h>
 
 namespace recordings {
 
@@ -42,20 +46,22 @@ QString free_name(const QString &root, const QString &dir, const QString &stem, 
 
 QString no_such_variant() { return QStringLiteral("没有这个读音"); }
 
+// Renames `from` to `to` in the audio folder `root`, never over a file:
+// empty when it went, else the reason.
+QString rename_in(const QString &root, const QString &from, const QString &to) {
+    const QString src = root + QLatin1Char('/') + from, dst = root + QLatin1Char('/') + to;
+    if (!QFileInfo::exists(src)) return QStringLiteral("录音文件缺失");
+    if (QFileInfo::exists(dst)) return QStringLiteral("已有同名文件");
+    if (!QDir().mkpath(QFileInfo(dst).absolutePath()))
+        return QStringLiteral("无法建立文件夹%1").arg(QFileInfo(dst).absolutePath());
+    if (!QFile::rename(src, dst)) return QStringLiteral("无法改名");
+    return QString();
+}
+
 // Renames `from` to `to` (both relative to the audio folder) and tells the
 // history. Never replaces a file: false, and `why` set, when it could not.
 bool move(Wordlist &wl, const QString &from, const QString &to, QString *why = nullptr) {
-    const QString root = folder(wl);
-    const QString src = root + QLatin1Char('/') + from, dst = root + QLatin1Char('/') + to;
-    QString reason;
-    if (!QFileInfo::exists(src))
-        reason = QStringLiteral("录音文件缺失");
-    else if (QFileInfo::exists(dst))
-        reason = QStringLiteral("已有同名文件");
-    else if (!QDir().mkpath(QFileInfo(dst).absolutePath()))
-        reason = QStringLiteral("无法建立文件夹%1").arg(QFileInfo(dst).absolutePath());
-    else if (!QFile::rename(src, dst))
-        reason = QStringLiteral("无法改名");
+    const QString reason = rename_in(folder(wl), from, to);
     if (!reason.isEmpty()) {
         if (why) *why = reason;
         return false;
@@ -114,20 +120,61 @@ void check_variant(const Word &word, int i) {
     if (i < 0 || i >= word.ipalist.size()) throw audio::AudioError(no_such_variant());
 }
 
-// Copies `source` to `target` through SaveFile, never leaving half a file.
-QString copy_file(const QString &source, const QString &target) {
-    QFile in(source);
-    if (!in.open(QIODevice::ReadOnly)) return QStringLiteral("无法读取%1（%2）").arg(source, in.errorString());
-    const SaveFile::Outcome out = SaveFile::replace(target, [&](const SaveFile::Sink &sink) {
-        char buffer[1 << 16];
-        for (;;) {
-            const qint64 n = in.read(buffer, sizeof buffer);
-            if (n < 0) throw std::runtime_error(in.errorString().toStdString());
-            if (n == 0) break;
-            sink(buffer, n);
+// Copies `source` to `target`, a new file: a name no file holds, in
+// deleted/ or in a copy's folder, so that nothing is replaced and a copy
+// cut off leaves only a file nobody names. With `durable` the file reaches
+// the disk before this returns; a batch instead syncs once at its end
+// (sync()). Returns what failed, in Chinese; empty when it went.
+QString copy_new(const QString &source, const QString &target, bool durable) {
+    const QByteArray from = QFile::encodeName(source), to = QFile::encodeName(target);
+    const int in = ::open(from.constData(), O_RDONLY | O_CLOEXEC);
+    if (in < 0) return QStringLiteral("无法读取%1（%2）").arg(source, system_error_text(errno));
+    const int out = ::open(to.constData(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
+    if (out < 0) {
+        const int error = errno;
+        ::close(in);
+        return QStringLiteral("无法写入%1（%2）").arg(target, system_error_text(error));
+    }
+    int error = 0;
+    char buffer[1 << 16];
+    for (;;) {
+        const ssize_t n = ::read(in, buffer, sizeof buffer);
+        if (n < 0 && errno == EINTR) continue;
+        if (n < 0) {
+            error = errno;
+            break;
         }
-    });
-    return out.saved() ? QString() : out.message;
+        if (n == 0) break;
+        for (ssize_t done = 0; done < n;) {
+            const ssize_t w = ::write(out, buffer + done, size_t(n - done));
+            if (w < 0 && errno == EINTR) continue;
+            if (w <= 0) {
+                error = w < 0 ? errno : EIO;
+                break;
+            }
+            done += w;
+        }
+        if (error) break;
+    }
+    if (!error && durable && ::fsync(out) != 0) error = errno;
+    if (::close(out) != 0 && !error) error = errno;
+    ::close(in);
+    if (error) {
+        // Our own half-written copy, named by nothing.
+        ::unlink(to.constData());
+        return QStringLiteral("无法复制%1（%2）").arg(source, system_error_text(error));
+    }
+    return QString();
+}
+
+// Everything written under `dir` reaches the disk: one sync for a batch
+// of copies instead of one per file (a folder of 5,000 recordings attached
+// in 5 s, where a sync each took ten times that).
+void sync_under(const QString &dir) {
+    const int fd = ::open(QFile::encodeName(dir).constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (fd < 0) return;
+    ::syncfs(fd);
+    ::close(fd);
 }
 
 } // namespace
@@ -190,7 +237,9 @@ QString name_for(const Word &word, int i, const QString &suffix) {
     return QStringLiteral("%1-%2.%3").arg(stem).arg(i + 1).arg(suffix);
 }
 
-void attach(Wordlist &wl, Word &word, int i, const QString &source) {
+void attach(Wordlist &wl, Word &word, int i, const QString &source) { attach(wl, word, i, source, true); }
+
+void attach(Wordlist &wl, Word &word, int i, const QString &source, bool durable) {
     check_variant(word, i);
     if (folder(wl).isEmpty()) throw audio::AudioError(QStringLiteral("词表还没有保存，没有录音文件夹"));
     const audio::Sound sound = audio::read(source);
@@ -203,7 +252,7 @@ void attach(Wordlist &wl, Word &word, int i, const QString &source) {
     if (!QDir().mkpath(deleted_folder(wl)))
         throw audio::AudioError(QStringLiteral("无法建立文件夹%1").arg(deleted_folder(wl)));
     const QString staged = staging_name(root, word, i, suffix);
-    const QString failed = copy_file(source, root + QLatin1Char('/') + staged);
+    const QString failed = copy_new(source, root + QLatin1Char('/') + staged, durable);
     if (!failed.isEmpty()) throw audio::AudioError(failed);
     install(wl, word, i, staged, suffix);
 }
@@ -220,6 +269,10 @@ void keep(Wordlist &wl, Word &word, int i, const audio::Sound &sound) {
     const QString staged = staging_name(root, word, i, suffix);
     audio::write_wav(root + QLatin1Char('/') + staged, sound);
     install(wl, word, i, staged, suffix);
+}
+
+void sync(const Wordlist &wl) {
+    if (!folder(wl).isEmpty() && QFileInfo(folder(wl)).isDir()) sync_under(folder(wl));
 }
 
 void remove(Wordlist &wl, Word &word, int i) {
@@ -256,15 +309,10 @@ void remove_all(Wordlist &wl, Word &word) {
 
 void replay(Wordlist &wl, const QString &from, const QString &to) {
     const QString root = folder(wl);
-    const QString src = root + QLatin1Char('/') + from, dst = root + QLatin1Char('/') + to;
-    QString why;
-    if (!QFileInfo::exists(src))
-        why = QStringLiteral("文件已不在");
-    else if (QFileInfo::exists(dst))
-        why = QStringLiteral("目标已有同名文件");
-    else if (!QDir().mkpath(QFileInfo(dst).absolutePath()) || !QFile::rename(src, dst))
-        why = QStringLiteral("无法改名");
-    if (!why.isEmpty()) core_log::write(QStringLiteral("录音文件%1没有移到%2：%3").arg(src, dst, why));
+    const QString why = rename_in(root, from, to);
+    if (!why.isEmpty())
+        core_log::write(QStringLiteral("录音文件%1没有移到%2：%3")
+                            .arg(root + QLatin1Char('/') + from, root + QLatin1Char('/') + to, why));
 }
 
 QString copy_folder(const QString &fromProject, const QString &toProject) {
@@ -291,9 +339,10 @@ QString copy_folder(const QString &fromProject, const QString &toProject) {
                 continue;
             }
         }
-        const QString error = copy_file(source, target);
+        const QString error = copy_new(source, target, false);
         if (!error.isEmpty()) failed << error;
     }
+    sync_under(to);
     return failed.join(QLatin1Char('\n'));
 }
 

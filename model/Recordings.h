@@ -50,6 +50,11 @@ QString name_for(const Word &word, int i, const QString &suffix);
 // recording the variant had moves to deleted/. Throws audio::AudioError with
 // the Chinese reason, changing nothing.
 void attach(Wordlist &wordlist, Word &word, int i, const QString &source);
+// The same in a batch: the copy is not synced to the disk one by one; the
+// batch calls sync() once at its end, before the project is saved.
+void attach(Wordlist &wordlist, Word &word, int i, const QString &source, bool durable);
+// Everything written in the audio folder reaches the disk.
+void sync(const Wordlist &wordlist);
 
 // Writes `sound` (just recorded) as WAV and makes it the recording of variant
 // `i`, as attach() does.

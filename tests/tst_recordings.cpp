@@ -297,7 +297,7 @@ private slots:
         p.wl->history.undo();
         QCOMPARE(names(w), (QStringList{"12a-1.wav", "12a-2.wav", "12a-3.wav"}));
         QCOMPARE(log.lines.size(), 1);
-        QVERIFY2(log.lines[0].contains("12a-1.wav") && log.lines[0].contains(QStringLiteral("已不在")),
+        QVERIFY2(log.lines[0].contains("12a-1.wav") && log.lines[0].contains(QStringLiteral("录音文件缺失")),
                  qPrintable(log.lines[0]));
         // The variant names a file that is not there: its row says so.
         try {
