@@ -1,6 +1,7 @@
 #include "analysis/ToneAnalysis.h"
 
 #include "exchange/Audio.h"
+#include "exchange/Csv.h"
 #include "model/Log.h"
 #include "model/SaveFile.h"
 #include "model/Syllable.h"
@@ -162,6 +163,16 @@ Pitch pitch(const audio::Sound &sound) {
     return out;
 }
 
+QString audio_folder(const Wordlist &wl) {
+    const QFileInfo fi(wl.path);
+    return fi.dir().filePath(fi.completeBaseName() + QStringLiteral(".audio"));
+}
+
+QString recording_file(const Wordlist &wl, const Word &word, int i) {
+    if (i < 0 || i >= word.ipalist.size() || word.ipalist[i].audio.isEmpty()) return QString();
+    return QDir(audio_folder(wl)).filePath(word.ipalist[i].audio);
+}
+
 QVector<Recording> recordings(const Wordlist &wl, const std::function<QString(const Word &, int)> &pathOf) {
     QVector<Recording> out;
     for (const WordMap::Item &item : wl.sort()) {
@@ -266,21 +277,30 @@ QByteArray content_hash(const QByteArray &bytes) {
     return Fingerprint::hashOf(bytes.constData(), bytes.size());
 }
 
-Pitch measure(const QString &path, PitchCache *cache) {
-    Pitch p;
+QByteArray file_hash(const QString &path) {
     QFile f(path);
-    QByteArray hash;
-    if (cache && f.size() <= audio::largestFile && f.open(QIODevice::ReadOnly)) {
-        hash = content_hash(f.readAll());
-        if (const Pitch *known = cache->find(hash)) return *known;
-    }
+    if (f.size() > audio::largestFile || !f.open(QIODevice::ReadOnly)) return QByteArray();
+    return content_hash(f.readAll());
+}
+
+Pitch measure_file(const QString &path) {
     try {
-        p = pitch(audio::read(path));
+        return pitch(audio::read(path));
     } catch (const audio::AudioError &e) {
+        Pitch p;
         p.reason = e.reason;
-        return p; // a file that cannot be read may be mended: not cached
+        p.unread = true;
+        return p;
     }
-    if (cache && !hash.isEmpty()) cache->put(hash, p);
+}
+
+Pitch measure(const QString &path, PitchCache *cache) {
+    const QByteArray hash = cache ? file_hash(path) : QByteArray();
+    if (!hash.isEmpty())
+        if (const Pitch *known = cache->find(hash)) return *known;
+    const Pitch p = measure_file(path);
+    // A file that could not be read may be mended: only measurements are kept.
+    if (!hash.isEmpty() && !p.unread) cache->put(hash, p);
     return p;
 }
 
@@ -412,6 +432,53 @@ Analysis analyse(const QVector<QString> &toneOf, const QVector<Pitch> &pitches) 
         if (best) out.suspects.append(Suspect{c, best->tone, own, other});
     }
     return out;
+}
+
+ProjectTones analyse_project(const Wordlist &wl, const std::function<void(int, int)> &progress,
+                             const std::atomic<bool> *cancel) {
+    ProjectTones out;
+    out.recordings = recordings(wl, [&wl](const Word &w, int i) { return recording_file(wl, w, i); });
+    PitchCache cache(PitchCache::fileIn(audio_folder(wl)));
+    out.pitches = measure_all(out.recordings, &cache, progress, cancel);
+    if (cache.changed() && QFileInfo(audio_folder(wl)).isDir()) cache.save();
+    out.cancelled = cancel && cancel->load();
+    if (out.cancelled) return out;
+    QVector<QString> toneOf;
+    for (const Recording &r : out.recordings) toneOf << r.tone;
+    out.analysis = analyse(toneOf, out.pitches);
+    return out;
+}
+
+QString recording_name(const Recording &r) {
+    QString out = r.num->num + QLatin1Char(' ') + r.word->gloss;
+    if (r.word->ipalist.size() > 1) {
+        const QString &name = r.word->ipalist[r.i].name;
+        out += QStringLiteral("（%1）").arg(name.isEmpty() ? Word::letter(r.i, Word::NameMode::Latin) : name);
+    }
+    return out;
+}
+
+QByteArray contours_csv(const ProjectTones &p) {
+    QStringList head{QStringLiteral("编号"), QStringLiteral("汉语"), QStringLiteral("读音"), QStringLiteral("声调"),
+                     QStringLiteral("更接近"), QStringLiteral("时长（秒）")};
+    for (int k = 1; k <= kPoints; ++k) head << QStringLiteral("T%1").arg(k);
+    csv::Writer out(head);
+    QHash<int, QString> closer;
+    for (const Suspect &s : p.analysis.suspects) closer.insert(s.contour, s.closer);
+    for (int c = 0; c < p.analysis.contours.size(); ++c) {
+        const Contour &con = p.analysis.contours[c];
+        const Recording &r = p.recordings[con.index];
+        QStringList f{r.num->num, r.word->gloss, QString::number(r.i + 1), r.tone,
+                      closer.value(c), QString::number(con.seconds, 'f', 3)};
+        for (double t : con.t) f << QString::number(t, 'f', 3);
+        out.row(f);
+    }
+    for (const Category &cat : p.analysis.categories) {
+        QStringList f{QString(), QStringLiteral("平均"), QString(), cat.tone, QString(), QString::number(cat.seconds, 'f', 3)};
+        for (double t : cat.mean) f << QString::number(t, 'f', 3);
+        out.row(f);
+    }
+    return out.out;
 }
 
 } // namespace tones

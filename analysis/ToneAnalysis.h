@@ -33,6 +33,7 @@ struct Pitch {
     std::vector<float> hz;
     double seconds = 0; // length of the voiced stretch
     QString reason;     // not empty: left out, and why ("录音里没有声音" ...)
+    bool unread = false; // the file could not be read (never cached: it may be mended)
 
     bool ok() const { return reason.isEmpty(); }
     bool operator==(const Pitch &o) const {
@@ -52,6 +53,12 @@ struct Recording {
     QString tone;
     QString path;
 };
+
+// The file of variant `i`'s recording in the project's audio folder
+// ("x.cb" -> "x.audio/12a-1.wav"); empty when it has none.
+QString recording_file(const Wordlist &wl, const Word &word, int i);
+// The project's audio folder, where the pitch cache lives too.
+QString audio_folder(const Wordlist &wl);
 
 // The recordings of the word list's one-syllable variants with a citation
 // tone, in number order; `pathOf` gives a variant's file (empty: none).
@@ -84,6 +91,12 @@ private:
 
 // The hash a recording is cached by.
 QByteArray content_hash(const QByteArray &bytes);
+// The hash of the file at `path`; empty when it cannot be read.
+QByteArray file_hash(const QString &path);
+
+// The pitch of the file at `path`, measured: a file that cannot be read
+// gives a Pitch with the reader's reason.
+Pitch measure_file(const QString &path);
 
 // The pitch of the file at `path`, from `cache` when it knows the file's
 // bytes, else measured and put in it. A file that cannot be read gives a
@@ -139,6 +152,26 @@ struct Analysis {
 // Normalises and compares: `tones[k]` is the citation tone of the recording
 // whose pitch is `pitches[k]`.
 Analysis analyse(const QVector<QString> &tones, const QVector<Pitch> &pitches);
+
+// The whole analysis of a project: its recordings measured (through the
+// cache in its audio folder, saved afterwards), then compared.
+struct ProjectTones {
+    QVector<Recording> recordings;
+    QVector<Pitch> pitches;
+    Analysis analysis;
+    bool cancelled = false;
+};
+ProjectTones analyse_project(const Wordlist &wl, const std::function<void(int, int)> &progress = {},
+                             const std::atomic<bool> *cancel = nullptr);
+
+// "12 天" for a recording: its entry's number and gloss, the variant's
+// name when the entry has several.
+QString recording_name(const Recording &r);
+
+// The contours as CSV: one line per recording analysed (number, gloss,
+// variant, tone, suspected tone, duration, the ten T values), then one per
+// tone's mean.
+QByteArray contours_csv(const ProjectTones &p);
 
 // The five-level value of a mean contour: its start, its turning point when
 // it has one (a dip or a peak a level beyond both ends), its end: "55", "35",
