@@ -1,6 +1,7 @@
 #include "model/History.h"
 
 #include "model/Log.h"
+#include "model/Recordings.h"
 #include "model/Wordlist.h"
 
 #include <QHash>
@@ -24,7 +25,9 @@ bool same(const Word &a, const Word &b) {
         a.ipalist.size() != b.ipalist.size())
         return false;
     for (int i = 0; i < a.ipalist.size(); ++i)
-        if (a.ipalist[i].name != b.ipalist[i].name || a.ipalist[i].syllables != b.ipalist[i].syllables) return false;
+        if (a.ipalist[i].name != b.ipalist[i].name || a.ipalist[i].syllables != b.ipalist[i].syllables ||
+            a.ipalist[i].audio != b.ipalist[i].audio)
+            return false;
     return true;
 }
 
@@ -45,7 +48,8 @@ bool same(const Morpheme &a, const Morpheme &b) {
 qint64 size(const Num &n) { return qint64(sizeof n) + 2 * (n.num.size() + n.digits.size() + n.m.size()); }
 qint64 size(const Word &w) {
     qint64 n = qint64(sizeof w) + 2 * (w.gloss.size() + w.memo.size());
-    for (const Variant &v : w.ipalist) n += qint64(sizeof v) + 2 * v.name.size() + 8 * v.syllables.size();
+    for (const Variant &v : w.ipalist)
+        n += qint64(sizeof v) + 2 * (v.name.size() + v.audio.size()) + 8 * v.syllables.size();
     return n;
 }
 qint64 size(const Syllable &s) { return qint64(sizeof s) + 2 * 8 * s.syllable.size(); }
@@ -208,11 +212,20 @@ struct History::Changes {
     std::optional<Spliced<QVector<Morpheme *>>> morphemeList;
     Whole<Settings> settings;
     Whole<Language> language;
+    // The files of the audio folder renamed, in order: [from, to].
+    std::vector<std::pair<QString, QString>> moves;
 
     bool empty() const {
         return nums.changes.empty() && words.changes.empty() && syllables.changes.empty() &&
                morphemes.changes.empty() && !entries && !morphemeList && !settings.changed() &&
-               !language.changed();
+               !language.changed() && moves.empty();
+    }
+    // The files renamed again, backwards (undo) or forwards (redo).
+    void replay(Wordlist &wl, bool back) const {
+        if (back)
+            for (auto m = moves.rbegin(); m != moves.rend(); ++m) recordings::replay(wl, m->second, m->first);
+        else
+            for (const auto &m : moves) recordings::replay(wl, m.first, m.second);
     }
     void settle(const Seen &seen) {
         nums.settle();
@@ -232,6 +245,7 @@ struct History::Changes {
         qint64 n = nums.bytes() + words.bytes() + syllables.bytes() + morphemes.bytes();
         if (entries) n += qint64(sizeof(WordMap::Item)) * qint64(entries->before.size() + entries->after.size());
         if (morphemeList) n += 8 * (morphemeList->before.size() + morphemeList->after.size());
+        for (const auto &m : moves) n += 2 * (m.first.size() + m.second.size());
         return n;
     }
 };
@@ -349,10 +363,15 @@ bool History::take_back() {
     }
     c.settings.put(wl_.settings, seen_->settings, true);
     c.language.put(wl_.language, seen_->language, true);
+    c.replay(wl_, true);
     open_ = std::make_unique<Changes>();
     wl_.restored();
     wl_.add_log(QStringLiteral("撤回 ") + name_, QString(), false);
     return true;
+}
+
+void History::moved(const QString &from, const QString &to) {
+    if (depth_ > 0 && open_) open_->moves.emplace_back(from, to);
 }
 
 History::Step History::undo() { return move(undo_, redo_, true); }
@@ -382,6 +401,7 @@ History::Step History::move(std::deque<Step> &from, std::deque<Step> &to, bool b
     }
     c.settings.put(wl_.settings, seen_->settings, back);
     c.language.put(wl_.language, seen_->language, back);
+    c.replay(wl_, back);
     wl_.restored();
     to.push_back(step);
     notify();

@@ -70,6 +70,11 @@ public:
     // the change log. False when no command is open.
     bool take_back();
 
+    // A file of the project's audio folder was renamed from `from` to `to`
+    // (both relative to the folder) by the open command: undo renames it
+    // back, redo again. Outside a command it belongs to no step.
+    void moved(const QString &from, const QString &to);
+
     // Where the frame stands now, asked at every command's start.
     std::function<QStringList()> place;
     // Told whenever the steps change (a command ended, undo, redo).

@@ -38,7 +38,9 @@ public:
     // 3: a syllable's tone is its citation tone, its sandhi tone (the
     // subscripts) kept apart, and finals have a medial; version 2 stored the
     // tone as written, so its syllables are segmented again when opened.
-    static constexpr int version = 3;
+    // 4: a variant names its recording in the project's audio folder
+    // ("audio"); an older version would drop the names on its next save.
+    static constexpr int version = 4;
     // Larger files are refused before they are read: a real word list is a
     // few megabytes, and parsing a huge file would exhaust memory first.
     static constexpr qint64 maxFileSize = qint64(128) << 20;

@@ -2,6 +2,7 @@
 
 #include "model/ProjectFile.h"
 #include "model/Prompter.h"
+#include "model/Recordings.h"
 #include "model/Wordlist.h"
 
 #include <QDir>
@@ -117,6 +118,10 @@ void ProjectAccess::after_save(Wordlist &wl, const Fingerprint &written) {
     disk = written;
     disk_path = wl.path;
     if (!moving_) return;
+    // The copy takes its recordings along; the original keeps its own.
+    const QString failed = recordings::copy_folder(moving_->path, wl.path);
+    if (!failed.isEmpty())
+        wl.add_log(QStringLiteral("录音文件夹没有完整复制到%1：%2").arg(recordings::folder(wl), failed), QString(), false);
     lock = std::move(moving_->lock);
     moving_.reset();
     if (moved) moved();

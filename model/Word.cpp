@@ -2,6 +2,7 @@
 
 #include "model/Morpheme.h"
 #include "model/Num.h"
+#include "model/Recordings.h"
 #include "model/Syllable.h"
 #include "model/Text.h"
 #include "model/Wordlist.h"
@@ -119,10 +120,13 @@ QStringList Word::syllable_texts(const QString &transcription) {
 }
 
 void Word::_cut_syllables(const RawVariants &variants) {
+    // A variant cut again keeps the recording of its place.
+    const QVector<Variant> old = std::move(ipalist);
     ipalist.clear();
     for (int i = 0; i < variants.size(); ++i) {
         Variant v;
         v.name = variants[i].name;
+        if (i < old.size()) v.audio = old[i].audio;
         for (const QString &text : syllable_texts(variants[i].text))
             v.syllables << wordlist->syllable_from_text(text, this, i, v.syllables.size());
         ipalist << v;
@@ -155,10 +159,17 @@ void Word::replace_variants(const RawVariants &variants) {
     const QVector<Variant> old = ipalist;
     _cut_syllables(variants);
     check_morpheme(old);
+    QStringList left;
+    for (int i = ipalist.size(); i < old.size(); ++i)
+        if (!old[i].audio.isEmpty()) left << old[i].audio;
+    if (!left.isEmpty()) recordings::retire_names(*wordlist, left);
 }
 
 void Word::delete_variant(int k) {
     if (k < 0 || k >= ipalist.size()) throw std::logic_error("no such variant to delete");
+    // Its recording goes to deleted/ first, then the later ones take the
+    // names of their new places.
+    if (!ipalist[k].audio.isEmpty()) recordings::retire_names(*wordlist, {ipalist[k].audio});
     const QVector<Syllable *> gone = ipalist[k].syllables;
     for (int j = 0; j < gone.size(); ++j)
         if (Morpheme *m = gone[j]->morpheme) m->delete_(SyllableRef{num, k, j});
@@ -170,6 +181,7 @@ void Word::delete_variant(int k) {
         for (SyllableRef &ref : m->syllables)
             if (ref.num == num && ref.i > k) --ref.i;
     if (page > k || page >= ipalist.size()) page = std::max(0, page - 1);
+    recordings::rename_to_places(*wordlist, *this);
 }
 
 Word::NumChange Word::change_num(const QString &text) {
@@ -186,6 +198,7 @@ Word::NumChange Word::change_num(const QString &text) {
             if (ref.num == old) ref.num = fresh;
     num = fresh;
     fresh->point = Point::to(this);
+    recordings::rename_to_places(*wordlist, *this);
     return {NumChange::Kind::Done, {}};
 }
 

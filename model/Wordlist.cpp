@@ -3,6 +3,7 @@
 #include "model/Log.h"
 #include "model/ProjectFile.h"
 #include "model/Prompter.h"
+#include "model/Recordings.h"
 #include "model/Text.h"
 
 #include <QDateTime>
@@ -463,6 +464,7 @@ void Wordlist::delete_word(Word *w) {
     }
     words.remove(w->num);
     w->point = Point::to(make_num(w->num->num));
+    recordings::remove_all(*this, *w);
 }
 
 Syllable *Wordlist::get_syl(const SyllableRef &ref) const {

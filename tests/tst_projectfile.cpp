@@ -344,7 +344,7 @@ private slots:
         ProjectFile::save(*f.wl, file);
 
         const QByteArray bytes = readAll(file);
-        QVERIFY(bytes.startsWith("{\"format\":\"jiyin-wordlist\",\"version\":3,"));
+        QVERIFY(bytes.startsWith("{\"format\":\"jiyin-wordlist\",\"version\":4,"));
         QVERIFY(QJsonDocument::fromJson(bytes).isObject());
 
         ProjectFile::LoadInfo info;
@@ -463,6 +463,23 @@ private slots:
         expected.replace(QChar(0xD800), QChar::ReplacementCharacter).replace(QChar(0xDC00), QChar::ReplacementCharacter);
         QCOMPARE(back->name, expected);
         QCOMPARE(back->log, wl.log);
+    }
+
+    // A variant keeps its recording's name through a save and a reading;
+    // one without a recording writes no name at all.
+    void recordingNamesRoundTrip() {
+        const QByteArray data = edit(smallFile(), "{\"name\":\"\",\"syllables\":[\"s1\"]",
+                                     "{\"name\":\"\",\"audio\":\"1-1 太阳.flac\",\"syllables\":[\"s1\"]");
+        std::unique_ptr<Wordlist> wl = ProjectFile::parse(data);
+        QCOMPARE(wl->get_word("1")->ipalist[0].audio, QStringLiteral("1-1 太阳.flac"));
+        QVERIFY(wl->get_word("2")->ipalist[0].audio.isEmpty());
+        const QString file = path("recordings.cb");
+        ProjectFile::save(*wl, file);
+        const QByteArray saved = readAll(file);
+        QCOMPARE(saved.count("\"audio\""), 1);
+        std::unique_ptr<Wordlist> back = ProjectFile::load(file);
+        QCOMPARE(back->get_word("1")->ipalist[0].audio, QStringLiteral("1-1 太阳.flac"));
+        QVERIFY(back->get_word("2")->ipalist[0].audio.isEmpty());
     }
 
     void smallFileLoads() {
@@ -585,7 +602,7 @@ private slots:
         row("deep value inside", "\"memo\":\"常用\"",
             "\"memo\":" + QByteArray(3000, '[') + QByteArray(3000, ']'), "");
         row("wrong format", "jiyin-wordlist", "jiyin-wordlist2", "format");
-        row("newer version", "\"version\":1", "\"version\":4", "较新版本");
+        row("newer version", "\"version\":1", "\"version\":5", "较新版本");
         row("version zero", "\"version\":1", "\"version\":0", "version");
         row("version as text", "\"version\":1", "\"version\":\"1\"", "version");
         row("missing project", "\"project\":", "\"projekt\":", "project");
@@ -653,6 +670,21 @@ private slots:
         row("point to the wrong kind", "\"point\":{\"kind\":\"word\",\"to\":\"w1\"}",
             "\"point\":{\"kind\":\"word\",\"to\":\"n1\"}", "应为词语，但“n1”是编号");
         row("point without target", "\"point\":{\"kind\":\"word\",\"to\":\"w1\"}", "\"point\":{\"kind\":\"word\"}", "缺少目标（to）");
+        // A recording's name leads nowhere but into the audio folder.
+        auto audio = [&](const char *name, const QByteArray &file, const char *expected) {
+            row(name, "{\"name\":\"\",\"syllables\":[\"s1\"]",
+                "{\"name\":\"\",\"audio\":" + file + ",\"syllables\":[\"s1\"]", expected);
+        };
+        audio("recording in another folder", "\"../x.wav\"", "第1条词语的记音（ipalist）第1项的录音文件（audio）“../x.wav”");
+        audio("recording by absolute path", "\"/etc/passwd.wav\"", "含有“/”");
+        audio("recording with a backslash", "\"a\\\\b.wav\"", "含有“/”或“\\”");
+        audio("hidden recording", "\".x.wav\"", "以“.”开头");
+        audio("recording with a control character", "\"a\\u0007.wav\"", "控制字符");
+        audio("recording with a newline", "\"a\\n.wav\"", "控制字符");
+        audio("recording not a sound file", "\"12-1.txt\"", "扩展名");
+        audio("recording without suffix", "\"12-1\"", "扩展名");
+        audio("recording name too long", "\"" + QByteArray(252, 'a') + ".wav\"", "255字节");
+        audio("recording name a number", "12", "应为文字");
         row("point is text", "\"point\":{\"kind\":\"word\",\"to\":\"w1\"}", "\"point\":\"w1\"", "应为对象");
     }
     // Inconsistencies the reader mends, as nothing is lost by it: the file
@@ -1153,7 +1185,7 @@ private slots:
             QVERIFY(prompter.asked.isEmpty());
             wl->save();
         }
-        QVERIFY(readAll(file).startsWith("{\"format\":\"jiyin-wordlist\",\"version\":3,"));
+        QVERIFY(readAll(file).startsWith("{\"format\":\"jiyin-wordlist\",\"version\":4,"));
         std::unique_ptr<Wordlist> again = Wordlist::open(file, &prompter);
         QCOMPARE(syllables(*again, "1"), QStringLiteral("pan0(0) ʂaŋr214(214)"));
         QCOMPARE(syllables(*again, "2"), QStringLiteral("pʰian51₅₅(51)"));
@@ -1194,7 +1226,7 @@ private slots:
             QVERIFY(prompter.asked.isEmpty());
             wl->save();
         }
-        QVERIFY(readAll(file).startsWith("{\"format\":\"jiyin-wordlist\",\"version\":3,"));
+        QVERIFY(readAll(file).startsWith("{\"format\":\"jiyin-wordlist\",\"version\":4,"));
         {
             std::unique_ptr<Wordlist> wl = Wordlist::open(file, &prompter);
             QVERIFY(!wl->settings.cut_medials);

@@ -81,7 +81,7 @@ private slots:
         }
         QCOMPARE(bytes(s.path), stood);
         QVERIFY(!QFileInfo::exists(Backups::folder(s.path)));
-        QVERIFY(upgraded.startsWith("{\"format\":\"jiyin-wordlist\",\"version\":3,"));
+        QVERIFY(upgraded.startsWith("{\"format\":\"jiyin-wordlist\",\"version\":4,"));
         QCOMPARE(bytes(older), upgraded);
         const QVector<Backups::Copy> copies = Backups::list(older);
         QCOMPARE(copies.size(), 1);

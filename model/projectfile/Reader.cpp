@@ -3,6 +3,7 @@
 #include "model/Chars.h"
 #include "model/Morpheme.h"
 #include "model/Num.h"
+#include "model/Recordings.h"
 #include "model/Syllable.h"
 #include "model/Text.h"
 #include "model/Word.h"
@@ -94,7 +95,7 @@ struct Where {
             {"format", "格式"}, {"version", "格式版本"}, {"project", "词表设置"}, {"language", "语言信息"},
             {"id", "标识"}, {"num", "编号"}, {"gloss", "汉语"}, {"memo", "备注"},
             {"page", "显示的读音"}, {"point", "跳转"}, {"kind", "类型"}, {"to", "目标"},
-            {"ipalist", "记音"}, {"name", "名称"}, {"syllable", "音节文字"}, {"manual", "手动切分"},
+            {"ipalist", "记音"}, {"name", "名称"}, {"audio", "录音文件"}, {"syllable", "音节文字"}, {"manual", "手动切分"},
             {"cut", "切分位置"}, {"sm", "声母"}, {"ym", "韵母"}, {"sd", "声调"}, {"yf", "韵腹"},
             {"yw", "韵尾"}, {"jy", "介音"}, {"sandhi", "变调"}, {"smym", "声韵母"}, {"phoneme", "音位"}, {"wordij", "所在位置"},
             {"morpheme", "语素"}, {"init", "建成"}, {"deleted", "已解散"}, {"ipa", "读音"},
@@ -394,6 +395,13 @@ void Reader::readWord(Word *w, const Object &o, const Where &where) const {
         const Object vo = asObject(list[i], vw);
         Variant v;
         v.name = string(vo, "name", vw);
+        if (const std::optional<QString> audio = optString(vo, "audio", vw); audio && !audio->isEmpty()) {
+            // Only a name: opening reads no sound, and a name that could
+            // lead out of the audio folder is damage like any other.
+            const QString problem = recordings::name_problem(*audio);
+            if (!problem.isEmpty()) fail(vw["audio"], QStringLiteral("“%1”%2").arg(*audio, problem));
+            v.audio = *audio;
+        }
         const Where sw = vw["syllables"];
         const Array syls = asArray(need(vo, "syllables", vw), sw);
         // A variant is cut from a non-empty transcription: it always has a

@@ -380,6 +380,9 @@ void writeFile(Out &o, const Graph &g, const Wordlist &wl) {
             o.item();
             o.open('{');
             o.key("name"); o.str(v.name);
+            if (!v.audio.isEmpty()) {
+                o.key("audio"); o.str(v.audio);
+            }
             o.key("syllables");
             o.open('[');
             for (const Syllable *syl : v.syllables) {
