@@ -14,6 +14,7 @@
 #include "model/ProjectLock.h"
 #include "model/Wordlist.h"
 #include "report/SoundReport.h"
+#include "ui/AttachFolder.h"
 #include "ui/Basics.h"
 #include "ui/Draft.h"
 #include "ui/Failure.h"
@@ -98,7 +99,9 @@ MainWindow::MainWindow(Prompter *p, Editors *e, QWidget *parent)
     import_action = action(file, QStringLiteral("从Excel文件导入"), nullptr, &MainWindow::load_file);
     export_action = action(file, QStringLiteral("导出为Excel文件"), "CTRL+S", &MainWindow::save_excel);
     cldf_action = action(file, QStringLiteral("导出为CLDF"), nullptr, &MainWindow::save_cldf);
+    audio_folder_action = action(file, QStringLiteral("导入录音文件夹…"), nullptr, &MainWindow::attach_audio_folder);
     restore_action = action(file, QStringLiteral("恢复备份…"), nullptr, &MainWindow::restore_backup);
+    audio_folder_action->setEnabled(false);
     import_action->setEnabled(false);
     export_action->setEnabled(false);
     cldf_action->setEnabled(false);
@@ -374,12 +377,14 @@ void MainWindow::set_wl(std::unique_ptr<Wordlist> wl, bool save) {
     wordlist->access.reload = [this] { QTimer::singleShot(0, this, &MainWindow::reload); };
     wordlist->access.moved = [this] { update_title(); };
     master = new Master(wordlist.get(), editors, page_builders());
+    master->sound = sound;
     master->read_only = readOnly;
     ownPrompter.setFrame(master);
     import_action->setEnabled(true);
     export_action->setEnabled(true);
     cldf_action->setEnabled(true);
     restore_action->setEnabled(true);
+    audio_folder_action->setEnabled(!readOnly);
     open_action->setEnabled(false);
     new_action->setEnabled(false);
     cldf_import_action->setEnabled(false);
@@ -695,6 +700,8 @@ void MainWindow::save_tyzb() {
         return true;
     });
 }
+
+void MainWindow::attach_audio_folder() { attach_folder::run(*wordlist, *prompter); }
 
 void MainWindow::sandhi_f() { master->set_left(Item::sandhi()); }
 

@@ -3,6 +3,7 @@
 #include "exchange/Columns.h"
 #include "ui/Editors.h"
 #include "ui/QtPrompter.h"
+#include "ui/SoundDevices.h"
 
 #include <QMainWindow>
 #include <functional>
@@ -35,7 +36,7 @@ public:
     QMenu *syllabary_menu = nullptr, *log_menu = nullptr, *about_menu = nullptr;
     QAction *cldf_import_action = nullptr;
     QAction *new_action = nullptr, *open_action = nullptr, *import_action = nullptr, *export_action = nullptr;
-    QAction *cldf_action = nullptr, *restore_action = nullptr;
+    QAction *cldf_action = nullptr, *restore_action = nullptr, *audio_folder_action = nullptr;
     QAction *undo_action = nullptr, *redo_action = nullptr;
     QAction *search_pane_action = nullptr, *see_mp = nullptr, *cut_medials = nullptr;
 
@@ -102,6 +103,9 @@ public:
     // the user says, never over the project itself, and opened in a window
     // of its own (one project per window).
     void restore_backup();
+    // "导入录音文件夹…": the sound files of a folder attached to the entries
+    // their names start with (ui/AttachFolder.h).
+    void attach_audio_folder();
     // A project that could not be opened, whose copies "恢复备份…" offers
     // while no project is open.
     QString damaged;
@@ -143,8 +147,12 @@ private:
     void edit_letters(const QString &name, QString Settings::*letters, void (Wordlist::*change)(const QString &));
     QtPrompter ownPrompter;
     QtEditors ownEditors;
+    QtSoundDevices ownSound;
 
 public:
     Prompter *const prompter;
     Editors *const editors;
+    // The microphone and loudspeaker of the word page: the system's, unless
+    // a test sets others before a project is opened.
+    SoundDevices *sound = &ownSound;
 };

@@ -17,6 +17,7 @@ class QVBoxLayout;
 class QPushButton;
 class Editors;
 class Prompter;
+class SoundDevices;
 class Wordlist;
 class Master;
 
@@ -72,6 +73,9 @@ public:
     Wordlist *wordlist;
     // The keyboard and the other editors pages open.
     Editors *editors;
+    // The microphone and loudspeaker the word page records and plays with;
+    // none: the rows say there is no device.
+    SoundDevices *sound = nullptr;
     // Where pages ask their questions: the word list's.
     Prompter *prompter() const;
     QHBoxLayout *lyt;

@@ -13,6 +13,7 @@
 #include "ui/Editors.h"
 #include "ui/LazyWidget.h"
 #include "ui/Master.h"
+#include "ui/RecordingRow.h"
 #include "ui/ResultList.h"
 #include "ui/Rows.h"
 
@@ -299,6 +300,7 @@ QWidget *show_left(Master &master, Word *word) {
         body = show_tab(master, word, 0, basics::height(258, false), basics::height(293, false));
     } else {
         auto *tabs = new QTabWidget;
+        tabs->setObjectName(QStringLiteral("variants"));
         tabs->setFont(basics::st(10));
         const int mpHeight = basics::height(226, false), sameHeight = basics::height(260, false);
         // The variant on screen is built now, the others when first shown:
@@ -364,7 +366,14 @@ QWidget *show_tab(Master &master, Word *word, int i, int mpHeight, int sameHeigh
     int tallest = 0;
     for (QWidget *h : qAsConst(headings)) tallest = std::max(tallest, h->sizeHint().height());
     for (QWidget *h : qAsConst(headings)) h->setFixedHeight(tallest);
-    return new Sideways(tab);
+    // Under the syllables, the variant's recording.
+    auto *variant = new QWidget;
+    auto *v = new QVBoxLayout(variant);
+    v->setContentsMargins(0, 0, 0, 0);
+    v->setSpacing(0);
+    v->addWidget(new Sideways(tab));
+    v->addWidget(new RecordingRow(master, word, i));
+    return variant;
 }
 
 std::function<void()> new_m_func(Master &master, Word *word, int i, int j) {

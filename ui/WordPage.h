@@ -9,10 +9,11 @@ class QTabWidget;
 class QWidget;
 class Word;
 
-// The page of one entry: number and gloss with their buttons, and under every
+// The page of one entry: number and gloss with their buttons, under every
 // syllable of every variant its morpheme and its homophones (and, with "查看
-// 词时的最小对立" on, its near-minimal pairs). Every change ends in a save,
-// after which the frame builds the page again.
+// 词时的最小对立" on, its near-minimal pairs), and under each variant its
+// recording. Every change ends in a save, after which the frame builds the
+// page again.
 namespace word_page {
 
 // The whole page. The frame calls it; `page` of the entry is made to name an
@@ -20,7 +21,7 @@ namespace word_page {
 QWidget *show_left(Master &master, Word *word);
 
 // The body of variant i: per syllable its heading and its lists, of the given
-// heights.
+// heights, and under them the variant's recording (ui/RecordingRow.h).
 QWidget *show_tab(Master &master, Word *word, int i, int mpHeight, int sameHeight);
 
 // The action of the "设为语素" button of syllable j of variant i.

@@ -1,0 +1,328 @@
+#include "ui/RecordingRow.h"
+
+#include "exchange/Audio.h"
+#include "model/History.h"
+#include "model/Num.h"
+#include "model/Prompter.h"
+#include "model/Recordings.h"
+#include "model/Word.h"
+#include "model/Wordlist.h"
+#include "ui/Basics.h"
+#include "ui/Master.h"
+#include "ui/SoundDevices.h"
+#include "ui/Waveform.h"
+
+#include <QAbstractButton>
+#include <QApplication>
+#include <QDir>
+#include <QHBoxLayout>
+#include <QHideEvent>
+#include <QLabel>
+#include <QProgressBar>
+#include <QPushButton>
+#include <QShortcut>
+#include <QTimer>
+
+int RecordingRow::longest_ms = 60 * 1000;
+QPointer<RecordingRow> RecordingRow::active;
+
+namespace {
+
+const QString recordText = QStringLiteral("● 录音");
+const QString stopText = QStringLiteral("■ 停止");
+const QString playText = QStringLiteral("▶ 播放");
+
+// Whether `word` still stands in the word list with a variant `i`: a
+// recording kept after the page changed may find it gone.
+bool stillThere(Master &master, Word *word, int i) {
+    return master.wordlist->get_word(word->num->num) == word && i < word->ipalist.size();
+}
+
+// Makes `sound` variant i's recording as one command, saved once.
+void keepRecording(Master &master, Word *word, int i, const audio::Sound &sound) {
+    if (!stillThere(master, word, i)) return;
+    History::Command command(master.wordlist->history, QStringLiteral("录音"));
+    try {
+        recordings::keep(*master.wordlist, *word, i, sound);
+    } catch (const audio::AudioError &e) {
+        if (Prompter *p = master.prompter())
+            p->tell(Prompter::Icon::Warning, Prompter::Parent::Frame, QStringLiteral("提示"),
+                    QStringLiteral("录音未能保存。"), e.reason);
+        return;
+    }
+    master.wordlist->save();
+}
+
+} // namespace
+
+RecordingRow::RecordingRow(Master &master, Word *word, int i, QWidget *parent)
+    : QWidget(parent), master(master), word(word), i(i), devices(master.sound) {
+    setObjectName(QStringLiteral("recording"));
+    setProperty("variant", i);
+    auto *h = new QHBoxLayout(this);
+    h->setContentsMargins(0, 4, 0, 4);
+    auto button = [this, h](const QString &text) {
+        auto *b = new QPushButton(text, this);
+        b->setFont(basics::st(10));
+        b->setFixedHeight(24);
+        h->addWidget(b);
+        return b;
+    };
+    record = button(recordText);
+    playB = button(playText);
+    // Listening changes nothing: it stays open in a project opened read-only.
+    playB->setProperty("navigation", true);
+
+    path = recordings::path_of(*master.wordlist, *word, i);
+    status = new QLabel(this);
+    status->setTextFormat(Qt::PlainText);
+    status->setFont(basics::st(10));
+    length = new QLabel(this);
+    length->setFont(basics::st(10));
+    meter_ = new QProgressBar(this);
+    meter_->setRange(0, 100);
+    meter_->setFixedHeight(20);
+    meter_->hide();
+    if (!path.isEmpty()) {
+        // Opening the page reads the file (once: the peaks are kept); a file
+        // that cannot be read is said here, never in a box.
+        try {
+            wave = new Waveform(Waveform::peaks_of(path), this);
+            connect(wave, &Waveform::play, this, [this](double from, double to) { play(from, to); });
+            length->setText(QStringLiteral("%1 秒").arg(wave->seconds(), 0, 'f', 1));
+        } catch (const audio::AudioError &e) {
+            say(e.reason, true);
+        }
+    } else {
+        say(QStringLiteral("（无录音）"), false);
+    }
+    if (wave) {
+        h->addWidget(wave, 1);
+        h->addWidget(length);
+        status->hide();
+    } else {
+        h->addWidget(status, 1);
+        length->hide();
+    }
+    h->addWidget(meter_, 1);
+    playB->setEnabled(wave != nullptr);
+    del = button(QStringLiteral("删除录音"));
+    del->setEnabled(!path.isEmpty());
+    attach = button(QStringLiteral("添加录音文件…"));
+
+    poll = new QTimer(this);
+    poll->setInterval(30);
+    limit = new QTimer(this);
+    limit->setSingleShot(true);
+    escape = new QShortcut(QKeySequence(Qt::Key_Escape), this);
+    escape->setEnabled(false);
+    space = new QShortcut(QKeySequence(Qt::Key_Space), this);
+
+    connect(record, &QPushButton::clicked, this, &RecordingRow::toggleRecording);
+    connect(playB, &QPushButton::clicked, this, &RecordingRow::togglePlaying);
+    connect(del, &QPushButton::clicked, this, &RecordingRow::deleteRecording);
+    connect(attach, &QPushButton::clicked, this, &RecordingRow::attachFile);
+    connect(poll, &QTimer::timeout, this, &RecordingRow::tick);
+    connect(limit, &QTimer::timeout, this, [this] { finishRecording(true); });
+    connect(escape, &QShortcut::activated, this, [this] { finishRecording(true); });
+    connect(space, &QShortcut::activated, this, &RecordingRow::onSpace);
+}
+
+RecordingRow::~RecordingRow() {
+    if (active == this) {
+        if (isRecording) finishRecording(true);
+        if (isPlaying) stopPlaying();
+    }
+}
+
+QString RecordingRow::message() const { return wave ? QString() : status->text(); }
+
+void RecordingRow::say(const QString &text, bool fault) {
+    status->setText(text);
+    status->setStyleSheet(fault ? QStringLiteral("color:rgb(190,0,0);") : QStringLiteral("color:gray;"));
+    status->show();
+}
+
+void RecordingRow::hideEvent(QHideEvent *event) {
+    // The page changed (not the window minimised): what records is kept,
+    // what plays stops.
+    if (!event->spontaneous() && active == this) {
+        if (isRecording) finishRecording(true);
+        if (isPlaying) stopPlaying();
+    }
+    QWidget::hideEvent(event);
+}
+
+bool RecordingRow::mayReplace() {
+    if (path.isEmpty()) return true;
+    Prompter *prompter = master.prompter();
+    if (!prompter) return false;
+    Prompter::Question q;
+    q.parent = Prompter::Parent::Frame;
+    q.title = QStringLiteral("提示");
+    q.text = QStringLiteral("这个读音已经有录音。用新的录音替换它吗？");
+    q.detail = QStringLiteral("原来的录音移到%1，可以撤销。")
+                   .arg(QDir::toNativeSeparators(recordings::folder(*master.wordlist) + QStringLiteral("/deleted")));
+    q.buttons = {{QStringLiteral("替换"), Prompter::Role::Yes}, {QStringLiteral("取消"), Prompter::Role::No}};
+    return prompter->ask(q) == 0;
+}
+
+void RecordingRow::toggleRecording() {
+    if (isRecording) finishRecording(true);
+    else startRecording();
+}
+
+void RecordingRow::startRecording() {
+    if (!mayReplace()) return;
+    if (active && active != this) {
+        if (active->isRecording) active->finishRecording(true);
+        if (active && active->isPlaying) active->stopPlaying();
+    }
+    if (isPlaying) stopPlaying();
+    const QString refusal = devices ? devices->start_recording() : QStringLiteral("没有找到录音设备");
+    if (!refusal.isEmpty()) {
+        // No microphone: said on the row, and the rest of the page works.
+        if (wave) wave->hide();
+        length->hide();
+        say(refusal, true);
+        return;
+    }
+    active = this;
+    isRecording = true;
+    record->setText(stopText);
+    playB->setEnabled(false);
+    del->setEnabled(false);
+    attach->setEnabled(false);
+    if (wave) wave->hide();
+    length->hide();
+    status->hide();
+    meter_->setValue(0);
+    meter_->setFormat(QStringLiteral("录音中 0.0 秒"));
+    meter_->show();
+    escape->setEnabled(true);
+    limit->start(longest_ms);
+    poll->start();
+}
+
+void RecordingRow::finishRecording(bool keep) {
+    if (!isRecording) return;
+    isRecording = false;
+    poll->stop();
+    limit->stop();
+    escape->setEnabled(false);
+    if (active == this) active = nullptr;
+    const audio::Sound sound = devices->stop_recording();
+    record->setText(recordText);
+    meter_->hide();
+    playB->setEnabled(wave != nullptr);
+    del->setEnabled(!path.isEmpty());
+    attach->setEnabled(true);
+    if (wave) {
+        wave->show();
+        length->show();
+    } else {
+        status->show();
+    }
+    if (!keep || sound.samples.empty()) return;
+    // Kept once the event that ended it is over: the save builds the page
+    // again, and the page may be on its way out.
+    Master *m = &master;
+    Word *w = word;
+    const int k = i;
+    QTimer::singleShot(0, m, [m, w, k, sound] { keepRecording(*m, w, k, sound); });
+}
+
+void RecordingRow::togglePlaying() {
+    if (isPlaying) stopPlaying();
+    else play();
+}
+
+void RecordingRow::play(double from, double to) {
+    if (path.isEmpty() || isRecording) return;
+    if (active && active != this) {
+        if (active->isRecording) return;
+        if (active->isPlaying) active->stopPlaying();
+    }
+    const QString refusal = devices ? devices->play(path, from, to) : QStringLiteral("没有找到放音设备");
+    if (!refusal.isEmpty()) {
+        // A file gone since the page was built: said on the row.
+        if (wave) wave->hide();
+        length->hide();
+        playB->setEnabled(false);
+        say(refusal, true);
+        return;
+    }
+    active = this;
+    isPlaying = true;
+    playB->setText(stopText);
+    if (wave) wave->setHead(from);
+    poll->start();
+}
+
+void RecordingRow::stopPlaying() {
+    if (!isPlaying) return;
+    isPlaying = false;
+    poll->stop();
+    if (active == this) {
+        active = nullptr;
+        devices->stop_playing();
+    }
+    playB->setText(playText);
+    if (wave) wave->setHead(-1);
+}
+
+void RecordingRow::tick() {
+    if (isRecording) {
+        meter_->setValue(int(devices->level() * 100 + 0.5));
+        meter_->setFormat(QStringLiteral("录音中 %1 秒").arg(devices->seconds(), 0, 'f', 1));
+    } else if (isPlaying) {
+        if (!devices->playing()) stopPlaying();
+        else if (wave) wave->setHead(devices->position());
+    }
+}
+
+void RecordingRow::onSpace() {
+    // A focused button keeps its own space bar; a text field never lets it
+    // reach here.
+    if (auto *b = qobject_cast<QAbstractButton *>(QApplication::focusWidget())) {
+        if (b->isEnabled()) b->animateClick();
+        return;
+    }
+    if (isRecording) return;
+    togglePlaying();
+}
+
+void RecordingRow::attachFile() {
+    Prompter *prompter = master.prompter();
+    if (!prompter) return;
+    QStringList patterns;
+    for (const QString &s : audio::readable_suffixes()) patterns << QStringLiteral("*.") + s;
+    const QString file = prompter->openFileName(Prompter::Parent::Frame, QStringLiteral("添加录音文件"),
+                                                QStringLiteral("."),
+                                                QStringLiteral("录音文件 (%1)").arg(patterns.join(QLatin1Char(' '))));
+    if (file.isEmpty() || !stillThere(master, word, i) || !mayReplace()) return;
+    History::Command command(master.wordlist->history, QStringLiteral("添加录音文件"));
+    try {
+        recordings::attach(*master.wordlist, *word, i, file);
+    } catch (const audio::AudioError &e) {
+        prompter->tell(Prompter::Icon::Warning, Prompter::Parent::Frame, QStringLiteral("提示"),
+                       QStringLiteral("无法添加录音文件%1。").arg(QDir::toNativeSeparators(file)), e.reason);
+        return;
+    }
+    master.wordlist->save();
+}
+
+void RecordingRow::deleteRecording() {
+    if (path.isEmpty() || !stillThere(master, word, i)) return;
+    if (isPlaying) stopPlaying();
+    History::Command command(master.wordlist->history, QStringLiteral("删除录音"));
+    try {
+        recordings::remove(*master.wordlist, *word, i);
+    } catch (const audio::AudioError &e) {
+        if (Prompter *p = master.prompter())
+            p->tell(Prompter::Icon::Warning, Prompter::Parent::Frame, QStringLiteral("提示"),
+                    QStringLiteral("录音未能删除。"), e.reason);
+        return;
+    }
+    master.wordlist->save();
+}
