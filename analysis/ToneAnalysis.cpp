@@ -3,6 +3,7 @@
 #include "exchange/Audio.h"
 #include "exchange/Csv.h"
 #include "model/Log.h"
+#include "model/Recordings.h"
 #include "model/SaveFile.h"
 #include "model/Syllable.h"
 #include "model/Wordlist.h"
@@ -163,16 +164,6 @@ Pitch pitch(const audio::Sound &sound) {
     return out;
 }
 
-QString audio_folder(const Wordlist &wl) {
-    const QFileInfo fi(wl.path);
-    return fi.dir().filePath(fi.completeBaseName() + QStringLiteral(".audio"));
-}
-
-QString recording_file(const Wordlist &wl, const Word &word, int i) {
-    if (i < 0 || i >= word.ipalist.size() || word.ipalist[i].audio.isEmpty()) return QString();
-    return QDir(audio_folder(wl)).filePath(word.ipalist[i].audio);
-}
-
 QVector<Recording> recordings(const Wordlist &wl, const std::function<QString(const Word &, int)> &pathOf) {
     QVector<Recording> out;
     for (const WordMap::Item &item : wl.sort()) {
@@ -263,7 +254,6 @@ bool PitchCache::save() {
             for (size_t k = 0; k < p.hz.size(); ++k) out << p.time[k] << p.hz[k];
         }
     }
-    QDir().mkpath(QFileInfo(file_).absolutePath());
     const SaveFile::Outcome o = SaveFile::replace(file_, bytes);
     if (!o.saved()) {
         core_log::write(o.message);
@@ -437,10 +427,11 @@ Analysis analyse(const QVector<QString> &toneOf, const QVector<Pitch> &pitches) 
 ProjectTones analyse_project(const Wordlist &wl, const std::function<void(int, int)> &progress,
                              const std::atomic<bool> *cancel) {
     ProjectTones out;
-    out.recordings = recordings(wl, [&wl](const Word &w, int i) { return recording_file(wl, w, i); });
-    PitchCache cache(PitchCache::fileIn(audio_folder(wl)));
+    out.recordings = recordings(wl, [&wl](const Word &w, int i) { return recordings::path_of(wl, w, i); });
+    const QString folder = recordings::folder(wl);
+    PitchCache cache(PitchCache::fileIn(folder));
     out.pitches = measure_all(out.recordings, &cache, progress, cancel);
-    if (cache.changed() && QFileInfo(audio_folder(wl)).isDir()) cache.save();
+    if (cache.changed() && QFileInfo(folder).isDir()) cache.save();
     out.cancelled = cancel && cancel->load();
     if (out.cancelled) return out;
     QVector<QString> toneOf;

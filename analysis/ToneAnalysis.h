@@ -54,12 +54,6 @@ struct Recording {
     QString path;
 };
 
-// The file of variant `i`'s recording in the project's audio folder
-// ("x.cb" -> "x.audio/12a-1.wav"); empty when it has none.
-QString recording_file(const Wordlist &wl, const Word &word, int i);
-// The project's audio folder, where the pitch cache lives too.
-QString audio_folder(const Wordlist &wl);
-
 // The recordings of the word list's one-syllable variants with a citation
 // tone, in number order; `pathOf` gives a variant's file (empty: none).
 QVector<Recording> recordings(const Wordlist &wl, const std::function<QString(const Word &, int)> &pathOf);
