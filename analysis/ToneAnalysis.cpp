@@ -16,6 +16,8 @@
 
 #include <aubio/aubio.h>
 
+#include <sys/stat.h>
+
 #include <algorithm>
 #include <cmath>
 #include <memory>
@@ -185,7 +187,7 @@ QVector<Recording> recordings(const Wordlist &wl, const std::function<QString(co
 // does (older results are then measured again), and the entries.
 namespace {
 constexpr quint32 kMagic = 0x4a59544e; // "JYTN"
-constexpr quint32 kVersion = 1;
+constexpr quint32 kVersion = 2;
 constexpr qint64 kLargestCache = qint64(256) << 20;
 constexpr quint32 kMostFrames = 60000; // ten minutes of 10 ms frames
 } // namespace
@@ -224,11 +226,42 @@ PitchCache::PitchCache(const QString &file) : file_(file) {
         }
         read.insert(hash, std::move(p));
     }
+    // The files last hashed: name, size, time, inode, hash.
+    quint32 files = 0;
+    in >> files;
+    QHash<QString, Seen> seen;
+    for (quint32 e = 0; e < files && in.status() == QDataStream::Ok; ++e) {
+        QString name;
+        Seen s;
+        in >> name >> s.size >> s.mtime >> s.inode >> s.hash;
+        seen.insert(name, s);
+    }
+    if (in.status() != QDataStream::Ok) {
+        core_log::write(QStringLiteral("音高缓存%1已损坏，重新分析").arg(file));
+        return;
+    }
     entries_ = std::move(read);
+    seen_ = std::move(seen);
 }
 
 QString PitchCache::fileIn(const QString &audioFolder) {
     return QDir(audioFolder).filePath(QStringLiteral("tones.cache"));
+}
+
+QByteArray PitchCache::hash_of(const QString &path) {
+    struct stat st;
+    if (::stat(QFile::encodeName(path).constData(), &st) != 0) return QByteArray();
+    const qint64 mtime = qint64(st.st_mtim.tv_sec) * 1000000000 + st.st_mtim.tv_nsec;
+    const QString name = QFileInfo(path).fileName();
+    const auto it = seen_.constFind(name);
+    if (it != seen_.constEnd() && it->size == st.st_size && it->mtime == mtime && it->inode == st.st_ino)
+        return it->hash;
+    const QByteArray hash = file_hash(path);
+    if (!hash.isEmpty()) {
+        seen_.insert(name, Seen{qint64(st.st_size), mtime, quint64(st.st_ino), hash});
+        changed_ = true;
+    }
+    return hash;
 }
 
 const Pitch *PitchCache::find(const QByteArray &hash) const {
@@ -253,6 +286,9 @@ bool PitchCache::save() {
             out << it.key() << p.reason << p.seconds << quint32(p.hz.size());
             for (size_t k = 0; k < p.hz.size(); ++k) out << p.time[k] << p.hz[k];
         }
+        out << quint32(seen_.size());
+        for (auto it = seen_.constBegin(); it != seen_.constEnd(); ++it)
+            out << it.key() << it->size << it->mtime << it->inode << it->hash;
     }
     const SaveFile::Outcome o = SaveFile::replace(file_, bytes);
     if (!o.saved()) {
@@ -285,7 +321,7 @@ Pitch measure_file(const QString &path) {
 }
 
 Pitch measure(const QString &path, PitchCache *cache) {
-    const QByteArray hash = cache ? file_hash(path) : QByteArray();
+    const QByteArray hash = cache ? cache->hash_of(path) : QByteArray();
     if (!hash.isEmpty())
         if (const Pitch *known = cache->find(hash)) return *known;
     const Pitch p = measure_file(path);

@@ -70,6 +70,11 @@ public:
     // The cache file of an audio folder.
     static QString fileIn(const QString &audioFolder);
 
+    // The hash of the file at `path` (empty when it cannot be read). A file
+    // whose place, size and time are those noted when it was last hashed is
+    // not read again (the page with every recording cached ≤ 150 ms).
+    QByteArray hash_of(const QString &path);
+
     const Pitch *find(const QByteArray &hash) const;
     void put(const QByteArray &hash, const Pitch &pitch);
     int size() const { return entries_.size(); }
@@ -78,8 +83,14 @@ public:
     bool save();
 
 private:
+    struct Seen {
+        qint64 size = -1, mtime = 0;
+        quint64 inode = 0;
+        QByteArray hash;
+    };
     QString file_;
     QHash<QByteArray, Pitch> entries_;
+    QHash<QString, Seen> seen_; // by file name in the folder
     bool changed_ = false;
 };
 

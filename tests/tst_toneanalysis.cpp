@@ -197,10 +197,17 @@ private slots:
         cache.put(hash, planted);
         QVERIFY(QFile::copy(wav, dir.filePath(QStringLiteral("copy.wav"))));
         QCOMPARE(tones::measure(dir.filePath(QStringLiteral("copy.wav")), &cache).seconds, 9.0);
+        // The recording made again under the same name, of the same length,
+        // is measured again: its pitch falls.
+        audio::write_wav(wav, voice::syllable(QStringLiteral("51")));
+        const Pitch again = tones::measure(wav, &cache);
+        QVERIFY(again.hz.front() > again.hz.back() * 1.5);
+        QVERIFY(measured.hz.front() < measured.hz.back());
+        QCOMPARE(cache.size(), 2);
         // A file that cannot be read gives its reason and is not cached.
         QCOMPARE(tones::measure(dir.filePath(QStringLiteral("gone.wav")), &cache).reason,
                  QStringLiteral("录音文件缺失"));
-        QCOMPARE(cache.size(), 1);
+        QCOMPARE(cache.size(), 2);
     }
 
     void damagedCache_data() {

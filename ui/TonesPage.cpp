@@ -236,7 +236,7 @@ Page::Page(Master &master) : master(master) {
     p.pitches.resize(p.recordings.size());
     work = std::make_shared<Work>();
     for (int k = 0; k < p.recordings.size(); ++k) {
-        hashes << tones::file_hash(p.recordings[k].path);
+        hashes << cache.hash_of(p.recordings[k].path);
         if (const tones::Pitch *known = hashes[k].isEmpty() ? nullptr : cache.find(hashes[k]))
             p.pitches[k] = *known;
         else {
