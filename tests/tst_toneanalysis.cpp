@@ -4,6 +4,8 @@
 #include "exchange/Audio.h"
 
 #include <QDir>
+#include <QProcess>
+#include <QStandardPaths>
 #include <QTemporaryDir>
 #include <QtTest>
 
@@ -129,6 +131,32 @@ private slots:
         QCOMPARE(a.leftOut.first().reason, reason);
         QCOMPARE(a.category(QStringLiteral("55"))->contours.size(), 8);
         QCOMPARE(a.category(QStringLiteral("55"))->suggested, QStringLiteral("55"));
+    }
+
+    // Real speech from a synthesiser at three set pitches: each is measured
+    // (none is left out) and the measured pitch follows the setting.
+    void synthesisedSpeech() {
+        const QString espeak = QStandardPaths::findExecutable(QStringLiteral("espeak-ng"));
+        if (espeak.isEmpty()) QSKIP("espeak-ng is not installed (scripts/setup installs it)");
+        QTemporaryDir dir;
+        QVector<double> medians;
+        for (int setting : {10, 50, 90}) {
+            const QString wav = dir.filePath(QStringLiteral("%1.wav").arg(setting));
+            QProcess speak;
+            speak.start(espeak, {QStringLiteral("-v"), QStringLiteral("cmn"), QStringLiteral("-p"),
+                                 QString::number(setting), QStringLiteral("-w"), wav, QStringLiteral("ma")});
+            QVERIFY(speak.waitForFinished(30000));
+            QCOMPARE(speak.exitCode(), 0);
+            const Pitch p = tones::pitch(audio::read(wav));
+            QVERIFY2(p.ok(), qPrintable(p.reason));
+            QVERIFY2(p.seconds > 0.08, qPrintable(QString::number(p.seconds)));
+            std::vector<float> hz = p.hz;
+            std::sort(hz.begin(), hz.end());
+            medians << hz[hz.size() / 2];
+        }
+        // About 67, 97 and 149 Hz: each setting a good step above the last.
+        QVERIFY2(medians[1] > medians[0] * 1.2 && medians[2] > medians[1] * 1.2,
+                 qPrintable(QStringLiteral("%1 %2 %3").arg(medians[0]).arg(medians[1]).arg(medians[2])));
     }
 
     void readValue_data() {
