@@ -219,8 +219,14 @@ PitchCache::PitchCache(const QString &file) : file_(file) {
         }
         p.time.resize(n);
         p.hz.resize(n);
-        for (quint32 k = 0; k < n; ++k) in >> p.time[k] >> p.hz[k];
-        if (in.status() != QDataStream::Ok) {
+        bool sound = true;
+        for (quint32 k = 0; k < n; ++k) {
+            in >> p.time[k] >> p.hz[k];
+            // Frames in order, each a pitch the measure can give.
+            sound = sound && std::isfinite(p.time[k]) && p.time[k] >= (k ? p.time[k - 1] : 0.f)
+                    && p.hz[k] >= kLowest && p.hz[k] <= kHighest;
+        }
+        if (in.status() != QDataStream::Ok || !sound) {
             core_log::write(QStringLiteral("音高缓存%1已损坏，重新分析").arg(file));
             return;
         }
@@ -248,19 +254,38 @@ QString PitchCache::fileIn(const QString &audioFolder) {
     return QDir(audioFolder).filePath(QStringLiteral("tones.cache"));
 }
 
-QByteArray PitchCache::hash_of(const QString &path) {
+namespace {
+// The place, size and time of the file at `path`; size -1 when there is none.
+struct FileStat {
+    qint64 size = -1, mtime = 0;
+    quint64 inode = 0;
+};
+FileStat stat_of(const QString &path) {
     struct stat st;
-    if (::stat(QFile::encodeName(path).constData(), &st) != 0) return QByteArray();
-    const qint64 mtime = qint64(st.st_mtim.tv_sec) * 1000000000 + st.st_mtim.tv_nsec;
-    const QString name = QFileInfo(path).fileName();
-    const auto it = seen_.constFind(name);
-    if (it != seen_.constEnd() && it->size == st.st_size && it->mtime == mtime && it->inode == st.st_ino)
-        return it->hash;
-    const QByteArray hash = file_hash(path);
-    if (!hash.isEmpty()) {
-        seen_.insert(name, Seen{qint64(st.st_size), mtime, quint64(st.st_ino), hash});
-        changed_ = true;
-    }
+    if (::stat(QFile::encodeName(path).constData(), &st) != 0) return {};
+    return {qint64(st.st_size), qint64(st.st_mtim.tv_sec) * 1000000000 + st.st_mtim.tv_nsec, quint64(st.st_ino)};
+}
+} // namespace
+
+QByteArray PitchCache::known_hash(const QString &path) const {
+    const FileStat st = stat_of(path);
+    const auto it = seen_.constFind(QFileInfo(path).fileName());
+    if (st.size < 0 || it == seen_.constEnd()) return QByteArray();
+    return it->size == st.size && it->mtime == st.mtime && it->inode == st.inode ? it->hash : QByteArray();
+}
+
+void PitchCache::remember(const QString &path, const QByteArray &hash) {
+    const FileStat st = stat_of(path);
+    if (st.size < 0 || hash.isEmpty()) return;
+    seen_.insert(QFileInfo(path).fileName(), Seen{st.size, st.mtime, st.inode, hash});
+    changed_ = true;
+}
+
+QByteArray PitchCache::hash_of(const QString &path) {
+    QByteArray hash = known_hash(path);
+    if (!hash.isEmpty()) return hash;
+    hash = file_hash(path);
+    remember(path, hash);
     return hash;
 }
 

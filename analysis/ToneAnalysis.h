@@ -74,6 +74,10 @@ public:
     // whose place, size and time are those noted when it was last hashed is
     // not read again (the page with every recording cached ≤ 150 ms).
     QByteArray hash_of(const QString &path);
+    // The same without reading: empty unless the file is as noted.
+    QByteArray known_hash(const QString &path) const;
+    // Notes the file's place, size and time with the hash of its bytes.
+    void remember(const QString &path, const QByteArray &hash);
 
     const Pitch *find(const QByteArray &hash) const;
     void put(const QByteArray &hash, const Pitch &pitch);

@@ -242,7 +242,17 @@ private slots:
         QTest::addColumn<QByteArray>("content");
         QTest::newRow("empty") << QByteArray();
         QTest::newRow("text") << QByteArray("not a cache\n");
-        QTest::newRow("huge frame count") << QByteArray::fromHex("4a59544e000000010000000100000004abcdabcd"
+        const auto oneEntry = [](float time, float hz) {
+            QByteArray bytes;
+            QDataStream out(&bytes, QIODevice::WriteOnly);
+            out.setVersion(QDataStream::Qt_5_15);
+            out << quint32(0x4a59544e) << quint32(2) << quint32(1) << QByteArray("ab") << QString() << 0.1
+                << quint32(1) << time << hz << quint32(0);
+            return bytes;
+        };
+        QTest::newRow("a pitch no voice has") << oneEntry(0, -5);
+        QTest::newRow("not a number") << oneEntry(0, std::nanf(""));
+        QTest::newRow("huge frame count") << QByteArray::fromHex("4a59544e000000020000000100000004abcdabcd"
                                                                   "ffffffff0000000000000000ffffffff");
     }
     void damagedCache() {
@@ -252,7 +262,6 @@ private slots:
         audio::write_wav(wav, voice::syllable(QStringLiteral("51")));
         const QString file = tones::PitchCache::fileIn(dir.path());
         QVERIFY(writeAged(file, content, 0));
-        // A valid file cut short anywhere is damaged too.
         LogLines log;
         tones::PitchCache cache(file);
         QCOMPARE(cache.size(), 0);

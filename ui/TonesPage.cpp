@@ -206,6 +206,7 @@ QByteArray Figure::svg() const {
 // its results, how far it got and whether to stop.
 struct Page::Work {
     QVector<QString> paths;
+    QVector<QByteArray> hashes;
     QVector<tones::Pitch> results;
     std::atomic<int> done{0};
     std::atomic<bool> stop{false}, finished{false};
@@ -231,13 +232,14 @@ Page::Page(Master &master) : master(master) {
     about->setWordWrap(true);
     v->addWidget(about);
 
-    // What the cache knows is shown at once; the rest is measured apart.
+    // What the cache knows of files as they were is shown at once; the
+    // rest is read, and measured unless the cache knows its bytes, apart.
     cache = tones::PitchCache(tones::PitchCache::fileIn(recordings::folder(wl)));
     p.pitches.resize(p.recordings.size());
     work = std::make_shared<Work>();
     for (int k = 0; k < p.recordings.size(); ++k) {
-        hashes << cache.hash_of(p.recordings[k].path);
-        if (const tones::Pitch *known = hashes[k].isEmpty() ? nullptr : cache.find(hashes[k]))
+        const QByteArray hash = cache.known_hash(p.recordings[k].path);
+        if (const tones::Pitch *known = hash.isEmpty() ? nullptr : cache.find(hash))
             p.pitches[k] = *known;
         else {
             pending << k;
@@ -245,6 +247,7 @@ Page::Page(Master &master) : master(master) {
         }
     }
     work->results.resize(work->paths.size());
+    work->hashes.resize(work->paths.size());
 
     progress = new QWidget(this);
     auto *row = new QHBoxLayout(progress);
@@ -274,11 +277,16 @@ Page::Page(Master &master) : master(master) {
         finish();
         return;
     }
+    // The cache is only read while the thread runs; the page changes it
+    // after joining.
     std::shared_ptr<Work> w = work;
-    worker = std::thread([w, measure = measure] {
+    const tones::PitchCache *known = &cache;
+    worker = std::thread([w, known, measure = measure] {
         for (int k = 0; k < w->paths.size(); ++k) {
             if (w->stop.load()) break;
-            w->results[k] = measure(w->paths[k]);
+            w->hashes[k] = tones::file_hash(w->paths[k]);
+            const tones::Pitch *cached = w->hashes[k].isEmpty() ? nullptr : known->find(w->hashes[k]);
+            w->results[k] = cached ? *cached : measure(w->paths[k]);
             w->done.store(k + 1);
         }
         w->finished.store(true);
@@ -310,7 +318,11 @@ void Page::poll() {
     for (int k = 0; k < done; ++k) {
         const int at = pending[k];
         p.pitches[at] = work->results[k];
-        if (!work->results[k].unread && !hashes[at].isEmpty()) cache.put(hashes[at], work->results[k]);
+        const QByteArray &hash = work->hashes[k];
+        if (!work->results[k].unread && !hash.isEmpty()) {
+            cache.remember(p.recordings[at].path, hash);
+            cache.put(hash, work->results[k]);
+        }
     }
     p.cancelled = done < pending.size();
     if (p.cancelled) {

@@ -95,7 +95,6 @@ private:
 
     Master &master;
     tones::ProjectTones p;
-    QVector<QByteArray> hashes;
     QVector<int> pending; // the recordings measured apart, in the order of Work::paths
     tones::PitchCache cache;
     std::shared_ptr<Work> work;
