@@ -1,6 +1,7 @@
 #include "cli/Cli.h"
 
 #include "analysis/Search.h"
+#include "exchange/AudioAttach.h"
 #include "analysis/Tongyinzibiao.h"
 #include "analysis/ToneAnalysis.h"
 #include "cli/BatchPrompter.h"
@@ -149,6 +150,16 @@ const QVector<Command> &commands() {
          QStringLiteral("声调分析，如同“声调分析”：单音节读音的录音按单字调分类，每类的录音数、记的调值、\n"
                         "从平均音高曲线读出的建议调值（五度值）和平均时长；音高曲线更接近别的调类的列为“可能记错的”；\n"
                         "没能分析的录音说明原因。音高结果缓存在录音文件夹里，再次分析时不必重新计算。")},
+        {QStringLiteral("audio"),
+         {QStringLiteral("attach"), QStringLiteral("PROJECT.cb"), QStringLiteral("DIR")},
+         {},
+         {QStringLiteral("--replace")},
+         QStringLiteral("[--replace] [--json]"),
+         QStringLiteral("把文件夹里的录音文件添加到词表，如同“导入录音文件夹…”：按文件名开头的编号对应条目\n"
+                        "（12.wav、12a.wav、012_太阳.wav），编号后的-1、-2对应第几个读音（没有则为第一个）。\n"
+                        "录音复制到词表旁的“词表名.audio”文件夹；列出添加了的、没有对应的和对应不明的文件。\n"
+                        "  --replace  读音已有录音时替换（原录音移到deleted文件夹）；默认不替换\n"
+                        "  --json     以JSON输出结果")},
         {QStringLiteral("search"),
          {QStringLiteral("PROJECT.cb"), QStringLiteral("TEXT")},
          {},
@@ -875,6 +886,59 @@ int runTones(const Command &, Run &run) {
                        {QStringLiteral("suspects"), suspects},
                        {QStringLiteral("left_out"), leftOut}},
                       plain);
+// ------------------------------------------------------------------ audio
+
+int runAudio(const Command &command, Run &run) {
+    if (run.args.positionals[0] != QLatin1String("attach"))
+        return run.usage(command, QStringLiteral("未知的录音命令%1").arg(run.args.positionals[0]));
+    const QString project = run.args.positionals[1], dir = run.args.positionals[2];
+    auto lock = std::make_unique<ProjectLock>(project);
+    if (lock->lock() == ProjectLock::Result::Held)
+        return run.refuse(QStringLiteral("词表文件%1%2，未添加录音。").arg(project, lock->refusal()));
+    const std::unique_ptr<Wordlist> wl = run.open(project);
+    if (!wl) return Refused;
+    wl->access.lock = std::move(lock);
+    audio_attach::Plan plan;
+    try {
+        plan = audio_attach::plan(*wl, dir);
+    } catch (const std::runtime_error &e) {
+        return run.refuse(QString::fromStdString(e.what()) + QStringLiteral("，未添加录音。"));
+    }
+    {
+        History::Command c(wl->history, QStringLiteral("导入录音文件夹"));
+        audio_attach::carry_out(*wl, plan, run.args.has(QStringLiteral("--replace")));
+    }
+    using K = audio_attach::Item::Kind;
+    if (plan.count(K::Attach) + plan.count(K::Replace) > 0) {
+        try {
+            wl->save();
+        } catch (const SaveError &e) {
+            return run.refuse(QStringLiteral("保存失败：无法写入%1（%2）。").arg(e.path, e.reason));
+        }
+    }
+    QJsonArray items;
+    for (const audio_attach::Item &i : plan.items) {
+        static const char *const kinds[] = {"attached", "replaced", "kept", "no match", "ambiguous", "failed"};
+        QJsonObject o{{QStringLiteral("file"), i.file}, {QStringLiteral("result"), QLatin1String(kinds[int(i.kind)])}};
+        if (i.word) {
+            o.insert(QStringLiteral("num"), i.word->num->num);
+            o.insert(QStringLiteral("variant"), i.variant + 1);
+            if (i.kind != K::Ambiguous && i.kind != K::Failed)
+                o.insert(QStringLiteral("recording"), i.word->ipalist[i.variant].audio);
+        }
+        if (!i.reason.isEmpty()) o.insert(QStringLiteral("reason"), i.reason);
+        items.append(o);
+    }
+    const QJsonObject json{{QStringLiteral("folder"), plan.folder},
+                           {QStringLiteral("attached"), plan.count(K::Attach)},
+                           {QStringLiteral("replaced"), plan.count(K::Replace)},
+                           {QStringLiteral("kept"), plan.count(K::Kept)},
+                           {QStringLiteral("no_match"), plan.count(K::NoMatch)},
+                           {QStringLiteral("ambiguous"), plan.count(K::Ambiguous)},
+                           {QStringLiteral("failed"), plan.count(K::Failed)},
+                           {QStringLiteral("ignored"), plan.ignored},
+                           {QStringLiteral("files"), items}};
+    return run.result(json, audio_attach::report(plan) + QLatin1Char('\n'));
 }
 
 int runSearch(const Command &, Run &run) {
@@ -953,6 +1017,7 @@ int run(const QStringList &args, FILE *out, FILE *err) {
         {QStringLiteral("sandhi"), runSandhi}, {QStringLiteral("report"), runReport},
         {QStringLiteral("check"), runCheck},
         {QStringLiteral("search"), runSearch}, {QStringLiteral("tones"), runTones},
+        {QStringLiteral("audio"), runAudio},
     };
     return bodies.value(command->name)(*command, run);
 }

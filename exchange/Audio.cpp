@@ -2,10 +2,16 @@
 
 #include "model/SaveFile.h"
 
+#include <QFile>
 #include <QFileInfo>
 #include <sndfile.h>
 
 #include <algorithm>
+#include <cerrno>
+#include <cstring>
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
 #include <cmath>
 #include <memory>
 
@@ -18,28 +24,66 @@ struct Closer {
 };
 using Handle = std::unique_ptr<SNDFILE, Closer>;
 
+// The size a WAV file's data chunk claims, from its first few kilobytes;
+// -1 when the file is no WAV or the chunk is not there.
+qint64 wav_data_claimed(int fd)
+{
+    unsigned char head[8192];
+    const ssize_t n = ::pread(fd, head, sizeof head, 0);
+    if (n < 12 || std::memcmp(head, "RIFF", 4) != 0 || std::memcmp(head + 8, "WAVE", 4) != 0)
+        return -1;
+    auto u32 = [&](ssize_t at) {
+        return quint32(head[at]) | quint32(head[at + 1]) << 8 | quint32(head[at + 2]) << 16 | quint32(head[at + 3]) << 24;
+    };
+    for (ssize_t at = 12; at + 8 <= n;) {
+        const quint32 size = u32(at + 4);
+        if (std::memcmp(head + at, "data", 4) == 0)
+            return qint64(size);
+        at += 8 + qint64(size) + (size & 1);
+    }
+    return -1;
+}
+
 // Opens `path` for reading after the checks that need no decoding: a
 // regular file, not empty, not larger than any recording we keep.
-Handle open_checked(const QString &path, SF_INFO &info)
+Handle open_checked(const QString &path, SF_INFO &info, qint64 *bytes = nullptr)
 {
-    const QFileInfo fi(path);
-    if (!fi.exists())
-        throw AudioError(QStringLiteral("录音文件缺失"));
-    if (!fi.isFile())
+    // The checks on the file opened, as this user may open it: a folder on
+    // the way that may not be entered is a permission, not a missing file.
+    const QByteArray name = QFile::encodeName(path);
+    const int fd = ::open(name.constData(), O_RDONLY | O_CLOEXEC | O_NONBLOCK);
+    if (fd < 0) {
+        if (errno == EACCES || errno == EPERM)
+            throw AudioError(QStringLiteral("没有读取录音文件的权限"));
+        if (errno == ENOENT || errno == ENOTDIR)
+            throw AudioError(QStringLiteral("录音文件缺失"));
+        throw AudioError(QStringLiteral("无法打开录音文件（%1）").arg(QString::fromLocal8Bit(std::strerror(errno))));
+    }
+    struct stat st;
+    const bool statted = ::fstat(fd, &st) == 0;
+    const qint64 claimed = statted && S_ISREG(st.st_mode) ? wav_data_claimed(fd) : -1;
+    ::close(fd);
+    if (!statted || !S_ISREG(st.st_mode))
         throw AudioError(QStringLiteral("不是录音文件，而是文件夹或设备"));
-    if (!fi.isReadable())
-        throw AudioError(QStringLiteral("没有读取录音文件的权限"));
-    if (fi.size() == 0)
+    if (st.st_size == 0)
         throw AudioError(QStringLiteral("录音文件是空的"));
-    if (fi.size() > largestFile)
+    if (st.st_size > largestFile)
         throw AudioError(QStringLiteral("录音文件太大（超过%1 MB）").arg(largestFile >> 20));
+    // The library would read such a file as far as it goes; a header that
+    // claims more than any recording we keep is damage, refused unread.
+    if (claimed > largestFile)
+        throw AudioError(QStringLiteral("录音文件已损坏（文件头声称有%1 MB的声音，文件只有%2 KB）")
+                             .arg(claimed >> 20)
+                             .arg(qint64(st.st_size) >> 10));
+    if (bytes)
+        *bytes = st.st_size;
     info = SF_INFO{};
-    Handle f(sf_open(QFile::encodeName(path).constData(), SFM_READ, &info));
+    Handle f(sf_open(name.constData(), SFM_READ, &info));
     if (!f) {
         // The file may have gone between the check and the opening.
         if (!QFileInfo::exists(path))
             throw AudioError(QStringLiteral("录音文件缺失"));
-        throw AudioError(QStringLiteral("不是可以读取的录音文件（%1）").arg(QString::fromUtf8(sf_strerror(nullptr))));
+        throw AudioError(QStringLiteral("不是可以读取的录音文件（格式无法识别或文件头已损坏）"));
     }
     if (info.channels < 1 || info.channels > 64 || info.samplerate < 1000 || info.samplerate > 384000
         || info.frames < 0)
@@ -54,14 +98,18 @@ Handle open_checked(const QString &path, SF_INFO &info)
 Sound read(const QString &path)
 {
     SF_INFO info;
-    Handle f = open_checked(path, info);
+    qint64 bytes = 0;
+    Handle f = open_checked(path, info, &bytes);
     Sound sound;
     sound.rate = info.samplerate;
     // A header may promise more frames than the file holds (a cut-off
     // download): read what is there, in pieces, never trusting the count.
     const int channels = info.channels;
     std::vector<float> block(size_t(4096) * channels);
-    sound.samples.reserve(size_t(std::min<sf_count_t>(info.frames, sf_count_t(longestSeconds * info.samplerate))));
+    // Room for what the header says, but never more than the file's bytes
+    // could hold of plain samples: a header may claim hours.
+    sound.samples.reserve(size_t(std::min<sf_count_t>({info.frames, sf_count_t(longestSeconds * info.samplerate),
+                                                       sf_count_t(bytes)})));
     const size_t most = size_t(longestSeconds * info.samplerate);
     for (;;) {
         const sf_count_t got = sf_readf_float(f.get(), block.data(), 4096);
@@ -80,7 +128,7 @@ Sound read(const QString &path)
             throw AudioError(QStringLiteral("录音太长（超过%1分钟）").arg(int(longestSeconds / 60)));
     }
     if (sf_error(f.get()) != SF_ERR_NO_ERROR)
-        throw AudioError(QStringLiteral("录音文件已损坏（%1）").arg(QString::fromUtf8(sf_strerror(f.get()))));
+        throw AudioError(QStringLiteral("录音文件已损坏（读到中途出错）"));
     return sound;
 }
 

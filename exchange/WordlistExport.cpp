@@ -10,6 +10,7 @@
 #include "model/Wordlist.h"
 
 #include <QHash>
+#include <algorithm>
 
 namespace {
 
@@ -84,6 +85,16 @@ QStringList wordlist_export::unplaceable_numbers(const Wordlist &wl, int rows) {
     return out;
 }
 
+void wordlist_export::append_audio_cell(const Word &word, QString &out) {
+    bool any = false;
+    for (int i = 0; i < word.ipalist.size(); ++i) {
+        if (i > 0) out += QStringLiteral("；");
+        out += word.ipalist[i].audio;
+        any = any || !word.ipalist[i].audio.isEmpty();
+    }
+    if (!any) out.clear();
+}
+
 void wordlist_export::save_excel(const Wordlist &wl, const QString &path, const Columns &columns) {
     const std::unique_ptr<WorkbookWriter> workbook = WorkbookWriter::forPath(path);
     save_excel(wl, *workbook, path, columns);
@@ -102,6 +113,8 @@ void wordlist_export::save_excel(const Wordlist &wl, WorkbookWriter &writer, con
         throw TooManyRowsError(wl.words.size(), writer.rowLimit());
     }
     const int sheet = workbook::add_sheet(writer, workbook::sheet_name(wl.name));
+    // The recordings' file names go last, after every column of the four.
+    const int audioColumn = *std::max_element(columns.begin(), columns.end()) + 1;
     int next = 0;
     const QVector<WordMap::Item> entries = workbook::number_order(wl);
     QString cell;
@@ -117,6 +130,9 @@ void wordlist_export::save_excel(const Wordlist &wl, WorkbookWriter &writer, con
         cell.resize(0);
         append_memo_cell(w, cell);
         workbook::write_text(writer, sheet, row, columns[MemoColumn], cell);
+        cell.resize(0);
+        append_audio_cell(w, cell);
+        if (!cell.isEmpty()) workbook::write_text(writer, sheet, row, audioColumn, cell);
     }
     workbook::save_workbook(writer, path);
 }

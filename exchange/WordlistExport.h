@@ -34,7 +34,8 @@ namespace wordlist_export {
 
 // Writes the whole word list to an Excel workbook at `path` (.xlsx when the
 // name ends so, the legacy .xls otherwise), replacing the file: one sheet named after the word list, one row per entry in number
-// order, every cell text. A number column of -1 writes no numbers and puts
+// order, every cell text; the recordings' names (append_audio_cell) in the
+// column after the four. A number column of -1 writes no numbers and puts
 // each entry on the row its number names (1 on the first row).
 //
 // Throws RowNumbersError (before anything is written) when some number cannot
@@ -51,6 +52,12 @@ void save_excel(const Wordlist &wl, WorkbookWriter &writer, const QString &path,
 QString memo_cell(const Word &word);
 // The same, added to `out`: the export reuses one string for every entry.
 void append_memo_cell(const Word &word, QString &out);
+
+// The recordings' cell of an entry, added to `out`: the file names in the
+// audio folder, one per variant in variant order separated by "；" as the
+// transcriptions are ("；12-2.wav": the first has none); nothing when no
+// variant has one. Written in the column after the last of the four.
+void append_audio_cell(const Word &word, QString &out);
 
 // Whether the column dialog may offer to use the numbers as rows: no number
 // has a suffix.

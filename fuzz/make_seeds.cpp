@@ -7,6 +7,9 @@
 //   build-fuzz/fuzz_make_seeds <source directory>
 //
 // The seeds are committed; run this again only when the formats change.
+// The sound files of fuzz/corpus/audio are not made here: they are short
+// speech (espeak-ng) and tones (sox) in each format read, a 4 GB claim and
+// a cut-off header, made once by hand.
 
 #include "exchange/CldfExport.h"
 #include "exchange/xls/CompoundFile.h"

@@ -4,6 +4,7 @@
 #include "analysis/MinimalPairs.h"
 #include "analysis/Search.h"
 #include "analysis/Tongyinzibiao.h"
+#include "exchange/Audio.h"
 #include "exchange/xls/CompoundFile.h"
 #include "exchange/SheetReader.h"
 #include "model/Chars.h"
@@ -632,6 +633,36 @@ void commands(const uint8_t *data, size_t size) {
     }
 }
 
+// ---------------------------------------------------------------- audio
+
+void audio(const uint8_t *data, size_t size) {
+    const QString path = workDir().filePath(QStringLiteral("input.wav"));
+    {
+        QFile out(path);
+        if (!out.open(QIODevice::WriteOnly | QIODevice::Truncate) ||
+            out.write(reinterpret_cast<const char *>(data), qint64(size)) != qint64(size))
+            throw std::runtime_error("cannot write the sound file to the temporary directory");
+    }
+    audio::Sound sound;
+    try {
+        sound = audio::read(path);
+    } catch (const audio::AudioError &e) {
+        check(!e.reason.isEmpty(), QStringLiteral("a refused sound file without a reason"));
+        return;
+    }
+    check(sound.rate >= 1000 && sound.rate <= 384000, QStringLiteral("a rate of %1").arg(sound.rate));
+    check(sound.seconds() <= audio::longestSeconds, QStringLiteral("%1 s read").arg(sound.seconds()));
+    for (float v : sound.samples) check(v >= -1.0f && v <= 1.0f, QStringLiteral("a sample of %1").arg(v));
+    const audio::Peaks peaks = audio::peaks(sound, 300);
+    check(peaks.lo.size() == 300 && peaks.hi.size() == 300, QStringLiteral("an outline of the wrong size"));
+    for (size_t k = 0; k < peaks.lo.size(); ++k) check(peaks.lo[k] <= peaks.hi[k], QStringLiteral("an outline upside down"));
+    const QString copy = workDir().filePath(QStringLiteral("copy.wav"));
+    audio::write_wav(copy, sound);
+    const audio::Sound back = audio::read(copy);
+    check(back.rate == sound.rate && back.samples.size() == sound.samples.size(),
+          QStringLiteral("the sound written as WAV reads back otherwise"));
+}
+
 // ---------------------------------------------------------------- running
 
 Target byName(const QString &name) {
@@ -641,6 +672,7 @@ Target byName(const QString &name) {
     if (name == QLatin1String("xlsx")) return xlsx;
     if (name == QLatin1String("cldf")) return cldf;
     if (name == QLatin1String("commands")) return commands;
+    if (name == QLatin1String("audio")) return audio;
     return nullptr;
 }
 

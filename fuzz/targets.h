@@ -56,6 +56,11 @@ void cldf(const uint8_t *data, size_t size);
 // with nothing to mend.
 void commands(const uint8_t *data, size_t size);
 
+// A sound file of any format, the whole file: read as a recording is
+// (audio::read); when that succeeds, its outline taken and the sound written
+// as WAV and read back the same.
+void audio(const uint8_t *data, size_t size);
+
 // Names as used by the directories fuzz/corpus/<name> and
 // fuzz/regressions/<name>; null for an unknown name.
 Target byName(const QString &name);

@@ -7,6 +7,7 @@
 #include "model/Word.h"
 #include "model/Wordlist.h"
 
+#include <QDateTime>
 #include <QDir>
 #include <QDirIterator>
 #include <QFile>
@@ -83,6 +84,19 @@ bool retire(Wordlist &wl, QString &audio) {
 }
 
 bool retire(Wordlist &wl, Word &word, int i) { return retire(wl, word.ipalist[i].audio); }
+
+// Where a new recording waits in deleted/ until it takes its place, and
+// where it goes back on undo: "new-12a-1-20261218-093005-1.wav". The file
+// made there is never taken back, so the name is never used twice: an
+// earlier step, undone, finds its own name free.
+QString staging_name(const QString &root, const Word &word, int i, const QString &suffix) {
+    static int made = 0;
+    const QString stem = QStringLiteral("new-%1-%2-%3")
+                             .arg(stem_of(name_for(word, i, suffix)),
+                                  QDateTime::currentDateTime().toString(QStringLiteral("yyyyMMdd-hhmmss")))
+                             .arg(++made);
+    return free_name(root, deletedName, stem, suffix);
+}
 
 // Makes the file at `staged` (in deleted/, relative to the folder) the
 // recording of variant `i`, the old one retired.
@@ -188,7 +202,7 @@ void attach(Wordlist &wl, Word &word, int i, const QString &source) {
     const QString root = folder(wl);
     if (!QDir().mkpath(deleted_folder(wl)))
         throw audio::AudioError(QStringLiteral("无法建立文件夹%1").arg(deleted_folder(wl)));
-    const QString staged = free_name(root, deletedName, stem_of(name_for(word, i, suffix)), suffix);
+    const QString staged = staging_name(root, word, i, suffix);
     const QString failed = copy_file(source, root + QLatin1Char('/') + staged);
     if (!failed.isEmpty()) throw audio::AudioError(failed);
     install(wl, word, i, staged, suffix);
@@ -203,7 +217,7 @@ void keep(Wordlist &wl, Word &word, int i, const audio::Sound &sound) {
     if (!QDir().mkpath(deleted_folder(wl)))
         throw audio::AudioError(QStringLiteral("无法建立文件夹%1").arg(deleted_folder(wl)));
     const QString suffix = QStringLiteral("wav");
-    const QString staged = free_name(root, deletedName, stem_of(name_for(word, i, suffix)), suffix);
+    const QString staged = staging_name(root, word, i, suffix);
     audio::write_wav(root + QLatin1Char('/') + staged, sound);
     install(wl, word, i, staged, suffix);
 }

@@ -2,11 +2,13 @@
 #include "Pdf.h"
 #include "Perl.h"
 #include "VoiceProject.h"
+#include "exchange/Audio.h"
 #include "exchange/Import.h"
 #include "exchange/WordlistExport.h"
 #include "model/Morpheme.h"
 #include "model/ProjectFile.h"
 #include "model/ProjectLock.h"
+#include "model/Recordings.h"
 #include "model/Chars.h"
 #include "model/Syllable.h"
 
@@ -170,7 +172,8 @@ private slots:
         QTest::addColumn<QString>("expected");
         QTest::newRow("overview") << QStringList{"--help"} << "jiyin-cli import LIST.xls|LIST.xlsx PROJECT.cb";
         QTest::newRow("help import") << QStringList{"help", "import"} << "--duplicates";
-        for (const char *c : {"import", "import-cldf", "export", "syllabary", "info", "sandhi", "report", "check", "search"})
+        for (const char *c : {"import", "import-cldf", "export", "syllabary", "info", "sandhi", "report", "check", "search",
+                              "audio"})
             QTest::newRow(c) << QStringList{c, "--help"} << QStringLiteral("jiyin-cli %1 ").arg(c);
         QTest::newRow("version") << QStringList{"--version"} << "jiyin-cli 1.";
     }
@@ -591,6 +594,69 @@ private slots:
                  qPrintable(r.out));
         QVERIFY2(r.out.contains(QStringLiteral("声调（2个）：\n  214\t4\t水、谁、喝水\n  55\t2\t八、喝水\n")),
                  qPrintable(r.out));
+    }
+
+    // ------------------------------------------------------------ audio
+
+    // A folder attached by the numbers in the file names, saved once; an
+    // existing recording replaced only with --replace.
+    void audioAttach() {
+        const QString project = path("recorded.cb");
+        QFile::remove(project);
+        QVERIFY(QFile::copy(m_project, project));
+        QTemporaryDir dir;
+        audio::Sound s;
+        s.rate = 16000;
+        s.samples.assign(1600, 0.25f);
+        audio::write_wav(dir.filePath("01_八.wav"), s);
+        audio::write_wav(dir.filePath("99.wav"), s);
+
+        Result r = cli({"audio", "attach", project, dir.path()});
+        QCOMPARE(r.code, 0);
+        QVERIFY2(r.out.contains(QStringLiteral("添加了1个录音：\n  01_八.wav → 编号1（水）第1个读音")), qPrintable(r.out));
+        QVERIFY2(r.out.contains(QStringLiteral("99.wav（没有编号为99的条目）")), qPrintable(r.out));
+        ScriptedPrompter prompter;
+        {
+            const std::unique_ptr<Wordlist> wl = Wordlist::open(project, &prompter);
+            QCOMPARE(wl->get_word("1")->ipalist[0].audio, QStringLiteral("1-1.wav"));
+            QVERIFY(QFileInfo(recordings::path_of(*wl, *wl->get_word("1"), 0)).isFile());
+        }
+
+        r = cli({"audio", "attach", project, dir.path()});
+        QCOMPARE(r.code, 0);
+        QVERIFY2(r.out.contains(QStringLiteral("1个读音已有录音，没有替换")), qPrintable(r.out));
+
+        r = cli({"audio", "attach", project, dir.path(), "--replace", "--json"});
+        QCOMPARE(r.code, 0);
+        const QJsonObject j = r.json();
+        QCOMPARE(j.value("replaced").toInt(), 1);
+        QCOMPARE(j.value("no_match").toInt(), 1);
+        const QJsonObject first = j.value("files").toArray().first().toObject();
+        QCOMPARE(first.value("result").toString(), QStringLiteral("replaced"));
+        QCOMPARE(first.value("recording").toString(), QStringLiteral("1-1.wav"));
+        QCOMPARE(QDir(path("recorded.audio/deleted")).entryList(QDir::Files), QStringList{"1-1.wav"});
+    }
+
+    void audioRefused_data() {
+        QTest::addColumn<QStringList>("args");
+        QTest::addColumn<int>("code");
+        QTest::addColumn<QString>("message");
+        QTest::newRow("unknown verb") << QStringList{"audio", "detach", "a.cb", "d"} << 2 << "未知的录音命令detach";
+        QTest::newRow("no folder") << QStringList{"audio", "attach", "a.cb"} << 2 << "缺少参数DIR";
+        QTest::newRow("missing folder") << QStringList{"audio", "attach", "PROJECT", "/no/such/folder"} << 1
+                                        << "文件夹/no/such/folder不存在，未添加录音。";
+        QTest::newRow("missing project") << QStringList{"audio", "attach", "/no/such.cb", "/tmp"} << 1 << "找不到词表文件";
+    }
+    void audioRefused() {
+        QFETCH(QStringList, args);
+        QFETCH(int, code);
+        QFETCH(QString, message);
+        args.replaceInStrings("PROJECT", m_project);
+        const QByteArray before = bytes(m_project);
+        const Result r = cli(args);
+        QCOMPARE(r.code, code);
+        QVERIFY2(r.err.contains(message), qPrintable(r.err));
+        QCOMPARE(bytes(m_project), before);
     }
 
     void infoAsJson() {

@@ -168,6 +168,37 @@ private slots:
         QVERIFY(!wordlist_export::numbers_may_be_rows(*p.wl));
     }
 
+    // The recordings' names go in the column after the four, one per
+    // variant as the transcriptions are; an entry without any has none.
+    void recordingsColumn_data() {
+        QTest::addColumn<QVector<int>>("given");
+        QTest::addColumn<int>("audioColumn");
+        QTest::newRow("default columns") << QVector<int>{0, 1, 2, 3} << 4;
+        QTest::newRow("columns in another order") << QVector<int>{3, 0, 1, 5} << 6;
+        QTest::newRow("numbers as rows") << QVector<int>{-1, 0, 1, 2} << 3;
+    }
+    void recordingsColumn() {
+        QFETCH(QVector<int>, given);
+        QFETCH(int, audioColumn);
+        const Columns columns{given[0], given[1], given[2], given[3]};
+        TestProject p;
+        p.add("1", "水", "ʂuei214；ʂui214（文）")->ipalist[1].audio = QStringLiteral("1-2.wav");
+        p.add("2", "火", "xuo214")->ipalist[0].audio = QStringLiteral("2-1.flac");
+        p.add("3", "土", "tʰu214");
+        const QString file = out(QStringLiteral("recordings.xlsx"));
+        wordlist_export::save_excel(*p.wl, file, columns);
+        QStringList cells;
+        const int base = 0; // entry 1 on the first row, whether numbers are rows or not
+        for (const QString &c : readBack(file))
+            if (c.startsWith(QStringLiteral("test:%1:").arg(base)) || c.contains(QStringLiteral(":%1=").arg(audioColumn)))
+                cells << c;
+        QCOMPARE(cells.filter(QStringLiteral(":%1=").arg(audioColumn)),
+                 (QStringList{QStringLiteral("test:%1:%2=；1-2.wav").arg(base).arg(audioColumn),
+                              QStringLiteral("test:%1:%2=2-1.flac").arg(base + 1).arg(audioColumn)}));
+        // The four columns are as before.
+        QVERIFY(cells.contains(QStringLiteral("test:%1:%2=ʂuei214；ʂui214（文）").arg(base).arg(columns[IpaColumn])));
+    }
+
     void rowsBeyondTheLegacyFormat() {
         // .xlsx has room for a million rows: only .xls refuses these numbers.
         TestProject p;

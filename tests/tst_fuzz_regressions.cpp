@@ -15,7 +15,7 @@ namespace {
 
 const QString fuzzDir = QStringLiteral(JIYIN_SOURCE_DIR "/fuzz");
 const QStringList targets{QStringLiteral("projectfile"), QStringLiteral("transcription"), QStringLiteral("xls"),
-                          QStringLiteral("cldf"), QStringLiteral("commands")};
+                          QStringLiteral("cldf"), QStringLiteral("commands"), QStringLiteral("audio")};
 
 } // namespace
 
