@@ -1,3 +1,4 @@
+#include "ScriptedSound.h"
 #include "exchange/Audio.h"
 #include "ui/SoundDevices.h"
 
@@ -21,13 +22,6 @@ class TestRealSound : public QObject {
 
     QString socket() const { return runtime.filePath(QStringLiteral("pulse/native")); }
 
-    static audio::Sound tone(double seconds, int rate) {
-        audio::Sound s;
-        s.rate = rate;
-        s.samples.resize(size_t(seconds * rate));
-        for (size_t k = 0; k < s.samples.size(); ++k) s.samples[k] = 0.5f * float(std::sin(2 * M_PI * 440 * double(k) / rate));
-        return s;
-    }
     static float peak(const audio::Sound &s) {
         float p = 0;
         for (float v : s.samples) p = std::max(p, std::abs(v));

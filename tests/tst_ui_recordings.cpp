@@ -5,10 +5,12 @@
 #include "app/Pages.h"
 #include "model/Recordings.h"
 #include "ui/Basics.h"
+#include "ui/LazyWidget.h"
 #include "ui/Master.h"
 #include "ui/RecordingRow.h"
 #include "ui/Waveform.h"
 
+#include <QAction>
 #include <QDir>
 #include <QFile>
 #include <QLineEdit>
@@ -35,6 +37,8 @@ struct Window {
         path = p.wl->path;
         w.sound = &sound;
         w.set_wl(std::move(p.wl));
+        // Shown, so that a variant's tab is built when it comes to the front.
+        w.show();
     }
     Wordlist &wl() { return *w.wordlist; }
     Word *word(const char *num) { return wl().get_word(QString::fromUtf8(num)); }
@@ -43,20 +47,17 @@ struct Window {
         return Wordlist::open(path, &quiet);
     }
     void show(const char *num, int page = 0) { w.master->set_left(Item(word(num)), page); }
-    // The recording rows of the page shown, by variant.
-    QList<RecordingRow *> rows() const {
-        QList<RecordingRow *> out = w.master->leftWidget->findChildren<RecordingRow *>();
-        std::sort(out.begin(), out.end(), [](RecordingRow *a, RecordingRow *b) {
-            return a->property("variant").toInt() < b->property("variant").toInt();
-        });
-        return out;
-    }
-    // The row of variant i, built (a variant's tab is built when first shown).
+    // The row of variant i, brought to the front (a variant's tab is built
+    // when first shown).
     RecordingRow *row(int i) {
-        if (auto *tabs = w.master->leftWidget->findChild<QTabWidget *>(QStringLiteral("variants")))
+        QWidget *scope = w.master->leftWidget;
+        if (auto *tabs = scope->findChild<QTabWidget *>(QStringLiteral("variants"))) {
             tabs->setCurrentIndex(i);
-        for (RecordingRow *r : w.master->leftWidget->findChildren<RecordingRow *>())
-            if (r->property("variant").toInt() == i && r->isVisibleTo(w.master->leftWidget)) return r;
+            scope = tabs->widget(i);
+            if (auto *lazy = qobject_cast<LazyWidget *>(scope)) lazy->content();
+        }
+        for (RecordingRow *r : scope->findChildren<RecordingRow *>())
+            if (r->property("variant").toInt() == i) return r;
         return nullptr;
     }
     QString file(const char *num, int i) { return recordings::path_of(wl(), *word(num), i); }
@@ -237,7 +238,7 @@ private slots:
         QTest::newRow("not sound") << QByteArray("这不是录音，只是一些文字。\n").repeated(20)
                                    << QStringLiteral("不是可以读取的录音文件");
         QTest::newRow("damaged header") << QByteArray("RIFF\x24\x00\x00\x00WAVEfmt \x10\x00\x00\x00", 20).append(200, '\x7f')
-                                        << QStringLiteral("录音文件");
+                                        << QStringLiteral("不是可以读取的录音文件");
     }
     void unreadableFileOnItsRow() {
         QFETCH(QByteArray, content);
@@ -267,6 +268,52 @@ private slots:
         QVERIFY(x.prompter.asked.isEmpty());
         QVERIFY(x.row(0)->message().startsWith(message));
         QVERIFY(x.row(0)->deleteButton()->isEnabled());
+    }
+
+    // Playing that fails is said on the row, not in a box: a file that went
+    // after the page was built takes the waveform's place; without a
+    // loudspeaker the waveform stays.
+    void playingFails_data() {
+        QTest::addColumn<bool>("fileGone");
+        QTest::addColumn<QString>("message");
+        QTest::newRow("file gone") << true << QStringLiteral("录音文件缺失");
+        QTest::newRow("no loudspeaker") << false << QStringLiteral("没有找到放音设备");
+    }
+    void playingFails() {
+        QFETCH(bool, fileGone);
+        QFETCH(QString, message);
+        Window x;
+        x.show("1");
+        x.record(0);
+        QTRY_VERIFY(!x.file("1", 0).isEmpty());
+        RecordingRow *r = x.row(0);
+        QVERIFY(r->waveform());
+        if (fileGone) QVERIFY(QFile::remove(x.file("1", 0)));
+        else x.sound.loudspeaker = false;
+        QTest::mouseClick(r->playButton(), Qt::LeftButton);
+        QCOMPARE(r->message(), message);
+        QCOMPARE(r->waveform()->isHidden(), fileGone);
+        QCOMPARE(r->playButton()->isEnabled(), !fileGone);
+        QCOMPARE(r->playButton()->text(), QStringLiteral("▶ 播放"));
+        QVERIFY(x.prompter.asked.isEmpty());
+    }
+
+    // A project opened read-only is listened to, not changed.
+    void readOnlyListens() {
+        Window x;
+        x.show("1");
+        x.record(0);
+        QTRY_VERIFY(!x.file("1", 0).isEmpty());
+        x.w.master->read_only = true;
+        x.show("2");
+        x.show("1");
+        RecordingRow *r = x.row(0);
+        QVERIFY(!r->recordButton()->isEnabled());
+        QVERIFY(!r->deleteButton()->isEnabled());
+        QVERIFY(!r->attachButton()->isEnabled());
+        QVERIFY(r->playButton()->isEnabled());
+        QTest::mouseClick(r->playButton(), Qt::LeftButton);
+        QCOMPARE(x.sound.plays.size(), 1);
     }
 
     // Without a microphone the row says so; nothing is asked or changed.
@@ -347,7 +394,6 @@ private slots:
         x.show("1");
         x.record(0);
         QTRY_VERIFY(!x.file("1", 0).isEmpty());
-        x.w.show();
         Waveform *wave = x.row(0)->waveform();
         QVERIFY(wave);
         QTRY_VERIFY(wave->width() > 100);
@@ -397,6 +443,65 @@ private slots:
         QVERIFY(qAbs(audio::read(recordings::path_of(*back, *back->get_word(QStringLiteral("1")), 0)).seconds() - 1.5) <
                 0.01);
         QVERIFY(x.row(0)->waveform());
+    }
+
+    // "导入录音文件夹…" attaches the files by their numbers, says what it did,
+    // and asks before replacing recordings the variants have.
+    void attachFolderThroughMenu_data() {
+        QTest::addColumn<QString>("answer");
+        QTest::addColumn<double>("first"); // entry 1's recording afterwards, in seconds
+        QTest::newRow("replace") << QStringLiteral("替换") << 2.0;
+        QTest::newRow("keep") << QStringLiteral("不替换") << 1.0;
+        QTest::newRow("cancel") << QStringLiteral("取消") << 1.0;
+    }
+    void attachFolderThroughMenu() {
+        QFETCH(QString, answer);
+        QFETCH(double, first);
+        Window x;
+        QAction *menu = nullptr;
+        for (QAction *a : x.w.findChildren<QAction *>())
+            if (a->text() == QStringLiteral("导入录音文件夹…")) menu = a;
+        QVERIFY(menu && menu->isEnabled());
+        QTemporaryDir folder;
+        writeTone(folder.filePath(QStringLiteral("1.wav")), 1.0);
+        writeTone(folder.filePath(QStringLiteral("002-2.wav")), 1.2);
+        writeTone(folder.filePath(QStringLiteral("7.wav")), 0.5);
+        QFile text(folder.filePath(QStringLiteral("readme.txt")));
+        QVERIFY(text.open(QIODevice::WriteOnly));
+        text.close();
+
+        x.prompter.fileAnswers << folder.path();
+        menu->trigger();
+        QCOMPARE(x.prompter.texts(QStringLiteral("ask")), QStringList());
+        QCOMPARE(x.prompter.asked.last().title, QStringLiteral("导入录音文件夹"));
+        QVERIFY(x.prompter.asked.last().detail.contains(QStringLiteral("7.wav")));
+        QCOMPARE(x.wl().history.undoCount(), 1);
+        {
+            std::unique_ptr<Wordlist> back = x.reopen();
+            auto seconds = [&](const char *num, int i) {
+                return audio::read(recordings::path_of(*back, *back->get_word(QString::fromUtf8(num)), i)).seconds();
+            };
+            QVERIFY(qAbs(seconds("1", 0) - 1.0) < 0.01);
+            QVERIFY(qAbs(seconds("2", 1) - 1.2) < 0.01);
+            QVERIFY(recordings::path_of(*back, *back->get_word(QStringLiteral("2")), 0).isEmpty());
+        }
+
+        writeTone(folder.filePath(QStringLiteral("1.wav")), 2.0);
+        x.prompter.clear();
+        x.prompter.fileAnswers << folder.path();
+        x.prompter.answers << answer;
+        menu->trigger();
+        QCOMPARE(x.prompter.texts(QStringLiteral("ask")),
+                 QStringList{QStringLiteral("有2个读音已经有录音。用文件夹里的录音替换它们吗？")});
+        QCOMPARE(x.prompter.texts(QStringLiteral("tell")).size(), answer == QStringLiteral("取消") ? 0 : 1);
+        std::unique_ptr<Wordlist> back = x.reopen();
+        QVERIFY(qAbs(audio::read(recordings::path_of(*back, *back->get_word(QStringLiteral("1")), 0)).seconds() - first) <
+                0.01);
+        QCOMPARE(x.wl().history.undoCount(), first == 2.0 ? 2 : 1);
+        if (first != 2.0) return;
+        // One step takes the whole folder back.
+        x.w.undo();
+        QVERIFY(qAbs(audio::read(x.file("1", 0)).seconds() - 1.0) < 0.01);
     }
 };
 

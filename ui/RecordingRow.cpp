@@ -59,8 +59,11 @@ RecordingRow::RecordingRow(Master &master, Word *word, int i, QWidget *parent)
     : QWidget(parent), master(master), word(word), i(i), devices(master.sound) {
     setObjectName(QStringLiteral("recording"));
     setProperty("variant", i);
-    auto *h = new QHBoxLayout(this);
+    auto *h = row = new QHBoxLayout(this);
     h->setContentsMargins(0, 4, 0, 4);
+    // As tall with the meter or a message as with the waveform: the buttons
+    // stay where they were clicked.
+    setFixedHeight(Waveform::kHeight + 8);
     auto button = [this, h](const QString &text) {
         auto *b = new QPushButton(text, this);
         b->setFont(basics::st(10));
@@ -77,8 +80,6 @@ RecordingRow::RecordingRow(Master &master, Word *word, int i, QWidget *parent)
     status = new QLabel(this);
     status->setTextFormat(Qt::PlainText);
     status->setFont(basics::st(10));
-    length = new QLabel(this);
-    length->setFont(basics::st(10));
     meter_ = new QProgressBar(this);
     meter_->setRange(0, 100);
     meter_->setFixedHeight(20);
@@ -88,8 +89,9 @@ RecordingRow::RecordingRow(Master &master, Word *word, int i, QWidget *parent)
         // that cannot be read is said here, never in a box.
         try {
             wave = new Waveform(Waveform::peaks_of(path), this);
+            length = new QLabel(QStringLiteral("%1 秒").arg(wave->seconds(), 0, 'f', 1), this);
+            length->setFont(basics::st(10));
             connect(wave, &Waveform::play, this, [this](double from, double to) { play(from, to); });
-            length->setText(QStringLiteral("%1 秒").arg(wave->seconds(), 0, 'f', 1));
         } catch (const audio::AudioError &e) {
             say(e.reason, true);
         }
@@ -100,10 +102,8 @@ RecordingRow::RecordingRow(Master &master, Word *word, int i, QWidget *parent)
         h->addWidget(wave, 1);
         h->addWidget(length);
         status->hide();
-    } else {
-        h->addWidget(status, 1);
-        length->hide();
     }
+    h->addWidget(status, wave ? 0 : 1);
     h->addWidget(meter_, 1);
     playB->setEnabled(wave != nullptr);
     del = button(QStringLiteral("删除录音"));
@@ -135,11 +135,13 @@ RecordingRow::~RecordingRow() {
     }
 }
 
-QString RecordingRow::message() const { return wave ? QString() : status->text(); }
+QString RecordingRow::message() const { return status->isHidden() ? QString() : status->text(); }
 
 void RecordingRow::say(const QString &text, bool fault) {
     status->setText(text);
     status->setStyleSheet(fault ? QStringLiteral("color:rgb(190,0,0);") : QStringLiteral("color:gray;"));
+    // Beside the waveform, or in its place.
+    row->setStretchFactor(status, wave && !wave->isHidden() ? 0 : 1);
     status->show();
 }
 
@@ -162,7 +164,7 @@ bool RecordingRow::mayReplace() {
     q.title = QStringLiteral("提示");
     q.text = QStringLiteral("这个读音已经有录音。用新的录音替换它吗？");
     q.detail = QStringLiteral("原来的录音移到%1，可以撤销。")
-                   .arg(QDir::toNativeSeparators(recordings::folder(*master.wordlist) + QStringLiteral("/deleted")));
+                   .arg(QDir::toNativeSeparators(recordings::deleted_folder(*master.wordlist)));
     q.buttons = {{QStringLiteral("替换"), Prompter::Role::Yes}, {QStringLiteral("取消"), Prompter::Role::No}};
     return prompter->ask(q) == 0;
 }
@@ -182,8 +184,6 @@ void RecordingRow::startRecording() {
     const QString refusal = devices ? devices->start_recording() : QStringLiteral("没有找到录音设备");
     if (!refusal.isEmpty()) {
         // No microphone: said on the row, and the rest of the page works.
-        if (wave) wave->hide();
-        length->hide();
         say(refusal, true);
         return;
     }
@@ -194,7 +194,7 @@ void RecordingRow::startRecording() {
     del->setEnabled(false);
     attach->setEnabled(false);
     if (wave) wave->hide();
-    length->hide();
+    if (length) length->hide();
     status->hide();
     meter_->setValue(0);
     meter_->setFormat(QStringLiteral("录音中 0.0 秒"));
@@ -238,17 +238,27 @@ void RecordingRow::togglePlaying() {
 }
 
 void RecordingRow::play(double from, double to) {
-    if (path.isEmpty() || isRecording) return;
+    // Only a recording whose file was read when the page was built.
+    if (!wave || isRecording) return;
     if (active && active != this) {
         if (active->isRecording) return;
         if (active->isPlaying) active->stopPlaying();
     }
     const QString refusal = devices ? devices->play(path, from, to) : QStringLiteral("没有找到放音设备");
     if (!refusal.isEmpty()) {
-        // A file gone since the page was built: said on the row.
-        if (wave) wave->hide();
-        length->hide();
-        playB->setEnabled(false);
+        // A file gone or spoilt since the page was built takes the waveform's
+        // place; without a loudspeaker the waveform stays.
+        bool fileFault = false;
+        try {
+            audio::duration(path);
+        } catch (const audio::AudioError &) {
+            fileFault = true;
+        }
+        if (fileFault) {
+            wave->hide();
+            length->hide();
+            playB->setEnabled(false);
+        }
         say(refusal, true);
         return;
     }

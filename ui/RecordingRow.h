@@ -4,6 +4,7 @@
 #include <QWidget>
 
 class Master;
+class QHBoxLayout;
 class QLabel;
 class QProgressBar;
 class QPushButton;
@@ -66,9 +67,10 @@ private:
     int i;
     QString path; // the variant's recording; empty: none
     SoundDevices *devices;
+    QHBoxLayout *row;
     QPushButton *record, *playB, *del, *attach;
     Waveform *wave = nullptr;
-    QLabel *status, *length;
+    QLabel *status, *length = nullptr; // the recording's length, beside its waveform
     QProgressBar *meter_;
     QTimer *poll, *limit;
     QShortcut *escape, *space;

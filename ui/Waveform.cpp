@@ -23,7 +23,7 @@ Waveform::Waveform(std::shared_ptr<const audio::Peaks> peaks, QWidget *parent)
     : QWidget(parent), peaks(std::move(peaks)) {
     setCursor(Qt::IBeamCursor);
     setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
-    setFixedHeight(48);
+    setFixedHeight(kHeight);
 }
 
 std::shared_ptr<const audio::Peaks> Waveform::peaks_of(const QString &path) {

@@ -12,6 +12,7 @@ class Waveform : public QWidget {
     Q_OBJECT
 public:
     explicit Waveform(std::shared_ptr<const audio::Peaks> peaks, QWidget *parent = nullptr);
+    static constexpr int kHeight = 48;
 
     double seconds() const { return peaks->seconds; }
     // The play head in seconds; negative: none shown.
@@ -25,8 +26,8 @@ public:
     // the file cannot be read.
     static std::shared_ptr<const audio::Peaks> peaks_of(const QString &path);
 
-    QSize sizeHint() const override { return QSize(400, 48); }
-    QSize minimumSizeHint() const override { return QSize(120, 36); }
+    QSize sizeHint() const override { return QSize(400, kHeight); }
+    QSize minimumSizeHint() const override { return QSize(120, kHeight); }
 
 signals:
     // Play from `from` seconds to `to` (to the end when `to` is not after it).

@@ -17,8 +17,8 @@ inline audio::Sound tone(double seconds, int rate = 48000, double hz = 440, floa
 }
 
 // Sound devices for tests: the microphone hears `heard`, or is missing; the
-// loudspeaker reads the file as the real one does and notes what it played,
-// playing until a test says it ended.
+// loudspeaker (unless missing) reads the file as the real one does and notes
+// what it played, playing until a test says it ended.
 class ScriptedSound : public SoundDevices {
 public:
     struct Play {
@@ -28,6 +28,7 @@ public:
     };
 
     bool microphone = true;
+    bool loudspeaker = true;
     audio::Sound heard = tone(0.5);
     double loudness = 0.4;
     int recordings = 0; // how many were started
@@ -50,6 +51,7 @@ public:
     QString play(const QString &path, double from = 0, double to = 0) override {
         stop_playing();
         Play p{path, from, to, {}};
+        if (!loudspeaker) return QStringLiteral("没有找到放音设备");
         try {
             p.sound = audio::read(path);
         } catch (const audio::AudioError &e) {
