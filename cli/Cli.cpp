@@ -886,6 +886,8 @@ int runTones(const Command &, Run &run) {
                        {QStringLiteral("suspects"), suspects},
                        {QStringLiteral("left_out"), leftOut}},
                       plain);
+}
+
 // ------------------------------------------------------------------ audio
 
 int runAudio(const Command &command, Run &run) {
