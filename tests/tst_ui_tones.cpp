@@ -82,6 +82,9 @@ private slots:
     // Clicking a line plays its recording and names its entry.
     void clickPlays() {
         Window x;
+        x.w.resize(1280, 900);
+        x.w.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&x.w));
         tones_page::Page *page = x.show();
         QTRY_VERIFY_WITH_TIMEOUT(page->figure(), 20000);
         const tones::ProjectTones &r = page->result();
@@ -95,9 +98,13 @@ private slots:
         QCOMPARE(x.sound.plays[0].path, rec.path);
         QLabel *picked = page->findChild<QLabel *>(QStringLiteral("picked"));
         QCOMPARE(picked->text(), tones::recording_name(rec) + QStringLiteral(" ta51"));
+        QVERIFY(x.sound.playing());
         // Away from every line, nothing is picked again.
         QTest::mouseClick(page->figure(), Qt::LeftButton, {}, QPoint(2, 2));
         QCOMPARE(x.sound.plays.size(), 1);
+        // Playing stops when the page changes.
+        x.w.master->set_left(Item(x.w.wordlist->get_word(QStringLiteral("1"))));
+        QVERIFY(!x.sound.playing());
     }
 
     // The second visit measures nothing: the cache knows every recording.

@@ -10,10 +10,10 @@ class Syllable;
 class Tongyinzibiao;
 
 // What the navigation frame can show: an entry, a number without entry, a
-// morpheme, a syllable, a syllabary, the tone-sandhi table or the sound
-// system (音系), the tone analysis (声调分析); or nothing (the empty page). The tone-sandhi table and the
-// sound system have no options: they are built from the word list as it is
-// whenever they are shown.
+// morpheme, a syllable, a syllabary, the tone-sandhi table, the sound system
+// (音系) or the tone analysis (声调分析); or nothing (the empty page). The
+// pages of the whole word list have no options: they are built from the word
+// list as it is whenever they are shown.
 struct Item {
     enum class Kind { None, Word, Num, Morpheme, Syllable, Tyzb, Sandhi, SoundSystem, Tones };
     Kind kind = Kind::None;

@@ -420,7 +420,14 @@ void Page::pick(int c) {
     QString text = QStringLiteral("%1 %2").arg(tones::recording_name(r), r.word->ipalist[r.i].syllables[0]->syllable);
     const QString why = master.sound ? master.sound->play(r.path) : QStringLiteral("没有找到放音设备");
     if (!why.isEmpty()) text += QStringLiteral("（%1）").arg(why);
+    else played = true;
     pickedLine->setText(text);
+}
+
+void Page::hideEvent(QHideEvent *event) {
+    if (played && master.sound) master.sound->stop_playing();
+    played = false;
+    QWidget::hideEvent(event);
 }
 
 void Page::save(const QString &filter, const QString &suffix, const QByteArray &bytes) {

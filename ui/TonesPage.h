@@ -86,6 +86,10 @@ public:
     void exportSvg();
     void exportCsv();
 
+protected:
+    // Playing stops when the page changes.
+    void hideEvent(QHideEvent *event) override;
+
 private:
     struct Work;
     void poll();
@@ -100,6 +104,7 @@ private:
     std::shared_ptr<Work> work;
     std::thread worker;
     QTimer *timer = nullptr;
+    bool played = false; // a recording was played from here
 
     QVBoxLayout *body = nullptr;
     QWidget *progress = nullptr;
