@@ -150,6 +150,7 @@ MainWindow::MainWindow(Prompter *p, Editors *e, QWidget *parent)
     action(syllabary_menu, QStringLiteral("音系"), nullptr, &MainWindow::sound_system_f);
     action(syllabary_menu, QStringLiteral("导出音系报告…"), nullptr, &MainWindow::save_report);
     action(syllabary_menu, QStringLiteral("打印…"), nullptr, &MainWindow::print_report);
+    action(syllabary_menu, QStringLiteral("声调分析"), nullptr, &MainWindow::tones_f);
 
     log_menu = bar->addMenu(QStringLiteral("日志 (&L)"));
     action(log_menu, QStringLiteral("查看日志"), nullptr, &MainWindow::see_log);
@@ -706,6 +707,8 @@ void MainWindow::attach_audio_folder() { attach_folder::run(*wordlist, *prompter
 void MainWindow::sandhi_f() { master->set_left(Item::sandhi()); }
 
 void MainWindow::sound_system_f() { master->set_left(Item::sound_system()); }
+
+void MainWindow::tones_f() { master->set_left(Item::tones()); }
 
 void MainWindow::save_report() {
     if (wordlist->sd.isEmpty()) {

@@ -94,6 +94,7 @@ public:
     // writes them with the homophone syllabary as a PDF file, "打印…" prints
     // the same.
     void sound_system_f();
+    void tones_f();
     void save_report();
     void print_report();
     // Sets up the printer for "打印…": false when the user cancelled. The

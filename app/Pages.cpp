@@ -7,6 +7,7 @@
 #include "ui/SoundSystemPage.h"
 #include "ui/Search.h"
 #include "ui/SyllablePage.h"
+#include "ui/TonesPage.h"
 #include "ui/TyzbPage.h"
 #include "ui/WordPage.h"
 
@@ -20,6 +21,7 @@ PageBuilders page_builders() {
     b.tyzb = [](Master &m, Tongyinzibiao &t) -> QWidget * { return tyzb_page::show_left(m, t); };
     b.sandhi = [](Master &m) { return sandhi_page::show_left(m); };
     b.sound_system = [](Master &m) { return sound_system_page::show_left(m); };
+    b.tones = [](Master &m) { return tones_page::show_left(m); };
     b.bottom = [](Master &m, const Item &it, Num *reference, Memo memo) {
         return new BottomButtons(m, it, reference, memo);
     };

@@ -103,7 +103,7 @@ struct Options {
     int fastRuns = 31;   // for the figures of a few milliseconds
     bool keep = false;   // keep the generated files
     QString dir;         // where they go; a temporary directory when empty
-    // The groups to measure ("import", "project", "analysis", "pages", "audio", "export");
+    // The groups to measure ("import", "project", "analysis", "pages", "audio", "tones", "export");
     // all when empty. For profiling one of them.
     QStringList only;
     bool wants(const char *group) const { return only.isEmpty() || only.contains(QLatin1String(group)); }
@@ -125,6 +125,8 @@ void bench_cldf(const Wordlist &wl, const Options &options, const QString &dir, 
 // Recordings: the waveform of a 3 s recording, a folder of a recording per
 // entry attached to a copy of the project at `project`, and that copy opened.
 void bench_audio(const QString &project, const Options &options, const QString &dir, BatchPrompter &prompter);
+// The tone analysis of 1,000 recordings, and its page with the pitch cached.
+void bench_tones(const Options &options, const QString &dir, BatchPrompter &prompter);
 // The entry whose word page lists the most homophones.
 const Word *busiest_entry(const Wordlist &wl);
 // The gloss character found in the most glosses: a search with many results.

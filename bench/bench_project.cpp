@@ -182,6 +182,7 @@ int run_benchmark(const Options &o) {
     if (o.wants("analysis")) bench_analysis(*wl, o);
     if (o.wants("pages")) bench_pages(*wl, o);
     if (o.wants("audio")) bench_audio(cb, o, dir, prompter);
+    if (o.wants("tones")) bench_tones(o, dir, prompter);
     if (!o.wants("export")) {
         figure("memory.peak", peak_rss_mb(), "MB");
         return 0;

@@ -130,8 +130,8 @@ int main(int argc, char **argv) {
         } else if (a == QLatin1String("--only") && hasValue) {
             o.only = args[++k].split(QLatin1Char(','));
             for (const QString &g : o.only)
-                if (!QStringList{"import", "project", "analysis", "pages", "audio", "export"}.contains(g))
-                    return usage("--only takes import, project, analysis, pages, audio, export");
+                if (!QStringList{"import", "project", "analysis", "pages", "audio", "tones", "export"}.contains(g))
+                    return usage("--only takes import, project, analysis, pages, audio, tones, export");
         } else if (a == QLatin1String("--dir") && hasValue) {
             o.dir = args[++k];
         } else if (a == QLatin1String("--keep")) {

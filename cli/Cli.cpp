@@ -3,6 +3,7 @@
 #include "analysis/Search.h"
 #include "exchange/AudioAttach.h"
 #include "analysis/Tongyinzibiao.h"
+#include "analysis/ToneAnalysis.h"
 #include "cli/BatchPrompter.h"
 #include "analysis/ProjectInfo.h"
 #include "analysis/SandhiTable.h"
@@ -32,6 +33,7 @@
 #include <QTemporaryFile>
 
 #include <cerrno>
+#include <cmath>
 #include <memory>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -140,6 +142,14 @@ const QVector<Command> &commands() {
          {},
          QStringLiteral("[--json]"),
          QStringLiteral("检查词表文件是否完好，损坏时说明每一处损坏；有打开时会修复的不一致时列出它们（退出码1）；不改动文件。")},
+        {QStringLiteral("tones"),
+         {QStringLiteral("PROJECT.cb")},
+         {},
+         {},
+         QStringLiteral("[--json]"),
+         QStringLiteral("声调分析，如同“声调分析”：单音节读音的录音按单字调分类，每类的录音数、记的调值、\n"
+                        "从平均音高曲线读出的建议调值（五度值）和平均时长；音高曲线更接近别的调类的列为“可能记错的”；\n"
+                        "没能分析的录音说明原因。音高结果缓存在录音文件夹里，再次分析时不必重新计算。")},
         {QStringLiteral("audio"),
          {QStringLiteral("attach"), QStringLiteral("PROJECT.cb"), QStringLiteral("DIR")},
          {},
@@ -819,6 +829,65 @@ int runCheck(const Command &, Run &run) {
                                 .arg(wl->morphemes.size()));
 }
 
+int runTones(const Command &, Run &run) {
+    const std::unique_ptr<Wordlist> wl = run.open(run.args.positionals[0]);
+    if (!wl) return Refused;
+    Progress progress(run.err, QStringLiteral("分析中"), QStringLiteral("个录音"));
+    const tones::ProjectTones p = tones::analyse_project(*wl, [&](int done, int total) { progress(done, total); });
+    const tones::Analysis &a = p.analysis;
+    QString plain;
+    QJsonArray categories, suspects, leftOut;
+    if (!a.categories.isEmpty())
+        plain += QStringLiteral("声调分析：%1个录音，音高范围%2–%3 Hz\n调类\t数目\t记的调值\t建议调值\t平均时长\n")
+                     .arg(a.contours.size())
+                     .arg(qRound(a.fmin))
+                     .arg(qRound(a.fmax));
+    for (const tones::Category &c : a.categories) {
+        QJsonArray mean;
+        for (double t : c.mean) mean.append(std::round(t * 1000) / 1000);
+        categories.append(QJsonObject{{QStringLiteral("tone"), c.tone},
+                                      {QStringLiteral("count"), c.contours.size()},
+                                      {QStringLiteral("suggested"), c.suggested},
+                                      {QStringLiteral("seconds"), std::round(c.seconds * 1000) / 1000},
+                                      {QStringLiteral("mean"), mean}});
+        plain += QStringLiteral("%1\t%2\t%1\t%3\t%4秒\n")
+                     .arg(c.tone)
+                     .arg(c.contours.size())
+                     .arg(c.suggested)
+                     .arg(c.seconds, 0, 'f', 2);
+    }
+    const auto entry = [&](const tones::Recording &r) {
+        return QJsonObject{{QStringLiteral("num"), r.num->num},
+                           {QStringLiteral("gloss"), r.word->gloss},
+                           {QStringLiteral("variant"), r.i},
+                           {QStringLiteral("tone"), r.tone}};
+    };
+    if (!a.suspects.isEmpty()) plain += QStringLiteral("可能记错的：\n");
+    for (const tones::Suspect &s : a.suspects) {
+        const tones::Recording &r = p.recordings[a.contours[s.contour].index];
+        QJsonObject o = entry(r);
+        o.insert(QStringLiteral("closer"), s.closer);
+        suspects.append(o);
+        plain += QStringLiteral("  %1\t记为%2，更接近%3\n").arg(tones::recording_name(r), r.tone, s.closer);
+    }
+    if (!a.leftOut.isEmpty()) plain += QStringLiteral("没有分析的：\n");
+    for (const tones::LeftOut &l : a.leftOut) {
+        const tones::Recording &r = p.recordings[l.index];
+        QJsonObject o = entry(r);
+        o.insert(QStringLiteral("reason"), l.reason);
+        leftOut.append(o);
+        plain += QStringLiteral("  %1\t%2\n").arg(tones::recording_name(r), l.reason);
+    }
+    if (p.recordings.isEmpty() && !run.args.json) line(run.err, QStringLiteral("没有单音节读音的录音。"));
+    return run.result({{QStringLiteral("recordings"), p.recordings.size()},
+                       {QStringLiteral("fmin"), std::round(a.fmin * 10) / 10},
+                       {QStringLiteral("fmax"), std::round(a.fmax * 10) / 10},
+                       {QStringLiteral("categories"), categories},
+                       {QStringLiteral("suspects"), suspects},
+                       {QStringLiteral("left_out"), leftOut}},
+                      plain);
+}
+
 // ------------------------------------------------------------------ audio
 
 int runAudio(const Command &command, Run &run) {
@@ -949,7 +1018,8 @@ int run(const QStringList &args, FILE *out, FILE *err) {
         {QStringLiteral("syllabary"), runSyllabary}, {QStringLiteral("info"), runInfo},
         {QStringLiteral("sandhi"), runSandhi}, {QStringLiteral("report"), runReport},
         {QStringLiteral("check"), runCheck},
-        {QStringLiteral("search"), runSearch}, {QStringLiteral("audio"), runAudio},
+        {QStringLiteral("search"), runSearch}, {QStringLiteral("tones"), runTones},
+        {QStringLiteral("audio"), runAudio},
     };
     return bodies.value(command->name)(*command, run);
 }

@@ -3,6 +3,7 @@
 #include "analysis/Homophones.h"
 #include "analysis/MinimalPairs.h"
 #include "analysis/Search.h"
+#include "analysis/ToneAnalysis.h"
 #include "analysis/Tongyinzibiao.h"
 #include "exchange/Audio.h"
 #include "exchange/xls/CompoundFile.h"
@@ -656,11 +657,36 @@ void audio(const uint8_t *data, size_t size) {
     const audio::Peaks peaks = audio::peaks(sound, 300);
     check(peaks.lo.size() == 300 && peaks.hi.size() == 300, QStringLiteral("an outline of the wrong size"));
     for (size_t k = 0; k < peaks.lo.size(); ++k) check(peaks.lo[k] <= peaks.hi[k], QStringLiteral("an outline upside down"));
+    // The pitch of whatever was read: a voiced stretch of pitches a voice
+    // has, in order, or a reason.
+    const tones::Pitch pitch = tones::pitch(sound);
+    check(pitch.ok() != pitch.hz.empty() && pitch.hz.size() == pitch.time.size(), QStringLiteral("a pitch without frames"));
+    for (size_t k = 0; k < pitch.hz.size(); ++k)
+        check(pitch.hz[k] >= 60 && pitch.hz[k] <= 700 && (k == 0 || pitch.time[k] > pitch.time[k - 1]),
+              QStringLiteral("a frame of %1 Hz at %2 s").arg(pitch.hz[k]).arg(pitch.time[k]));
     const QString copy = workDir().filePath(QStringLiteral("copy.wav"));
     audio::write_wav(copy, sound);
     const audio::Sound back = audio::read(copy);
     check(back.rate == sound.rate && back.samples.size() == sound.samples.size(),
           QStringLiteral("the sound written as WAV reads back otherwise"));
+}
+
+// ---------------------------------------------------------------- tone cache
+
+void toneCache(const uint8_t *data, size_t size) {
+    const QString path = workDir().filePath(QStringLiteral("tones.cache"));
+    {
+        QFile out(path);
+        if (!out.open(QIODevice::WriteOnly | QIODevice::Truncate) ||
+            out.write(reinterpret_cast<const char *>(data), qint64(size)) != qint64(size))
+            throw std::runtime_error("cannot write the cache file to the temporary directory");
+    }
+    // Whatever it held is kept whole or not at all, and what is kept is
+    // written and read back the same.
+    tones::PitchCache cache(path);
+    cache.put(QByteArray("fuzz"), tones::Pitch{}); // so that it is written
+    check(cache.save(), QStringLiteral("the cache could not be written"));
+    check(tones::PitchCache(path).size() == cache.size(), QStringLiteral("the cache reads back otherwise"));
 }
 
 // ---------------------------------------------------------------- running
@@ -673,6 +699,7 @@ Target byName(const QString &name) {
     if (name == QLatin1String("cldf")) return cldf;
     if (name == QLatin1String("commands")) return commands;
     if (name == QLatin1String("audio")) return audio;
+    if (name == QLatin1String("tonecache")) return toneCache;
     return nullptr;
 }
 

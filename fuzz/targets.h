@@ -61,6 +61,10 @@ void commands(const uint8_t *data, size_t size);
 // as WAV and read back the same.
 void audio(const uint8_t *data, size_t size);
 
+// The pitch cache of the tone analysis (NAME.audio/tones.cache), the whole
+// file: read, written again with one entry more, and read back.
+void toneCache(const uint8_t *data, size_t size);
+
 // Names as used by the directories fuzz/corpus/<name> and
 // fuzz/regressions/<name>; null for an unknown name.
 Target byName(const QString &name);

@@ -1,6 +1,7 @@
 #include "Fixtures.h"
 #include "Pdf.h"
 #include "Perl.h"
+#include "VoiceProject.h"
 #include "exchange/Audio.h"
 #include "exchange/Import.h"
 #include "exchange/WordlistExport.h"
@@ -753,6 +754,54 @@ private slots:
     }
 
     // A list without sandhi tones: nothing to list, which is no failure.
+    // The tone table of the recordings: a row per tone with its suggested
+    // value, the syllable written down wrong, the silent recording with its
+    // reason; the second run reads the pitch from the cache beside the
+    // recordings and says the same.
+    void tones() {
+        TestProject p;
+        p.wl->path = path(QStringLiteral("tones.cb"));
+        voice::fillTones(p, 6, true, true);
+        p.wl->save();
+        const Result r = cli({"tones", p.wl->path});
+        QCOMPARE(r.code, 0);
+        const QStringList lines = r.out.split(QLatin1Char(0x0a));
+        QVERIFY2(lines.value(0).startsWith(QStringLiteral("声调分析：25个录音，音高范围")), qPrintable(r.out));
+        QCOMPARE(lines.mid(1, 9), QStringList({QStringLiteral("调类\t数目\t记的调值\t建议调值\t平均时长"),
+                                                QStringLiteral("214\t6\t214\t214\t0.33秒"),
+                                                QStringLiteral("35\t7\t35\t35\t0.34秒"),
+                                                QStringLiteral("51\t6\t51\t51\t0.33秒"),
+                                                QStringLiteral("55\t6\t55\t55\t0.33秒"),
+                                                QStringLiteral("可能记错的："),
+                                                QStringLiteral("  90 错\t记为35，更接近51"),
+                                                QStringLiteral("没有分析的："),
+                                                QStringLiteral("  91 静\t录音里没有声音")}));
+        QVERIFY(QFileInfo::exists(path(QStringLiteral("tones.audio/tones.cache"))));
+        const Result again = cli({"tones", p.wl->path, "--json"});
+        QCOMPARE(again.code, 0);
+        const QJsonObject j = again.json();
+        QCOMPARE(j.value("recordings").toInt(), 26);
+        const QJsonArray categories = j.value("categories").toArray();
+        QCOMPARE(categories.size(), 4);
+        QStringList suggested;
+        for (const QJsonValue &c : categories) suggested << c.toObject().value("suggested").toString();
+        QCOMPARE(suggested, QStringList({"214", "35", "51", "55"}));
+        QCOMPARE(categories[0].toObject().value("mean").toArray().size(), 10);
+        const QJsonObject suspect = j.value("suspects").toArray()[0].toObject();
+        QCOMPARE(suspect.value("num").toString(), QStringLiteral("90"));
+        QCOMPARE(suspect.value("closer").toString(), QStringLiteral("51"));
+        const QJsonObject left = j.value("left_out").toArray()[0].toObject();
+        QCOMPARE(left.value("num").toString(), QStringLiteral("91"));
+        QCOMPARE(left.value("reason").toString(), QStringLiteral("录音里没有声音"));
+    }
+
+    void tonesNone() {
+        const Result r = cli({"tones", m_project});
+        QCOMPARE(r.code, 0);
+        QVERIFY(r.out.isEmpty());
+        QVERIFY(r.err.endsWith(QStringLiteral("没有单音节读音的录音。\n")));
+    }
+
     void sandhiNone() {
         const Result r = cli({"sandhi", m_project});
         QCOMPARE(r.code, 0);

@@ -15,7 +15,8 @@ namespace {
 
 const QString fuzzDir = QStringLiteral(JIYIN_SOURCE_DIR "/fuzz");
 const QStringList targets{QStringLiteral("projectfile"), QStringLiteral("transcription"), QStringLiteral("xls"),
-                          QStringLiteral("cldf"), QStringLiteral("commands"), QStringLiteral("audio")};
+                          QStringLiteral("cldf"), QStringLiteral("commands"), QStringLiteral("audio"),
+                          QStringLiteral("tonecache")};
 
 } // namespace
 

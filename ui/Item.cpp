@@ -12,6 +12,7 @@ const void *Item::object() const {
     case Kind::Tyzb: return tyzb.get();
     case Kind::Sandhi:
     case Kind::SoundSystem:
+    case Kind::Tones:
     case Kind::None: break;
     }
     return nullptr;
@@ -26,6 +27,7 @@ QString Item::tp() const {
     case Kind::Tyzb: return QStringLiteral("tyzb");
     case Kind::Sandhi: return QStringLiteral("sandhi");
     case Kind::SoundSystem: return QStringLiteral("soundsystem");
+    case Kind::Tones: return QStringLiteral("tones");
     case Kind::None: break;
     }
     return QString();
@@ -41,6 +43,7 @@ QString Item::describe() const {
     case Kind::Tyzb: return QStringLiteral("<tyzb at %1>").arg(address);
     case Kind::Sandhi: return QStringLiteral("<sandhi>");
     case Kind::SoundSystem: return QStringLiteral("<soundsystem>");
+    case Kind::Tones: return QStringLiteral("<tones>");
     case Kind::None: break;
     }
     return QStringLiteral("None");

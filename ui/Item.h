@@ -10,12 +10,12 @@ class Syllable;
 class Tongyinzibiao;
 
 // What the navigation frame can show: an entry, a number without entry, a
-// morpheme, a syllable, a syllabary, the tone-sandhi table or the sound
-// system (音系); or nothing (the empty page). The tone-sandhi table and the
-// sound system have no options: they are built from the word list as it is
-// whenever they are shown.
+// morpheme, a syllable, a syllabary, the tone-sandhi table, the sound system
+// (音系) or the tone analysis (声调分析); or nothing (the empty page). The
+// pages of the whole word list have no options: they are built from the word
+// list as it is whenever they are shown.
 struct Item {
-    enum class Kind { None, Word, Num, Morpheme, Syllable, Tyzb, Sandhi, SoundSystem };
+    enum class Kind { None, Word, Num, Morpheme, Syllable, Tyzb, Sandhi, SoundSystem, Tones };
     Kind kind = Kind::None;
     Word *word = nullptr;
     Num *num = nullptr;
@@ -40,15 +40,20 @@ struct Item {
         it.kind = Kind::SoundSystem;
         return it;
     }
+    static Item tones() {
+        Item it;
+        it.kind = Kind::Tones;
+        return it;
+    }
     // The pages of the whole word list, without an object of their own.
-    bool isWholeList() const { return kind == Kind::Sandhi || kind == Kind::SoundSystem; }
+    bool isWholeList() const { return kind == Kind::Sandhi || kind == Kind::SoundSystem || kind == Kind::Tones; }
 
     bool isNone() const { return kind == Kind::None; }
     const void *object() const;
     bool operator==(const Item &o) const { return kind == o.kind && object() == o.object(); }
 
     // The type tag: "word", "num", "morpheme", "syllable", "tyzb", "sandhi",
-    // "soundsystem".
+    // "soundsystem", "tones".
     QString tp() const;
     // How failure reports name the item: a number's text, otherwise the tag,
     // the item's text and its address.

@@ -124,7 +124,8 @@ QStringList Master::place_of(const Item &it) {
     }
     case Item::Kind::Tyzb: return {QStringLiteral("tyzb")};
     case Item::Kind::Sandhi:
-    case Item::Kind::SoundSystem: return {it.tp()};
+    case Item::Kind::SoundSystem:
+    case Item::Kind::Tones: return {it.tp()};
     case Item::Kind::None: break;
     }
     return {};
@@ -171,6 +172,7 @@ Item Master::item_at(const QStringList &place, std::optional<int> &page) {
     if (kind == QLatin1String("tyzb") && item.kind == Item::Kind::Tyzb) return item;
     if (kind == QLatin1String("sandhi")) return Item::sandhi();
     if (kind == QLatin1String("soundsystem")) return Item::sound_system();
+    if (kind == QLatin1String("tones")) return Item::tones();
     return Item();
 }
 
@@ -206,6 +208,7 @@ QString Master::cacheKey(const Item &it) const {
                it.tyzb->show_part().join(QChar(0x1F));
     case Item::Kind::Sandhi: return QStringLiteral("s:");
     case Item::Kind::SoundSystem: return QStringLiteral("y:");
+    case Item::Kind::Tones: return QStringLiteral("d:");
     case Item::Kind::Syllable:
     case Item::Kind::None: break;
     }
@@ -379,11 +382,13 @@ QWidget *Master::build_area(const Item &it) {
         break;
     case Item::Kind::Tyzb:
     case Item::Kind::Sandhi:
-    case Item::Kind::SoundSystem: {
+    case Item::Kind::SoundSystem:
+    case Item::Kind::Tones: {
         // Room on the left for the history buttons.
-        QWidget *table = it.kind == Item::Kind::Tyzb      ? builders.tyzb(*this, *it.tyzb)
-                         : it.kind == Item::Kind::Sandhi ? builders.sandhi(*this)
-                                                          : builders.sound_system(*this);
+        QWidget *table = it.kind == Item::Kind::Tyzb        ? builders.tyzb(*this, *it.tyzb)
+                         : it.kind == Item::Kind::Sandhi    ? builders.sandhi(*this)
+                         : it.kind == Item::Kind::Tones     ? builders.tones(*this)
+                                                            : builders.sound_system(*this);
         page = new QWidget;
         auto *h = new QHBoxLayout(page);
         h->setContentsMargins(100, 0, 0, 0);

@@ -33,6 +33,7 @@ struct PageBuilders {
     std::function<QWidget *(Master &, Tongyinzibiao &)> tyzb;
     std::function<QWidget *(Master &)> sandhi;
     std::function<QWidget *(Master &)> sound_system;
+    std::function<QWidget *(Master &)> tones;
     // The bottom bar: the item, the number to navigate around, the memo mode.
     std::function<QWidget *(Master &, const Item &, Num *, Memo)> bottom;
     // The search pane and how to make it search again.
