@@ -333,8 +333,9 @@ private:
     void checkFiledSyllables();
     void checkLiveMorphemes();
     void checkRedirections();
-    // What checkReferences found: the inconsistencies that refuse the file,
-    // and those mended, for the change log.
+    // What reading found: the faults that refuse the file (the first
+    // kListed of them, and how many more), and the inconsistencies mended,
+    // for the change log.
     QStringList problems_;
     qint64 unlisted_ = 0;
     QStringList repairs_;
