@@ -1,12 +1,12 @@
 // The attacks on the safety of a project, run for a bounded time and counted:
 //
-//   jiyin_attack SECONDS-PER-ATTACK JIYIN-CLI [attack...]
+//   jiyin_attack SECONDS-PER-ATTACK JIYIN-CLI TST-SAVEKILL [attack...]
 //
 // Attacks: files (hostile project files: the committed corpus and its
 // mutations, through the projectfile target), workbooks (hostile .xls and
 // .xlsx, through their targets), commands (random commands with undos and
-// redos, through the commands target), kills (a saving process killed at
-// random moments), writers (two jiyin-cli import on one project at once).
+// redos, through the commands target), kills (the saving child of
+// tests/tst_savekill killed at random moments), writers (two jiyin-cli import on one project at once).
 // Every run either ends soundly or is counted as lost, and the input that
 // lost is kept in the temporary folder named at the end. Built by
 // scripts/attack; not a test.
@@ -120,30 +120,9 @@ Count fuzzAttack(const QString &name, const QVector<QByteArray> &from, fuzz::Tar
 
 // ------------------------------------------------------------------ kills
 
-// The child of the kill attack: saves a growing project over and over,
-// every state recognisable (entries 1..k, each memo k).
-int saver(const QString &path) {
-    core_log::set([](const QString &line) {
-        std::printf("%s\n", line.toUtf8().constData());
-        std::fflush(stdout);
-    });
-    Quiet prompter;
-    std::unique_ptr<Wordlist> wl;
-    try {
-        wl = Wordlist::open(path, &prompter);
-    } catch (...) {
-        wl = Wordlist::create(path, &prompter);
-    }
-    for (int k = wl->words.size() + 1;; ++k) {
-        const QString text = QString::number(k);
-        RawVariants raw{{QString(), QStringLiteral("ka%1").arg(k % 5 + 1)}};
-        wl->add_word(wl->make_num(text), QStringLiteral("词") + text, raw, QString());
-        for (const auto &item : wl->words) item.second->memo = text;
-        wl->save();
-    }
-}
-
-Count kills(qint64 ms, const QString &dir) {
+// `saver` saves a growing project over and over, every state recognisable
+// (entries 1..k, each memo k): the child of tests/tst_savekill.
+Count kills(qint64 ms, const QString &dir, const QString &saver) {
     Count c{QStringLiteral("kills during saves"), {}, 0};
     const QString path = dir + QStringLiteral("/kill.cb");
     int last = 0;
@@ -158,7 +137,7 @@ Count kills(qint64 ms, const QString &dir) {
         }
         QProcess child;
         child.setProcessChannelMode(QProcess::ForwardedErrorChannel);
-        child.start(QCoreApplication::applicationFilePath(), {QStringLiteral("--saver"), path});
+        child.start(saver, {QStringLiteral("--child"), path});
         if (!child.waitForStarted()) break;
         QDeadlineTimer started(30000);
         while (!child.canReadLine() && !started.hasExpired() && child.state() == QProcess::Running)
@@ -266,15 +245,14 @@ Count writers(qint64 ms, const QString &dir, const QString &cli) {
 int main(int argc, char **argv) {
     QCoreApplication app(argc, argv);
     const QStringList args = app.arguments().mid(1);
-    if (args.value(0) == QLatin1String("--saver")) return saver(args.value(1));
     bool ok = false;
     const qint64 seconds = args.value(0).toLongLong(&ok);
-    if (!ok || args.size() < 2) {
-        std::fprintf(stderr, "usage: jiyin_attack SECONDS-PER-ATTACK JIYIN-CLI [files|workbooks|commands|kills|writers...]\n");
+    if (!ok || args.size() < 3) {
+        std::fprintf(stderr, "usage: jiyin_attack SECONDS-PER-ATTACK JIYIN-CLI TST-SAVEKILL [files|workbooks|commands|kills|writers...]\n");
         return 2;
     }
-    const QString cli = args[1];
-    QStringList attacks = args.mid(2);
+    const QString cli = args[1], saver = args[2];
+    QStringList attacks = args.mid(3);
     if (attacks.isEmpty())
         attacks = QStringList{QStringLiteral("files"), QStringLiteral("workbooks"), QStringLiteral("commands"),
                               QStringLiteral("kills"), QStringLiteral("writers")};
@@ -322,7 +300,7 @@ int main(int argc, char **argv) {
                       << QStringLiteral("%1 redos").arg(fuzz::commandTally.redos);
             counts << c;
         } else if (attack == QLatin1String("kills")) {
-            counts << kills(ms, dir.path());
+            counts << kills(ms, dir.path(), saver);
         } else if (attack == QLatin1String("writers")) {
             counts << writers(ms, dir.path(), cli);
         } else {
