@@ -35,6 +35,15 @@ void changeBehind(const QString &path) {
     other->save();
 }
 
+// A window that has opened a saved project of two entries.
+struct OpenWindow {
+    SavedProject s;
+    ScriptedPrompter prompter;
+    ScriptedEditors editors;
+    MainWindow w{&prompter, &editors};
+    OpenWindow() { w.open_path(s.path); }
+};
+
 QPushButton *button(QWidget *in, const QString &text) {
     for (QPushButton *b : in->findChildren<QPushButton *>())
         if (b->text() == text) return b;
@@ -140,11 +149,10 @@ private slots:
     }
     void changedBehindTheWindow() {
         QFETCH(QString, answer);
-        SavedProject s;
-        ScriptedPrompter prompter;
-        ScriptedEditors editors;
-        MainWindow w(&prompter, &editors);
-        w.open_path(s.path);
+        OpenWindow o;
+        SavedProject &s = o.s;
+        ScriptedPrompter &prompter = o.prompter;
+        MainWindow &w = o.w;
         QVERIFY(w.wordlist);
         changeBehind(s.path);
         const QByteArray theirs = bytes(s.path);
@@ -197,14 +205,13 @@ private slots:
     }
 
     // An edit on a page whose file changed behind the window, answered
-    // "取消": the page shows the value the window read, the file keeps the
-    // other program's version, and the next save asks again.
+    // "取消": the page shows the value the window read, and the file keeps
+    // the other program's version.
     void cancelledEditTakenBack() {
-        SavedProject s;
-        ScriptedPrompter prompter;
-        ScriptedEditors editors;
-        MainWindow w(&prompter, &editors);
-        w.open_path(s.path);
+        OpenWindow o;
+        SavedProject &s = o.s;
+        ScriptedPrompter &prompter = o.prompter;
+        MainWindow &w = o.w;
         QVERIFY(w.wordlist);
         w.master->set_left(Item(w.wordlist->get_word(QStringLiteral("1"))));
         changeBehind(s.path);
