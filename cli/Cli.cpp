@@ -794,13 +794,15 @@ int runCheck(const Command &, Run &run) {
     std::unique_ptr<Wordlist> wl;
     ProjectFile::LoadInfo info;
     QString why;
+    QStringList problems;
     if (!QFileInfo::exists(path)) {
         why = QStringLiteral("找不到词表文件%1。").arg(path);
     } else {
         try {
             wl = ProjectFile::load(path, &info);
         } catch (const ProjectFileError &e) {
-            why = e.detail;
+            why = e.detail + e.unchecked;
+            problems = e.problems;
         } catch (...) {
             why = describe_failure(std::current_exception());
         }
@@ -809,7 +811,19 @@ int runCheck(const Command &, Run &run) {
     json.insert(QStringLiteral("sound"), sound);
     if (!wl) {
         json.insert(QStringLiteral("problem"), why);
-        run.result(json, QStringLiteral("%1：已损坏。%2\n").arg(path, why));
+        if (problems.size() > 1) {
+            // Every record found wrong, one a line; then what could not
+            // be checked because of them.
+            json.insert(QStringLiteral("problems"), QJsonArray::fromStringList(problems));
+            // After the list and its full stop: the count of those not
+            // listed, and what could not be checked.
+            const QString after = why.mid(why.lastIndexOf(problems.last()) + problems.last().size() + 1);
+            run.result(json, QStringLiteral("%1：已损坏，以下各处有误：\n%2\n%3")
+                                 .arg(path, problems.join(QLatin1Char('\n')),
+                                      after.isEmpty() ? QString() : after + QLatin1Char('\n')));
+        } else {
+            run.result(json, QStringLiteral("%1：已损坏。%2\n").arg(path, why));
+        }
         return Refused;
     }
     json.insert(QStringLiteral("entries"), wl->words.size());

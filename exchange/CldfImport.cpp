@@ -3,6 +3,7 @@
 #include "exchange/CldfExport.h"
 #include "model/Chars.h"
 #include "model/Language.h"
+#include "model/Limits.h"
 #include "model/Log.h"
 #include "model/Num.h"
 #include "model/Prompter.h"
@@ -462,6 +463,12 @@ CldfImportSummary import_language(Wordlist &wl, const Dataset &d, const QString 
             if (got.size() == 1 && got[0].name.isEmpty()) got[0].name = name;
             variants += got;
             ++summary.forms;
+        }
+        QString over = limits::overCell(QStringLiteral("汉语"), p.gloss);
+        if (over.isEmpty()) over = limits::overCell(QStringLiteral("备注"), memo);
+        if (!over.isEmpty()) {
+            wl.add_log(QStringLiteral("概念%1（编号%2）未导入：%3。").arg(p.id, numText, over));
+            continue;
         }
         Num *num = wl.make_num(numText);
         if (!num || !wl.add_word(num, p.gloss, variants, memo)) {

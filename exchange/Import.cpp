@@ -146,16 +146,9 @@ QString overLimits(int rows, const QVector<XlsValue> &glosses, const QVector<Xls
     for (int r = 0; r < rows; ++r)
         for (const auto &c : columns) {
             const XlsValue v = c.cells.value(r);
-            // A cell over the limit in code points is over it in UTF-16 units
-            // first: only those are counted.
-            if (v.kind != XlsValue::Text || v.text.size() <= limits::cellCharacters) continue;
-            const int length = text::length(v.text);
-            if (length > limits::cellCharacters)
-                return QStringLiteral("第%1行的%2有%3个字符，超过了一个单元格的上限%4个字符。未导入。")
-                    .arg(qint64(r) + 1)
-                    .arg(c.name)
-                    .arg(length)
-                    .arg(limits::cellCharacters);
+            if (v.kind != XlsValue::Text) continue;
+            const QString over = limits::overCell(c.name, v.text);
+            if (!over.isEmpty()) return QStringLiteral("第%1行的%2。未导入。").arg(QString::number(qint64(r) + 1), over);
         }
     return QString();
 }

@@ -552,6 +552,8 @@ QString transcriptionOf(Choices &c) {
 
 } // namespace
 
+CommandTally commandTally;
+
 void commands(const uint8_t *data, size_t size) {
     Choices c(data, size);
     FixedPrompter prompter;
@@ -569,10 +571,12 @@ void commands(const uint8_t *data, size_t size) {
         const int kind = c.pick(9);
         if (kind == 7 && wl->history.canUndo()) {
             done << QStringLiteral("undo");
+            ++commandTally.undos;
             wl->history.undo();
             wl->save();
         } else if (kind == 8 && wl->history.canRedo()) {
             done << QStringLiteral("redo");
+            ++commandTally.redos;
             wl->history.redo();
             wl->save();
         } else {
@@ -619,6 +623,7 @@ void commands(const uint8_t *data, size_t size) {
             } else {
                 continue;
             }
+            ++commandTally.commands;
             wl->save();
         }
         // What was saved reads back as it was written: nothing to mend.

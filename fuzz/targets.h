@@ -55,6 +55,11 @@ void cldf(const uint8_t *data, size_t size);
 // joined, undo and redo, each saved. After each the saved file reads back
 // with nothing to mend.
 void commands(const uint8_t *data, size_t size);
+// What `commands` has given in this process, for a count of the attacks.
+struct CommandTally {
+    long long commands = 0, undos = 0, redos = 0;
+};
+extern CommandTally commandTally;
 
 // A sound file of any format, the whole file: read as a recording is
 // (audio::read); when that succeeds, its outline taken and the sound written

@@ -367,6 +367,8 @@ bool History::take_back() {
     open_ = std::make_unique<Changes>();
     wl_.restored();
     wl_.add_log(QStringLiteral("撤回 ") + name_, QString(), false);
+    // Whatever shows the settings shows them as they are back.
+    notify();
     return true;
 }
 

@@ -78,7 +78,8 @@ public:
 
     // Where the frame stands now, asked at every command's start.
     std::function<QStringList()> place;
-    // Told whenever the steps change (a command ended, undo, redo).
+    // Told whenever the steps change (a command ended, undo, redo) and when
+    // a command is taken back.
     std::function<void()> changed;
 
     struct Seen;

@@ -1,5 +1,6 @@
 #include "model/Morpheme.h"
 
+#include "model/Limits.h"
 #include "model/Num.h"
 #include "model/Prompter.h"
 #include "model/Syllable.h"
@@ -126,8 +127,12 @@ bool Morpheme::ask_name(const QStringList &candidates, const QString &given) {
     const QString prompt = QStringLiteral("将%1%2为")
                                .arg(candidates.join(QStringLiteral("和")),
                                     candidates.size() >= 2 ? QStringLiteral("合并") : QStringLiteral("设置"));
-    const std::optional<QString> answer =
-        wordlist->prompter ? wordlist->prompter->line(prompt, def, QStringLiteral("N/A")) : std::nullopt;
+    // A name longer than a cell may hold is refused there, and the question
+    // stays open to shorten it.
+    const Prompter::Line question{prompt, def, QStringLiteral("N/A"),
+                                  [](const QString &t) { return limits::overCell(QStringLiteral("汉语"), t).isEmpty(); },
+                                  QStringLiteral("汉语超过了一个单元格的上限%1个字符，请缩短。").arg(limits::cellCharacters)};
+    const std::optional<QString> answer = wordlist->prompter ? wordlist->prompter->line(question) : std::nullopt;
     if (!answer) return false;
     name = answer->isEmpty() ? QStringLiteral("N/A") : *answer;
     return true;

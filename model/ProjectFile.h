@@ -23,6 +23,12 @@ public:
           path(path), detail(detail) {}
     QString path;
     QString detail;
+    // Each thing found wrong, when the file could be read to its end; empty
+    // when one fault stopped the reading.
+    QStringList problems;
+    // What the reading could not check because of them ("其余部分无法读取，
+    // 没有检查。"), for a check that lists them; empty when it checked all.
+    QString unchecked;
 };
 
 // The project file (.cb): the whole word list as UTF-8 JSON. Every entry,

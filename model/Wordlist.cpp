@@ -1,5 +1,6 @@
 #include "model/Wordlist.h"
 
+#include "model/Limits.h"
 #include "model/Log.h"
 #include "model/ProjectFile.h"
 #include "model/Prompter.h"
@@ -545,6 +546,13 @@ void Wordlist::apply_cut(const QVector<Syllable *> &targets, std::optional<HandC
     refresh_all_morpheme(false);
 }
 
+bool Wordlist::cell_fits(const QString &what, const QString &text) const {
+    const QString over = limits::overCell(what, text);
+    if (over.isEmpty()) return true;
+    if (prompter) prompter->warn(over + QStringLiteral("。未更改。"), Prompter::Parent::Frame);
+    return false;
+}
+
 // ---------------------------------------------------------------- saving
 
 QString Wordlist::now() {
@@ -576,6 +584,13 @@ void Wordlist::save() {
         if (saved) saved();
         if (!takenBack) throw;
         throw SaveTooLarge(e.path, e.reason + QStringLiteral("；这一步操作已撤回"));
+    } catch (const SaveCancelled &) {
+        // The user chose not to write over the other program's file: the
+        // command is taken back too, so that nothing shown is held nowhere.
+        failed();
+        history.take_back();
+        if (saved) saved();
+        throw;
     } catch (...) {
         failed();
         if (saved) saved();

@@ -38,14 +38,14 @@ public:
     QString reason;
 };
 
-// A save the user chose not to make (the file was changed by another
-// program): nothing was written, and the command's change is not saved.
 // A save refused because the file would be larger than the reader accepts.
 class SaveTooLarge : public SaveError {
 public:
     using SaveError::SaveError;
 };
 
+// A save the user chose not to make (the file was changed by another
+// program): nothing was written, and the command that saved is taken back.
 class SaveCancelled : public SaveError {
 public:
     explicit SaveCancelled(const QString &path) : SaveError(path, QStringLiteral("未保存")) {}
@@ -196,6 +196,11 @@ public:
     // false when the mapping is invalid (nothing changes); true otherwise
     // (re-segmented and morphemes re-checked when it changed; caller saves).
     std::optional<bool> change_variants(const QString &text);
+
+    // Whether a gloss, memo or transcription typed in (`what`: "汉语",
+    // "备注", "记音") fits in a cell: when it does not, the user is told and
+    // the caller changes nothing.
+    bool cell_fits(const QString &what, const QString &text) const;
 
     // Entries.
     Word *make_word(Num *num, const QString &gloss, const RawVariants &variants,

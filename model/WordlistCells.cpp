@@ -1,6 +1,7 @@
 #include "model/Wordlist.h"
 
 #include "model/Chars.h"
+#include "model/Limits.h"
 #include "model/Text.h"
 
 #include <algorithm>
@@ -84,6 +85,8 @@ struct SeparatorParse {
 
 ParseResult Wordlist::cut_sep(const QString &input, const ImportContext *ctx,
                               const QString &separators, const QString &modeIn) {
+    const QString over = limits::overCell(QStringLiteral("记音"), input);
+    if (!over.isEmpty()) return ParseResult{{}, over + QStringLiteral("。")};
     const text::CodePoints cps = text::codePoints(input);
     const text::CodePoints sepCps = text::codePoints(separators);
     SeparatorParse parse{this, input, ctx};

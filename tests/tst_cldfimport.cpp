@@ -1,6 +1,7 @@
 #include "Fixtures.h"
 #include "exchange/CldfExport.h"
 #include "exchange/CldfImport.h"
+#include "model/Limits.h"
 #include "model/Morpheme.h"
 
 #include <QDir>
@@ -210,6 +211,31 @@ private slots:
         std::unique_ptr<Wordlist> wl = newProject(dir.path(), prompter);
         cldf::import_language(*wl, d, "L");
         QCOMPARE(entries(*wl), QStringList({"1|p1|pa55|", "2|p,\n2|tʰa33|"}));
+    }
+
+    // A concept or form longer than a cell may hold is left out and said,
+    // as an import from a workbook says it; the rest comes in.
+    void cellsOverTheLimit() {
+        QTemporaryDir dir;
+        const QJsonObject formTable = table("forms.csv", "FormTable",
+                                            {column("ID", "id"), column("Language_ID", "languageReference"),
+                                             column("Parameter_ID", "parameterReference"), column("Form", "form")});
+        writeFile(dir.filePath("Wordlist-metadata.json"),
+                  QJsonDocument(QJsonObject{{"tables", QJsonArray{formTable}}}).toJson());
+        const QByteArray concept(limits::cellCharacters + 1, 'c');
+        const QByteArray form(limits::cellCharacters + 1, 'a');
+        writeFile(dir.filePath("forms.csv"), "ID,Language_ID,Parameter_ID,Form\nf1,L," + concept + ",pa55\nf2,L,p2," +
+                                                 form + "\nf3,L,p3,ta33\n");
+        const cldf::Dataset d = cldf::Dataset::open(dir.filePath("Wordlist-metadata.json"));
+        ScriptedPrompter prompter;
+        std::unique_ptr<Wordlist> wl = newProject(dir.path(), prompter);
+        cldf::import_language(*wl, d, "L");
+        QCOMPARE(entries(*wl), QStringList({"2|p2||", "3|p3|ta33|"}));
+        const QString over = QStringLiteral("有%1个字符，超过了一个单元格的上限%2个字符")
+                                 .arg(limits::cellCharacters + 1)
+                                 .arg(limits::cellCharacters);
+        QVERIFY2(wl->log.contains(QStringLiteral("（编号1）未导入：汉语") + over), qPrintable(wl->log.right(600)));
+        QVERIFY(wl->log.contains(QStringLiteral("形式f2（") + QString::fromLatin1(form) + QStringLiteral("）未导入：记音") + over));
     }
 
     // Damaged and hostile data sets are refused whole with a Chinese message

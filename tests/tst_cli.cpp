@@ -905,14 +905,63 @@ private slots:
         try {
             ProjectFile::load(damaged);
         } catch (const ProjectFileError &e) {
-            expected = e.detail;
+            expected = e.detail + e.unchecked;
         }
         QVERIFY(!expected.isEmpty());
         const Result r = cli({"check", damaged, "--json"});
         QCOMPARE(r.code, 1);
         QCOMPARE(r.json().value("sound").toBool(), false);
         QCOMPARE(r.json().value("problem").toString(), expected);
+        // Where the fault stops the reading, that is said once.
+        if (content == "cut") QCOMPARE(expected.count(QStringLiteral("其余部分无法读取，没有检查。")), 1);
         QCOMPARE(bytes(damaged), data);
+    }
+
+    // A file with faults in several records: each is listed, in the order of
+    // the file, and the cross-references wait until they are mended.
+    void checkListsEveryFault() {
+        QJsonObject root = QJsonDocument::fromJson(bytes(m_project)).object();
+        QJsonArray words = root.value("words").toArray();
+        QJsonObject first = words[0].toObject(), second = words[1].toObject();
+        first.insert("gloss", 8);
+        second.insert("memo", true);
+        words[0] = first;
+        words[1] = second;
+        root.insert("words", words);
+        QJsonArray syllables = root.value("syllables").toArray();
+        QJsonObject syllable = syllables[0].toObject();
+        syllable.insert("syllable", "");
+        syllables[0] = syllable;
+        root.insert("syllables", syllables);
+        QJsonObject project = root.value("project").toObject();
+        project.insert("see_mp", "yes");
+        root.insert("project", project);
+        const QString faulty = path(QStringLiteral("faulty.cb"));
+        writeBytes(faulty, QJsonDocument(root).toJson(QJsonDocument::Compact));
+        const QByteArray before = bytes(faulty);
+
+        const Result r = cli({"check", faulty});
+        QCOMPARE(r.code, 1);
+        const QStringList lines = r.out.split(QLatin1Char('\n'), Qt::SkipEmptyParts);
+        QVERIFY2(lines.size() == 6, qPrintable(r.out));
+        QCOMPARE(lines[0], faulty + QStringLiteral("：已损坏，以下各处有误："));
+        QVERIFY2(lines[1].startsWith(QStringLiteral("第1条词语")) && lines[1].contains(QStringLiteral("gloss")) && lines[1].contains(QStringLiteral("应为文字，实为数字")),
+                 qPrintable(lines[1]));
+        QVERIFY2(lines[2].contains(QStringLiteral("memo")) && lines[2].contains(QStringLiteral("实为真假值")),
+                 qPrintable(lines[2]));
+        QVERIFY2(lines[3].contains(QStringLiteral("为空")), qPrintable(lines[3]));
+        QVERIFY2(lines[4].contains(QStringLiteral("see_mp")), qPrintable(lines[4]));
+        QCOMPARE(lines[5], QStringLiteral("以上错误改正之前，词语、音节和语素之间的相互引用无法检查。"));
+        const QJsonObject json = cli({"check", faulty, "--json"}).json();
+        QCOMPARE(json.value("problems").toArray().size(), 4);
+        QCOMPARE(bytes(faulty), before);
+        // Opening refuses it with the same list.
+        try {
+            ProjectFile::load(faulty);
+            QFAIL("opened");
+        } catch (const ProjectFileError &e) {
+            QCOMPARE(e.problems.size(), 4);
+        }
     }
 
     void search_data() {

@@ -9,6 +9,7 @@
 #include "ui/Master.h"
 
 #include <QAction>
+#include <QLineEdit>
 #include <QMenu>
 #include <QMessageBox>
 #include <QPushButton>
@@ -33,6 +34,15 @@ void changeBehind(const QString &path) {
     other->add_word(other->make_num(QStringLiteral("9")), QStringLiteral("别人的"), {}, QString());
     other->save();
 }
+
+// A window that has opened a saved project of two entries.
+struct OpenWindow {
+    SavedProject s;
+    ScriptedPrompter prompter;
+    ScriptedEditors editors;
+    MainWindow w{&prompter, &editors};
+    OpenWindow() { w.open_path(s.path); }
+};
 
 QPushButton *button(QWidget *in, const QString &text) {
     for (QPushButton *b : in->findChildren<QPushButton *>())
@@ -139,11 +149,10 @@ private slots:
     }
     void changedBehindTheWindow() {
         QFETCH(QString, answer);
-        SavedProject s;
-        ScriptedPrompter prompter;
-        ScriptedEditors editors;
-        MainWindow w(&prompter, &editors);
-        w.open_path(s.path);
+        OpenWindow o;
+        SavedProject &s = o.s;
+        ScriptedPrompter &prompter = o.prompter;
+        MainWindow &w = o.w;
         QVERIFY(w.wordlist);
         changeBehind(s.path);
         const QByteArray theirs = bytes(s.path);
@@ -172,8 +181,12 @@ private slots:
             QVERIFY(!reopen(copy)->settings.see_mp);
             QCOMPARE(bytes(s.path), theirs);
         } else if (answer == QStringLiteral("取消")) {
+            // The command is taken back: nothing shown is held nowhere.
             QVERIFY(w.wordlist->save_failed);
-            QVERIFY(w.wordlist->settings.see_mp);
+            QVERIFY(!w.wordlist->settings.see_mp);
+            QVERIFY(!w.see_mp->isChecked());
+            QVERIFY(!w.wordlist->history.canUndo());
+            QVERIFY(reopen(s.path)->get_word(QStringLiteral("9")));
         } else {
             // Once the command has ended the window shows the file as it is.
             QTRY_VERIFY(w.wordlist->get_word(QStringLiteral("9")));
@@ -189,6 +202,46 @@ private slots:
             QVERIFY(after->settings.see_mp);
             QVERIFY(after->get_word(QStringLiteral("9")));
         }
+    }
+
+    // An edit on a page whose file changed behind the window, answered
+    // "取消": the page shows the value the window read, and the file keeps
+    // the other program's version.
+    void cancelledEditTakenBack() {
+        OpenWindow o;
+        SavedProject &s = o.s;
+        ScriptedPrompter &prompter = o.prompter;
+        MainWindow &w = o.w;
+        QVERIFY(w.wordlist);
+        w.master->set_left(Item(w.wordlist->get_word(QStringLiteral("1"))));
+        changeBehind(s.path);
+        const QByteArray theirs = bytes(s.path);
+
+        QPushButton *edit = button(w.master->leftWidget, QStringLiteral("修改汉语"));
+        QVERIFY(edit);
+        edit->click();
+        QLineEdit *gloss = nullptr;
+        for (QLineEdit *e : w.master->leftWidget->findChildren<QLineEdit *>())
+            if (e->text() == QStringLiteral("水")) gloss = e;
+        QVERIFY(gloss);
+        gloss->setText(QStringLiteral("冷水"));
+        prompter.clear();
+        prompter.answers << QStringLiteral("取消");
+        QVERIFY_EXCEPTION_THROWN(button(w.master->leftWidget, QStringLiteral("保存修改"))->click(), SaveCancelled);
+        QCOMPARE(prompter.texts(QStringLiteral("ask")).size(), 1);
+
+        QCOMPARE(w.wordlist->get_word(QStringLiteral("1"))->gloss, QStringLiteral("水"));
+        QCOMPARE(w.master->item.word->gloss, QStringLiteral("水"));
+        QStringList shown;
+        for (QLineEdit *e : w.master->leftWidget->findChildren<QLineEdit *>()) shown << e->text();
+        QVERIFY2(shown.contains(QStringLiteral("水")) && !shown.contains(QStringLiteral("冷水")),
+                 qPrintable(shown.join(QLatin1Char(','))));
+        QVERIFY(!w.wordlist->history.canUndo());
+        QVERIFY(w.wordlist->log.contains(QStringLiteral("撤回 修改汉语")));
+        QCOMPARE(bytes(s.path), theirs);
+        const std::unique_ptr<Wordlist> again = reopen(s.path);
+        QCOMPARE(again->get_word(QStringLiteral("1"))->gloss, QStringLiteral("水"));
+        QVERIFY(again->get_word(QStringLiteral("9")));
     }
 };
 

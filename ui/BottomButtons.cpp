@@ -146,6 +146,8 @@ void BottomButtons::edit_memo() {
 }
 
 void BottomButtons::save_memo() {
+    // Too long a memo stays in the box, to be shortened.
+    if (!wordlist->cell_fits(QStringLiteral("备注"), memoBox->toPlainText())) return;
     History::Command command(wordlist->history, QStringLiteral("修改备注"));
     view_memo();
     *memo() = memoBox->toPlainText();

@@ -36,7 +36,11 @@ bool Draft::settle(QWidget *area, Prompter *prompter) {
                      {QStringLiteral("不保存"), Prompter::Role::No},
                      {QStringLiteral("取消"), Prompter::Role::No}};
         switch (prompter->ask(q)) {
-        case 0: d->hooks.save(); break;
+        case 0:
+            d->hooks.save();
+            // Refused (too long, say): the draft stays, and so does the page.
+            if (d && d->isChanged()) return false;
+            break;
         case 1: d->hooks.discard(); break;
         default: return false;
         }

@@ -139,6 +139,8 @@ QWidget *show_left_left(Master &master, Morpheme *m) {
     // ("保存修改"); saving stores the text as it is, even unchanged, and saves.
     const auto save = [m, name, edit] {
         if (!name->isEnabled()) return;
+        // Too long a name stays in the field, to be shortened.
+        if (!m->wordlist->cell_fits(QStringLiteral("汉语"), name->text())) return;
         name->setEnabled(false);
         name->setStyleSheet(grey);
         edit->setText(QStringLiteral("修改汉语"));

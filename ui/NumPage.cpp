@@ -50,6 +50,7 @@ QWidget *add_num_page(Master &master, Num *num) {
             master.refresh();
             return;
         }
+        if (!wl->cell_fits(QStringLiteral("汉语"), gloss->text())) return;
         const auto typed = master.editors->keyboard(wl, QString(), true);
         if (!typed) return;
         Word *w = wl->add_word(num, gloss->text(), typed->variants, QString());

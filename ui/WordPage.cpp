@@ -103,6 +103,8 @@ private:
         gloss->end(false);
     }
     void save() {
+        // Too long a gloss stays in the field, to be shortened.
+        if (!master.wordlist->cell_fits(QStringLiteral("汉语"), gloss->text())) return;
         History::Command command(master.wordlist->history, QStringLiteral("修改汉语"));
         const Word::NumChange n = word->change_num(num->text());
         const bool glossChanged = word->change_gloss(gloss->text());

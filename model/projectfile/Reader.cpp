@@ -146,9 +146,15 @@ bool idParts(std::string_view id, int &letter, uint &serial) {
     return true;
 }
 
+// Said once where a fault stops the reading.
+QString unreadableRest() { return QStringLiteral("其余部分无法读取，没有检查。"); }
+
 // Reads one file's JSON into a new word list, checking every field and
-// reference on the way. Any failure throws; the half-built word list is then
-// destroyed with everything it made.
+// reference on the way. A record found wrong is noted and left, and reading
+// goes on with the next, so that the refusal lists every record wrong, not
+// only the first; the cross-references are checked once every record has
+// been read. The half-built word list is then destroyed with everything it
+// made.
 class Reader {
 public:
     Reader(const QString &path, Wordlist &wl) : path_(path), wl_(wl) {}
@@ -164,11 +170,30 @@ private:
         int index;
     };
 
-    // The file is refused: "文件不是记音词表：" and where, what is wrong there.
-    [[noreturn]] void fail(const QString &where, const QString &what) const {
-        throw ProjectFileError(path_, QStringLiteral("文件不是记音词表：%1%2。").arg(where, what));
-    }
+    // What is wrong in one record, and where: the record is left there.
+    struct Refusal {
+        QString problem;
+    };
+    [[noreturn]] void fail(const QString &where, const QString &what) const { throw Refusal{where + what}; }
     [[noreturn]] void fail(const Where &where, const QString &what) const { fail(where.text(), what); }
+    // Runs `read` over one record; false when it was refused (noted).
+    template <class F>
+    bool attempt(F &&read) {
+        try {
+            read();
+            return true;
+        } catch (const Refusal &r) {
+            note(r.problem);
+            return false;
+        }
+    }
+    // A file of millions of damaged records lists the first ones and counts
+    // the rest, so that reading it stays within memory.
+    static constexpr int kListed = 1000;
+    void note(const QString &problem) {
+        if (problems_.size() < kListed) problems_ << problem;
+        else ++unlisted_;
+    }
 
     static QString typeName(const Value &v) {
         switch (v.type()) {
@@ -301,17 +326,24 @@ private:
     void readSyllable(Syllable *s, const Object &o, const Where &where) const;
     void readMorpheme(Morpheme *m, const Object &o, const Where &where) const;
     Settings readSettings(const Object &o, ProjectFile::LoadInfo *info) const;
-    void readProject(const Object &o, ProjectFile::LoadInfo *info) const;
+    void readProject(const Object &o, ProjectFile::LoadInfo *info);
     void readLanguage(const Object &root) const;
+    void readAll(const Value &document, ProjectFile::LoadInfo *info);
     void checkSyllablePlaces();
-    void checkManualSegments() const;
+    void checkManualSegments();
     void checkFiledSyllables();
     void checkLiveMorphemes();
     void checkRedirections();
-    // What checkReferences found: the inconsistencies that refuse the file,
-    // and those mended, for the change log.
+    // What reading found: the faults that refuse the file (the first
+    // kListed of them, and how many more), and the inconsistencies mended,
+    // for the change log.
     QStringList problems_;
+    qint64 unlisted_ = 0;
     QStringList repairs_;
+    // Records refused while reading, by table (Kind), and the objects they
+    // were to fill: nothing else reads them.
+    std::array<QSet<int>, 4> refused_;
+    QSet<const void *> broken_;
 
     QString path_;
     Wordlist &wl_;
@@ -331,24 +363,27 @@ Array Reader::table(const Object &root, const char *name, Kind kind) {
     const Where where{nullptr, name, -1};
     const Array a = asArray(need(root, name, Where{}), where);
     for (int k = 0; k < a.size(); ++k) {
-        const Where w = where[k];
-        const Object o = asObject(a[k], w);
-        const Value v = need(o, "id", w);
-        if (!v.isString()) asString(v, w["id"]);
-        int letter;
-        uint serial;
-        if (bySerial(v, letter, serial)) {
-            std::vector<Target> &list = serialIds_[size_t(letter)];
-            if (serial >= list.size()) list.resize(size_t(serial) + 1, Target{kind, -1});
-            if (list[serial].index >= 0)
-                fail(w["id"], QStringLiteral("“%1”重复").arg(v.toString()));
-            list[serial] = {kind, k};
-        } else {
-            const QString id = v.toString();
-            if (id.isEmpty()) fail(w["id"], QStringLiteral("为空"));
-            if (ids_.contains(id)) fail(w["id"], QStringLiteral("“%1”重复").arg(id));
-            ids_.insert(id, {kind, k});
-        }
+        const bool read = attempt([&] {
+            const Where w = where[k];
+            const Object o = asObject(a[k], w);
+            const Value v = need(o, "id", w);
+            if (!v.isString()) asString(v, w["id"]);
+            int letter;
+            uint serial;
+            if (bySerial(v, letter, serial)) {
+                std::vector<Target> &list = serialIds_[size_t(letter)];
+                if (serial >= list.size()) list.resize(size_t(serial) + 1, Target{kind, -1});
+                if (list[serial].index >= 0)
+                    fail(w["id"], QStringLiteral("“%1”重复").arg(v.toString()));
+                list[serial] = {kind, k};
+            } else {
+                const QString id = v.toString();
+                if (id.isEmpty()) fail(w["id"], QStringLiteral("为空"));
+                if (ids_.contains(id)) fail(w["id"], QStringLiteral("“%1”重复").arg(id));
+                ids_.insert(id, {kind, k});
+            }
+        });
+        if (!read) refused_[size_t(kind)].insert(k);
     }
     return a;
 }
@@ -537,47 +572,60 @@ Settings Reader::readSettings(const Object &o, ProjectFile::LoadInfo *info) cons
     return s;
 }
 
-void Reader::readProject(const Object &o, ProjectFile::LoadInfo *info) const {
+void Reader::readProject(const Object &o, ProjectFile::LoadInfo *info) {
     const Where where{nullptr, "project", -1};
     Wordlist &wl = wl_;
     // Set again from the path by whoever opens the file; read when present.
-    if (auto v = optString(o, "name", where)) wl.name = *v;
-    if (auto v = optString(o, "path", where)) wl.path = *v;
-    wl.settings = readSettings(o, info);
-    wl.log = optString(o, "log", where).value_or(QString());
-    wl.last_saved_time = string(o, "last_saved_time", where);
+    attempt([&] {
+        if (auto v = optString(o, "name", where)) wl.name = *v;
+    });
+    attempt([&] {
+        if (auto v = optString(o, "path", where)) wl.path = *v;
+    });
+    attempt([&] { wl.settings = readSettings(o, info); });
+    attempt([&] { wl.log = optString(o, "log", where).value_or(QString()); });
+    attempt([&] { wl.last_saved_time = string(o, "last_saved_time", where); });
     // The inventories are recomputed by the first save; keep what is stored
     // until then.
     for (auto [key, list] : {std::pair<const char *, QStringList *>{"sm", &wl.sm},
-                             {"ym", &wl.ym}, {"sd", &wl.sd}}) {
-        const Value v = o.value(key);
-        if (!v.isUndefined()) *list = asStrings(v, where[key]);
-    }
+                             {"ym", &wl.ym}, {"sd", &wl.sd}})
+        attempt([&, key = key, list = list] {
+            const Value v = o.value(key);
+            if (!v.isUndefined()) *list = asStrings(v, where[key]);
+        });
 
     const Where ww = where["words"];
-    const Array words = asArray(need(o, "words", where), ww);
-    for (int k = 0; k < words.size(); ++k) {
-        const Array e = tuple(words[k], 2, "[编号, 词语]", ww[k]);
-        Num *num = numRef(e[0], ww[k][0]);
-        Word *word = wordRef(e[1], ww[k][1]);
-        if (wl.words.contains(num))
-            fail(ww[k][0], QStringLiteral("的编号“%1”下有两个词语").arg(num->num));
-        // Occurrences are addressed by the entry's own number object
-        // (SyllableRef), which must therefore be the key it is filed under.
-        if (word->num != num)
-            fail(ww[k][1], QStringLiteral("的词语的编号“%1”不是它所在的编号“%2”").arg(word->num->num, num->num));
-        wl.words.insert(num, word);
-    }
+    attempt([&] {
+        const Array words = asArray(need(o, "words", where), ww);
+        for (int k = 0; k < words.size(); ++k)
+            attempt([&] {
+                const Array e = tuple(words[k], 2, "[编号, 词语]", ww[k]);
+                Num *num = numRef(e[0], ww[k][0]);
+                Word *word = wordRef(e[1], ww[k][1]);
+                // A refused record is said already.
+                if (broken_.contains(num) || broken_.contains(word)) return;
+                if (wl.words.contains(num))
+                    fail(ww[k][0], QStringLiteral("的编号“%1”下有两个词语").arg(num->num));
+                // Occurrences are addressed by the entry's own number object
+                // (SyllableRef), which must therefore be the key it is filed under.
+                if (word->num != num)
+                    fail(ww[k][1], QStringLiteral("的词语的编号“%1”不是它所在的编号“%2”").arg(word->num->num, num->num));
+                wl.words.insert(num, word);
+            });
+    });
 
     const Where mw = where["morphemes"];
-    const Array morphemes = asArray(need(o, "morphemes", where), mw);
-    QSet<const Morpheme *> seen;
-    for (int k = 0; k < morphemes.size(); ++k) {
-        Morpheme *m = morphemeRef(morphemes[k], mw[k]);
-        if (seen.contains(m)) fail(mw[k], QStringLiteral("重复列出了同一个语素"));
-        seen.insert(m);
-        wl.morphemes << m;
-    }
+    attempt([&] {
+        const Array morphemes = asArray(need(o, "morphemes", where), mw);
+        QSet<const Morpheme *> seen;
+        for (int k = 0; k < morphemes.size(); ++k)
+            attempt([&] {
+                Morpheme *m = morphemeRef(morphemes[k], mw[k]);
+                if (seen.contains(m)) fail(mw[k], QStringLiteral("重复列出了同一个语素"));
+                seen.insert(m);
+                wl.morphemes << m;
+            });
+    });
 }
 
 // The language's metadata: absent in files written before it existed; every
@@ -645,7 +693,7 @@ void Reader::checkFiledSyllables() {
                                        .arg(qint64(j) + 1)
                                        .arg(s->syllable);
                 if (owner.contains(s)) {
-                    problems_ << at + QStringLiteral("与") + owner.value(s) + QStringLiteral("是同一个音节");
+                    note(at + QStringLiteral("与") + owner.value(s) + QStringLiteral("是同一个音节"));
                     continue;
                 }
                 owner.insert(s, at);
@@ -672,11 +720,11 @@ void Reader::checkFiledSyllables() {
 // points. Segmentation again on opening covers the automatic syllables; for
 // a manual one, segments that no mapping of its pieces explains are damage
 // (an empty final would later make an empty sheet name in the syllabary).
-void Reader::checkManualSegments() const {
+void Reader::checkManualSegments() {
     const Where table{nullptr, "syllables", -1};
-    for (size_t k = 0; k < syllables_.size(); ++k) {
+    for (size_t k = 0; k < syllables_.size(); ++k) attempt([&] {
         const Syllable *s = syllables_[k];
-        if (!s->manual || !s->hasCut) continue;
+        if (!s->manual || !s->hasCut) return;
         const Where where = table[int(k)];
         const text::CodePoints cps = text::codePoints(s->syllable);
         const int j1 = s->cut[0], j2 = s->cut[1], j3 = s->cut[2], j4 = s->cut[3];
@@ -720,7 +768,7 @@ void Reader::checkManualSegments() const {
             fail(where["smym"], QStringLiteral("“%1”与声母和韵母不符，应为“%2”").arg(s->smym, smym));
         if (s->phoneme != smym + s->sd)
             fail(where["phoneme"], QStringLiteral("“%1”与声母、韵母和声调不符，应为“%2”").arg(s->phoneme, smym + s->sd));
-    }
+    });
 }
 
 // A morpheme filed in the word list is live: each member names a syllable of
@@ -742,7 +790,7 @@ void Reader::checkLiveMorphemes() {
                 repairs_ << where(r) + QStringLiteral("重复，已删去");
             }
         if (m->syllables.isEmpty()) {
-            problems_ << where() + QStringLiteral("没有成员");
+            note(where() + QStringLiteral("没有成员"));
             continue;
         }
         bool sound = true;
@@ -750,16 +798,16 @@ void Reader::checkLiveMorphemes() {
         for (int r = 0; r < m->syllables.size(); ++r) {
             const SyllableRef &ref = m->syllables[r];
             if (!wl_.words.contains(ref.num)) {
-                problems_ << where(r) + QStringLiteral("的编号“%1”下没有词语").arg(ref.num->num);
+                note(where(r) + QStringLiteral("的编号“%1”下没有词语").arg(ref.num->num));
                 sound = false;
                 continue;
             }
             Syllable *s = wl_.get_syl(ref);
             if (!s) {
-                problems_ << where(r) + QStringLiteral("不存在：编号“%1”的词语没有第%2个读音的第%3个音节")
+                note(where(r) + QStringLiteral("不存在：编号“%1”的词语没有第%2个读音的第%3个音节")
                                             .arg(ref.num->num)
                                             .arg(qint64(ref.i) + 1)
-                                            .arg(qint64(ref.j) + 1);
+                                            .arg(qint64(ref.j) + 1));
                 sound = false;
                 continue;
             }
@@ -767,7 +815,7 @@ void Reader::checkLiveMorphemes() {
                 s->morpheme = m;
                 repairs_ << where(r) + QStringLiteral("所指的音节没有指回这个语素，已补上");
             } else if (s->morpheme != m) {
-                problems_ << where(r) + QStringLiteral("所指的音节属于另一个语素“%1”").arg(s->morpheme->name);
+                note(where(r) + QStringLiteral("所指的音节属于另一个语素“%1”").arg(s->morpheme->name));
                 sound = false;
             }
             if (s == m->ipa) pronounced = true;
@@ -807,14 +855,14 @@ void Reader::checkRedirections() {
         if (at && state.value(at) == 1) {
             QStringList ring;
             for (int k = way.indexOf(at); k < way.size(); ++k) ring << names.value(way[k]);
-            problems_ << QStringLiteral("重定向（point）成环：") + ring.join(QStringLiteral("→")) + QStringLiteral("→") +
-                             names.value(at);
+            note(QStringLiteral("重定向（point）成环：") + ring.join(QStringLiteral("→")) + QStringLiteral("→") +
+                             names.value(at));
         }
         for (const void *p : way) state.insert(p, 2);
     }
 }
 
-void Reader::read(const Value &document, ProjectFile::LoadInfo *info) {
+void Reader::readAll(const Value &document, ProjectFile::LoadInfo *info) {
     const Where top;
     if (!document.isObject())
         throw ProjectFileError(path_, QStringLiteral("文件不是记音词表：最外层不是对象。"));
@@ -842,13 +890,28 @@ void Reader::read(const Value &document, ProjectFile::LoadInfo *info) {
     const Array morphemes = table(root, "morphemes", Kind::Morpheme);
 
     // Make every object first, then fill them in, so that references in any
-    // direction resolve to the objects of this word list.
+    // direction resolve to the objects of this word list. A record refused
+    // gets an object all the same, left as made: references to it resolve,
+    // and nothing reads it.
+    const auto refused = [this](Kind kind, int k, void *object) {
+        if (!refused_[size_t(kind)].contains(k)) return false;
+        broken_.insert(object);
+        return true;
+    };
     const Where numsAt = top["nums"];
     nums_.reserve(size_t(nums.size()));
     for (int k = 0; k < nums.size(); ++k) {
-        const QString text = string(nums[k].toObject(), "num", numsAt[k]);
-        const std::optional<Num> n = Num::make(text);
-        if (!n) fail(numsAt[k]["num"], QStringLiteral("“%1”不是编号").arg(text));
+        std::optional<Num> n;
+        if (!refused_[size_t(Kind::Num)].contains(k))
+            attempt([&] {
+                const QString text = string(nums[k].toObject(), "num", numsAt[k]);
+                n = Num::make(text);
+                if (!n) fail(numsAt[k]["num"], QStringLiteral("“%1”不是编号").arg(text));
+            });
+        if (!n) {
+            refused_[size_t(Kind::Num)].insert(k);
+            n = Num::make(QStringLiteral("0"));
+        }
         nums_.push_back(wl_.adopt_num(*n));
     }
     words_.reserve(size_t(words.size()));
@@ -858,26 +921,57 @@ void Reader::read(const Value &document, ProjectFile::LoadInfo *info) {
     morphemes_.reserve(size_t(morphemes.size()));
     for (int k = 0; k < morphemes.size(); ++k) morphemes_.push_back(wl_.new_morpheme());
 
-    for (int k = 0; k < nums.size(); ++k) readNum(nums_[size_t(k)], nums[k].toObject(), numsAt[k]);
+    for (int k = 0; k < nums.size(); ++k)
+        if (!refused(Kind::Num, k, nums_[size_t(k)]))
+            if (!attempt([&] { readNum(nums_[size_t(k)], nums[k].toObject(), numsAt[k]); }))
+                broken_.insert(nums_[size_t(k)]);
     const Where wordsAt = top["words"];
-    for (int k = 0; k < words.size(); ++k) readWord(words_[size_t(k)], words[k].toObject(), wordsAt[k]);
+    for (int k = 0; k < words.size(); ++k)
+        if (!refused(Kind::Word, k, words_[size_t(k)]))
+            if (!attempt([&] { readWord(words_[size_t(k)], words[k].toObject(), wordsAt[k]); }))
+                broken_.insert(words_[size_t(k)]);
     const Where syllablesAt = top["syllables"];
     for (int k = 0; k < syllables.size(); ++k)
-        readSyllable(syllables_[size_t(k)], syllables[k].toObject(), syllablesAt[k]);
+        if (!refused(Kind::Syllable, k, syllables_[size_t(k)]))
+            if (!attempt([&] { readSyllable(syllables_[size_t(k)], syllables[k].toObject(), syllablesAt[k]); }))
+                broken_.insert(syllables_[size_t(k)]);
     const Where morphemesAt = top["morphemes"];
     for (int k = 0; k < morphemes.size(); ++k)
-        readMorpheme(morphemes_[size_t(k)], morphemes[k].toObject(), morphemesAt[k]);
+        if (!refused(Kind::Morpheme, k, morphemes_[size_t(k)]))
+            if (!attempt([&] { readMorpheme(morphemes_[size_t(k)], morphemes[k].toObject(), morphemesAt[k]); }))
+                broken_.insert(morphemes_[size_t(k)]);
     readProject(project, info);
-    readLanguage(root);
+    attempt([&] { readLanguage(root); });
+}
 
-    checkFiledSyllables();
-    checkSyllablePlaces();
-    checkManualSegments();
-    checkLiveMorphemes();
-    checkRedirections();
-    if (!problems_.isEmpty())
-        throw ProjectFileError(path_, QStringLiteral("文件不是记音词表：") + problems_.join(QStringLiteral("；\n")) +
-                                          QStringLiteral("。"));
+void Reader::read(const Value &document, ProjectFile::LoadInfo *info) {
+    // A refusal outside any record (the project or a table missing, say)
+    // leaves nothing further to read.
+    bool whole = true;
+    try {
+        readAll(document, info);
+    } catch (const Refusal &r) {
+        note(r.problem);
+        whole = false;
+    }
+    // The cross-references are checked over records read in full only.
+    const bool readInFull = whole && problems_.isEmpty();
+    if (readInFull) {
+        checkFiledSyllables();
+        checkSyllablePlaces();
+        checkManualSegments();
+        checkLiveMorphemes();
+        checkRedirections();
+    }
+    if (!problems_.isEmpty()) {
+        QString text = QStringLiteral("文件不是记音词表：") + problems_.join(QStringLiteral("；\n")) + QStringLiteral("。");
+        if (unlisted_ > 0) text += QStringLiteral("另有%1处错误未列出。").arg(unlisted_);
+        ProjectFileError error(path_, text);
+        if (whole) error.problems = problems_;
+        if (!whole) error.unchecked = unreadableRest();
+        else if (!readInFull) error.unchecked = QStringLiteral("以上错误改正之前，词语、音节和语素之间的相互引用无法检查。");
+        throw error;
+    }
     if (!repairs_.isEmpty())
         wl_.add_log(QStringLiteral("打开时修复了文件中的不一致：\n") + repairs_.join(QStringLiteral("；\n")) +
                         QStringLiteral("。"),
@@ -889,7 +983,11 @@ void Reader::read(const Value &document, ProjectFile::LoadInfo *info) {
 std::unique_ptr<Wordlist> read(const QByteArray &data, ProjectFile::LoadInfo *info, const QString &path) {
     if (data.size() > ProjectFile::maxFileSize) throw tooLarge(path, data.size());
     projectjson::Document document;
-    if (const std::optional<QString> refusal = document.parse(data)) throw ProjectFileError(path, *refusal);
+    if (const std::optional<QString> refusal = document.parse(data)) {
+        ProjectFileError error(path, *refusal);
+        error.unchecked = unreadableRest();
+        throw error;
+    }
     ProjectFile::LoadInfo local;
     auto wl = std::make_unique<Wordlist>();
     Reader(path, *wl).read(document.root(), &local);
