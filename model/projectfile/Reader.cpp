@@ -11,6 +11,7 @@
 
 #include <QHash>
 #include <QSet>
+#include <QSet>
 #include <algorithm>
 #include <array>
 #include <climits>
@@ -625,35 +626,45 @@ void Reader::checkSyllablePlaces() {
 // morpheme lists are its members: a syllable naming a morpheme that does not
 // list it, or one no longer filed (merged or dissolved), is let go.
 void Reader::checkFiledSyllables() {
-    QHash<const Syllable *, QString> owner;
+    struct Place {
+        const Word *word;
+        int i, j;
+    };
+    // Where a syllable stands, in words: made only for a message.
+    const auto describe = [](const Place &p) {
+        return QStringLiteral("编号“%1”的词语的第%2个读音的第%3个音节“%4”")
+            .arg(p.word->num->num)
+            .arg(qint64(p.i) + 1)
+            .arg(qint64(p.j) + 1)
+            .arg(p.word->ipalist[p.i].syllables[p.j]->syllable);
+    };
+    QHash<const Syllable *, Place> owner;
+    owner.reserve(int(syllables_.size()));
+    const QSet<const Morpheme *> listed(wl_.morphemes.cbegin(), wl_.morphemes.cend());
     for (const auto &item : wl_.words) {
         Word *w = item.second;
         for (int i = 0; i < w->ipalist.size(); ++i)
             for (int j = 0; j < w->ipalist[i].syllables.size(); ++j) {
                 Syllable *s = w->ipalist[i].syllables[j];
-                const QString at = QStringLiteral("编号“%1”的词语的第%2个读音的第%3个音节“%4”")
-                                       .arg(w->num->num)
-                                       .arg(qint64(i) + 1)
-                                       .arg(qint64(j) + 1)
-                                       .arg(s->syllable);
-                if (owner.contains(s)) {
-                    problems_ << at + QStringLiteral("与") + owner.value(s) + QStringLiteral("是同一个音节");
+                const Place at{w, i, j};
+                if (const auto first = owner.constFind(s); first != owner.cend()) {
+                    problems_ << describe(at) + QStringLiteral("与") + describe(*first) + QStringLiteral("是同一个音节");
                     continue;
                 }
                 owner.insert(s, at);
                 if (s->wordij.word != w || s->wordij.i != i || s->wordij.j != j) {
                     s->wordij = {w, i, j};
-                    repairs_ << at + QStringLiteral("的位置（wordij）有误，已改正");
+                    repairs_ << describe(at) + QStringLiteral("的位置（wordij）有误，已改正");
                 }
                 Morpheme *m = s->morpheme;
                 if (!m) continue;
                 const SyllableRef ref{w->num, i, j};
-                if (!wl_.morphemes.contains(m)) {
+                if (!listed.contains(m)) {
                     s->morpheme = nullptr;
-                    repairs_ << at + QStringLiteral("所属的语素“%1”已不在语素列表中，已取消").arg(m->name);
+                    repairs_ << describe(at) + QStringLiteral("所属的语素“%1”已不在语素列表中，已取消").arg(m->name);
                 } else if (!m->syllables.contains(ref)) {
                     s->morpheme = nullptr;
-                    repairs_ << at + QStringLiteral("不在所属语素“%1”的成员中，已取消它与语素的联系").arg(m->name);
+                    repairs_ << describe(at) + QStringLiteral("不在所属语素“%1”的成员中，已取消它与语素的联系").arg(m->name);
                 }
             }
     }
