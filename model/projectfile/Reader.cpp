@@ -603,9 +603,6 @@ void Reader::checkSyllablePlaces() {
         Syllable *s = syllables_[k];
         const Word *w = s->wordij.word;
         if (!w) continue;
-        const Where table{nullptr, "syllables", -1};
-        const Where record = table[int(k)];
-        const QString where = record["wordij"].text();
         QString wrong;
         if (s->wordij.i >= w->ipalist.size())
             wrong = QStringLiteral("是第%1个读音，但词语只有%2个读音").arg(qint64(s->wordij.i) + 1).arg(w->ipalist.size());
@@ -617,7 +614,8 @@ void Reader::checkSyllablePlaces() {
             wrong = QStringLiteral("是另一个音节的位置");
         if (wrong.isEmpty()) continue;
         s->wordij = {};
-        repairs_ << where + wrong + QStringLiteral("，已改为不在词语中");
+        const Where table{nullptr, "syllables", -1};
+        repairs_ << table[int(k)]["wordij"].text() + wrong + QStringLiteral("，已改为不在词语中");
     }
 }
 
@@ -786,18 +784,25 @@ void Reader::checkLiveMorphemes() {
 // Redirections lead somewhere: an item points to itself, to nothing or to
 // another item, and following them never comes back round.
 void Reader::checkRedirections() {
-    QHash<const void *, QString> names;
     QHash<const void *, const void *> next;
-    auto add = [&](const void *item, const Point &p, const QString &name) {
-        names.insert(item, name);
+    auto add = [&](const void *item, const Point &p) {
         if (p.target() && p.target() != item) next.insert(item, p.target());
     };
-    for (size_t k = 0; k < nums_.size(); ++k)
-        add(nums_[k], nums_[k]->point, QStringLiteral("编号“%1”").arg(nums_[k]->num));
-    for (size_t k = 0; k < words_.size(); ++k)
-        add(words_[k], words_[k]->point, QStringLiteral("第%1条词语（%2）").arg(qint64(k) + 1).arg(words_[k]->gloss));
-    for (size_t k = 0; k < morphemes_.size(); ++k)
-        add(morphemes_[k], morphemes_[k]->point, QStringLiteral("第%1个语素“%2”").arg(qint64(k) + 1).arg(morphemes_[k]->name));
+    for (const Num *n : nums_) add(n, n->point);
+    for (const Word *w : words_) add(w, w->point);
+    for (const Morpheme *m : morphemes_) add(m, m->point);
+    // An object in words, looked up only for a ring found.
+    const auto names = [this](const void *item) {
+        const auto at = [item](const auto &list) {
+            const auto it = std::find(list.cbegin(), list.cend(), item);
+            return it == list.cend() ? -1 : int(it - list.cbegin());
+        };
+        if (const int k = at(nums_); k >= 0) return QStringLiteral("编号“%1”").arg(nums_[size_t(k)]->num);
+        if (const int k = at(words_); k >= 0)
+            return QStringLiteral("第%1条词语（%2）").arg(qint64(k) + 1).arg(words_[size_t(k)]->gloss);
+        const int k = at(morphemes_);
+        return QStringLiteral("第%1个语素“%2”").arg(qint64(k) + 1).arg(morphemes_[size_t(k)]->name);
+    };
     QHash<const void *, int> state; // 1: on the way being followed, 2: leads somewhere
     for (auto it = next.cbegin(); it != next.cend(); ++it) {
         QVector<const void *> way;
@@ -809,9 +814,9 @@ void Reader::checkRedirections() {
         }
         if (at && state.value(at) == 1) {
             QStringList ring;
-            for (int k = way.indexOf(at); k < way.size(); ++k) ring << names.value(way[k]);
+            for (int k = way.indexOf(at); k < way.size(); ++k) ring << names(way[k]);
             problems_ << QStringLiteral("重定向（point）成环：") + ring.join(QStringLiteral("→")) + QStringLiteral("→") +
-                             names.value(at);
+                             names(at);
         }
         for (const void *p : way) state.insert(p, 2);
     }
