@@ -26,6 +26,17 @@ bool Syllable::refresh() {
     return refresh_by_cut() || moved;
 }
 
+bool Syllable::refresh_like(const Syllable &same) {
+    if (manual) return false;
+    bool moved = !hasCut || !std::equal(std::begin(same.cut), std::end(same.cut), std::begin(cut));
+    std::copy(std::begin(same.cut), std::end(same.cut), std::begin(cut));
+    hasCut = true;
+    for (auto field : {&Syllable::sm, &Syllable::ym, &Syllable::jy, &Syllable::yf, &Syllable::yw, &Syllable::sd,
+                       &Syllable::sandhi, &Syllable::phoneme, &Syllable::smym})
+        moved |= assign(this->*field, same.*field);
+    return moved;
+}
+
 bool Syllable::refresh_by_cut() {
     const text::CodePoints s = text::codePoints(syllable);
     const int j1 = cut[0], j2 = cut[1], j3 = cut[2], j4 = cut[3];

@@ -46,6 +46,9 @@ public:
     // any segment moved.
     bool refresh();
     bool refresh_by_cut();
+    // What refresh() gives, taken from `same`, a syllable of the same text
+    // that was just refreshed: whether the cut or any segment moved.
+    bool refresh_like(const Syllable &same);
     // Cut by hand: the initial ends at i, the nucleus starts at `medialEnd`
     // (i: no medial) and the coda at j.
     void manual_set(int i, int j) { manual_set(i, j, i); }

@@ -9,6 +9,7 @@
 #include "ui/Basics.h"
 #include "ui/BottomButtons.h"
 #include "ui/Keyboard.h"
+#include "ui/ClickLabel.h"
 #include "ui/Master.h"
 #include "ui/ResultList.h"
 #include "ui/Search.h"
@@ -93,7 +94,7 @@ private slots:
         list->buildAll();
         QLabel *found = nullptr;
         for (QLabel *l : list->row(2)->findChildren<QLabel *>())
-            if (l->text().contains("</font>") && l->text().contains("冷")) found = l;
+            if (qobject_cast<ClickLabel *>(l) && l->text().contains("冷")) found = l;
         QVERIFY(found);
         w.master->set_left(Item(w.wordlist->get_word("1")));
         QTest::mousePress(found, Qt::LeftButton);

@@ -3,6 +3,7 @@
 #include "app/Pages.h"
 #include "ui/Basics.h"
 #include "ui/ClickLabel.h"
+#include "support/RunLook.h"
 #include "support/ScriptedEditors.h"
 #include "ui/Master.h"
 #include "ui/ResultList.h"
@@ -30,7 +31,7 @@ QVector<Pos> positions(const QString &text) { // "0.1 1.0"
 
 QStringList clickTexts(QWidget *w) {
     QStringList out;
-    for (ClickLabel *l : w->findChildren<ClickLabel *>()) out << l->text();
+    for (RunLabel *l : w->findChildren<RunLabel *>()) out << look(l);
     return out;
 }
 
@@ -63,26 +64,22 @@ private slots:
         QTest::addColumn<QStringList>("texts"); // gloss, then one line per variant
 
         QTest::newRow("small brackets") << "天（空）" << "tʰiɛn55" << "" << "" << ""
-                                        << QStringList{"天<font size = 1.0>（空）</font>", "tʰiɛn55"};
+                                        << QStringList{"天<small>（空）</small>", "tʰiɛn55"};
         QTest::newRow("unbalanced bracket") << "天（空" << "" << "" << "" << "" << QStringList{"天（空"};
-        QTest::newRow("markup typed as gloss") << "<b>&" << "" << "" << "" << ""
-                                               << QStringList{"&lt;b&gt;&amp;"};
+        QTest::newRow("markup typed as gloss") << "<b>&" << "" << "" << "" << "" << QStringList{"<b>&"};
         QTest::newRow("search text that is a markup word")
             << "font（size）" << "" << "font" << "" << ""
-            << QStringList{"<font color = #FF0000>font</font><font size = 1.0>（size）</font>"};
+            << QStringList{"<red>font</red><small>（size）</small>"};
         QTest::newRow("search inside the brackets") << "天（空天）" << "" << "天" << "" << ""
-                                                    << QStringList{"<font color = #FF0000>天</font><font size = 1.0>（空"
-                                                                   "<font color = #FF0000>天</font>）</font>"};
+                                                    << QStringList{"<red>天</red><small>（空<red>天</red>）</small>"};
         QTest::newRow("named variant") << "他爸" << "ta33pa55（白）" << "" << "" << ""
-                                       << QStringList{"他爸", "ta33 pa55<font size = 1.0>（白）</font>"};
+                                       << QStringList{"他爸", "ta33 pa55<small>（白）</small>"};
         QTest::newRow("search in a variant name") << "他" << "ta33（白读）" << "白" << "" << ""
-                                                  << QStringList{"他", "ta33<font size = 1.0>（<font color = #FF0000>白</font>读）</font>"};
+                                                  << QStringList{"他", "ta33<small>（<red>白</red>读）</small>"};
         QTest::newRow("red over blue") << "他爸" << "ta33pa55；ka21" << "" << "0.1" << "0.0 0.1 1.0"
-                                       << QStringList{"他爸",
-                                                      "<font color = #0000FF>ta33</font> <font color = #FF0000>pa55</font>",
-                                                      "<font color = #0000FF>ka21</font>"};
+                                       << QStringList{"他爸", "<blue>ta33</blue> <red>pa55</red>", "<blue>ka21</blue>"};
         QTest::newRow("name with markup") << "他" << "ta33（名）" << "" << "" << ""
-                                          << QStringList{"他", "ta33<font size = 1.0>（&lt;i&gt;）</font>"};
+                                          << QStringList{"他", "ta33<small>（<i>）</small>"};
     }
     void entryRowTexts() {
         QFETCH(QString, gloss);
@@ -267,7 +264,7 @@ private slots:
         std::unique_ptr<QWidget> row(rows::show(m, morph, o));
         QStringList numbers;
         for (QLabel *l : row->findChildren<QLabel *>())
-            if (l->textFormat() == Qt::PlainText && l->text() != QStringLiteral("语素")) numbers << l->text();
+            if (!qobject_cast<ClickLabel *>(l) && l->text() != QStringLiteral("语素")) numbers << l->text();
         QCOMPARE(numbers, (QStringList{"3", "5"}));
         QList<QPushButton *> removes;
         for (QPushButton *btn : row->findChildren<QPushButton *>())

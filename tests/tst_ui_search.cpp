@@ -1,5 +1,6 @@
 // The search pane: what it lists, in what order, and how it is driven.
 #include "Fixtures.h"
+#include "RunLook.h"
 #include "ScriptedEditors.h"
 #include "app/Pages.h"
 #include "model/Morpheme.h"
@@ -17,7 +18,7 @@
 
 namespace {
 
-const QString kRed = QStringLiteral("<font color = #FF0000>");
+const QString kRed = QStringLiteral("<red>");
 
 // The rows of a result list, one word each: "M:name" for a morpheme's header,
 // the number of an entry row, "无结果" for none.
@@ -46,7 +47,7 @@ QString labelTexts(QWidget *result) {
     auto *list = qobject_cast<ResultList *>(result);
     list->buildAll();
     QStringList out;
-    for (QLabel *l : list->findChildren<QLabel *>()) out << l->text();
+    for (QLabel *l : list->findChildren<QLabel *>()) out << look(l);
     return out.join('\n');
 }
 
@@ -100,9 +101,9 @@ private slots:
         Waters p;
         Master m(p.wl.get(), &p.editors, page_builders());
         const QString found = labelTexts(display_search(m, "水"));
-        QVERIFY(found.contains(kRed + "水</font>牛"));
-        QVERIFY(found.contains("（" + kRed + "水</font>边）"));
-        QVERIFY(found.contains(kRed + "水</font>\n")); // a morpheme's name
+        QVERIFY(found.contains(kRed + "水</red>牛"));
+        QVERIFY(found.contains("（" + kRed + "水</red>边）"));
+        QVERIFY(found.contains(kRed + "水</red>\n")); // a morpheme's name
         // The members' syllables stay red; no name or gloss is.
         QVERIFY(!labelTexts(display_search(m, " 水 ")).contains(kRed + "水"));
         // The members of a found morpheme show no removal button.

@@ -23,49 +23,37 @@ namespace rows {
 
 namespace {
 
-const QString redOpen = QStringLiteral("<font color = #FF0000>");
-const QString blueOpen = QStringLiteral("<font color = #0000FF>");
-const QString fontClose = QStringLiteral("</font>");
+using Run = RunLabel::Run;
+
+const QColor red(0xFF, 0, 0);
+const QColor blue(0, 0, 0xFF);
 
 void save(Master &master) { master.wordlist->save(); }
 
-// `text` escaped, with every occurrence of `search` red; with `brackets`,
-// each "（" and "）" becomes the small-size markup around it. Matches are
-// found in the raw text, so markup is never matched and user text never
-// becomes markup.
-QString markup(const QString &text, const QString &search, bool brackets, const QString &size) {
-    QVector<bool> red(text.size(), false);
+// Adds text to the runs, joining it to the last run when that looks the same.
+void append(QVector<Run> &runs, const QString &text, const QColor &color = QColor(), bool small = false) {
+    if (text.isEmpty()) return;
+    if (!runs.isEmpty() && runs.last().color == color && runs.last().small == small) runs.last().text += text;
+    else runs.append(Run{text, color, small});
+}
+
+// `text` with every occurrence of `search` red; with `brackets`, each "（"
+// and what follows up to its "）" small, the brackets never red.
+void appendText(QVector<Run> &runs, const QString &text, const QString &search, bool brackets,
+                bool small = false) {
+    QVector<bool> found(text.size(), false);
     if (!search.isEmpty()) {
         for (int at = text.indexOf(search); at >= 0; at = text.indexOf(search, at + search.size()))
-            std::fill(red.begin() + at, red.begin() + at + search.size(), true);
+            std::fill(found.begin() + at, found.begin() + at + search.size(), true);
     }
-    QString out;
-    bool open = false;
-    auto setRed = [&](bool on) {
-        if (on == open) return;
-        out += on ? redOpen : fontClose;
-        open = on;
-    };
-    int k = 0;
-    while (k < text.size()) {
+    int depth = 0;
+    for (int k = 0; k < text.size(); ++k) {
         const QChar c = text[k];
-        if (brackets && (c == QChar(0xFF08) || c == QChar(0xFF09))) {
-            setRed(false);
-            out += c == QChar(0xFF08) ? QStringLiteral("<font size = ") + size + QStringLiteral(">（")
-                                      : QStringLiteral("）</font>");
-            ++k;
-            continue;
-        }
-        int end = k + 1;
-        while (end < text.size() && red[end] == red[k] &&
-               !(brackets && (text[end] == QChar(0xFF08) || text[end] == QChar(0xFF09))))
-            ++end;
-        setRed(red[k]);
-        out += text.mid(k, end - k).toHtmlEscaped();
-        k = end;
+        const bool open = brackets && c == QChar(0xFF08), close = brackets && c == QChar(0xFF09);
+        if (open) ++depth;
+        append(runs, QString(c), found[k] && !open && !close ? red : QColor(), small || depth > 0);
+        if (close) depth = std::max(0, depth - 1);
     }
-    setRed(false);
-    return out;
 }
 
 QLabel *plainLabel(const QString &text, const QFont &font) {
@@ -75,12 +63,7 @@ QLabel *plainLabel(const QString &text, const QFont &font) {
     return l;
 }
 
-ClickLabel *richLabel(const QString &text, const QFont &font) {
-    auto *l = new ClickLabel(text);
-    l->setTextFormat(Qt::RichText);
-    l->setFont(font);
-    return l;
-}
+RunLabel *runLabel(QVector<Run> runs, const QFont &font) { return new RunLabel(std::move(runs), font); }
 
 QPushButton *rowButton(const QString &text) {
     auto *b = new QPushButton(text);
@@ -153,10 +136,13 @@ QWidget *morphemeHeader(Master &master, Morpheme *m, const MorphemeRow &o) {
         h->addWidget(box, 0, Qt::AlignLeft);
     }
     h->addWidget(plainLabel(QStringLiteral("语素"), basics::st(o.size1)), 0, Qt::AlignLeft);
-    ClickLabel *name = richLabel(markup(m->name, o.search, false, QString()), basics::ks(o.size1));
+    QVector<Run> nameRuns;
+    appendText(nameRuns, m->name, o.search, false);
+    ClickLabel *name = runLabel(nameRuns, basics::ks(o.size1));
     h->addWidget(name, 0, Qt::AlignLeft);
-    const QString phoneme = m->ipa ? m->ipa->phoneme.toHtmlEscaped() : QString();
-    ClickLabel *pron = richLabel(o.red ? redOpen + phoneme + fontClose : phoneme, basics::tnr(o.size2));
+    QVector<Run> pronRuns;
+    if (m->ipa) append(pronRuns, m->ipa->phoneme, o.red ? red : QColor());
+    ClickLabel *pron = runLabel(pronRuns, basics::tnr(o.size2));
     h->addWidget(pron, 0, Qt::AlignLeft);
     for (ClickLabel *l : {name, pron})
         QObject::connect(l, &ClickLabel::clicked, &master, [&master, m] { master.set_left(Item(m)); });
@@ -232,28 +218,29 @@ void addEntryRows(Master &master, ResultList *list, const QVector<EntryPositions
 
 } // namespace
 
-QString small_size(int size1) { return QString::number(size1 / 10.0, 'f', 1); }
-
-QString gloss_markup(const QString &gloss, const QString &search, int size1) {
-    const bool balanced = gloss.count(QChar(0xFF08)) == gloss.count(QChar(0xFF09));
-    return markup(gloss, search, balanced, small_size(size1));
+QVector<RunLabel::Run> gloss_runs(const QString &gloss, const QString &search) {
+    QVector<Run> runs;
+    appendText(runs, gloss, search, gloss.count(QChar(0xFF08)) == gloss.count(QChar(0xFF09)));
+    return runs;
 }
 
-QString line_markup(const Variant &v, int i, const std::optional<QVector<Pos>> &red, const QVector<Pos> &blue,
-                    const QString &search, int size1) {
-    QString out;
+QVector<RunLabel::Run> line_runs(const Variant &v, int i, const std::optional<QVector<Pos>> &redPositions,
+                                 const QVector<Pos> &bluePositions, const QString &search) {
+    QVector<Run> runs;
     for (int j = 0; j < v.syllables.size(); ++j) {
-        if (j) out += QLatin1Char(' ');
-        const QString s = v.syllables[j]->syllable.toHtmlEscaped();
+        if (j) append(runs, QStringLiteral(" "));
         const Pos p{i, j};
-        if (red && red->contains(p)) out += redOpen + s + fontClose;
-        else if (blue.contains(p)) out += blueOpen + s + fontClose;
-        else out += s;
+        const QColor color = redPositions && redPositions->contains(p) ? red
+                             : bluePositions.contains(p)                ? blue
+                                                                        : QColor();
+        append(runs, v.syllables[j]->syllable, color);
     }
-    if (!v.name.isEmpty())
-        out += QStringLiteral("<font size = ") + small_size(size1) + QStringLiteral(">（") +
-               markup(v.name, search, false, QString()) + QStringLiteral("）</font>");
-    return out;
+    if (!v.name.isEmpty()) {
+        append(runs, QStringLiteral("（"), QColor(), true);
+        appendText(runs, v.name, search, false, true);
+        append(runs, QStringLiteral("）"), QColor(), true);
+    }
+    return runs;
 }
 
 QWidget *show(Master &master, Word *w, const EntryRow &o) {
@@ -268,7 +255,7 @@ QWidget *show(Master &master, Word *w, const EntryRow &o) {
         grid->addWidget(box, 0, 0);
     }
     grid->addWidget(plainLabel(w->num->num, basics::st(o.size1)), 0, 1, Qt::AlignLeft);
-    ClickLabel *gloss = richLabel(gloss_markup(w->gloss, o.search, o.size1), basics::ks(o.size1));
+    ClickLabel *gloss = runLabel(gloss_runs(w->gloss, o.search), basics::ks(o.size1));
     QObject::connect(gloss, &ClickLabel::clicked, &master, [&master, w] { master.set_left(Item(w)); });
     grid->addWidget(gloss, 0, 2, Qt::AlignLeft);
 
@@ -276,8 +263,7 @@ QWidget *show(Master &master, Word *w, const EntryRow &o) {
     if (focusHere && o.main->i == w->page) gloss->setEnabled(false);
 
     for (int i = 0; i < w->ipalist.size(); ++i) {
-        ClickLabel *line = richLabel(line_markup(w->ipalist[i], i, o.red, o.blue, o.search, o.size1),
-                                     basics::tnr(o.size2));
+        ClickLabel *line = runLabel(line_runs(w->ipalist[i], i, o.red, o.blue, o.search), basics::tnr(o.size2));
         line->setMinimumHeight(25);
         if (focusHere && o.main->i == i) line->setEnabled(false);
         QObject::connect(line, &ClickLabel::clicked, &master, [&master, w, i] { master.set_left(Item(w), i); });

@@ -3,6 +3,7 @@
 #include "analysis/ResultSet.h"
 #include "model/Word.h"
 #include "ui/Basics.h"
+#include "ui/ClickLabel.h"
 
 #include <QMargins>
 #include <QString>
@@ -102,14 +103,12 @@ void addEntryRow(Master &master, ResultList *list, Word *w, const EntryRow &o, i
 // "无结果" in `st` at the size.
 QLabel *noResult(int size);
 
-// The text of rich-text labels, exposed for the tests of its rules.
-// Size S of the small-bracket markup: the first font size / 10, one decimal.
-QString small_size(int size1);
-// The gloss: brackets made small when "（" and "）" balance; `search` red.
-QString gloss_markup(const QString &gloss, const QString &search, int size1);
+// What the labels of an entry row show, exposed for the tests of its rules.
+// The gloss: what stands in "（" and "）" small when they balance; `search` red.
+QVector<RunLabel::Run> gloss_runs(const QString &gloss, const QString &search);
 // A variant's line: syllables joined by one space, red over blue, the name
-// in small brackets right after, `search` red in it.
-QString line_markup(const Variant &variant, int i, const std::optional<QVector<Pos>> &red,
-                    const QVector<Pos> &blue, const QString &search, int size1);
+// small in brackets right after, `search` red in it.
+QVector<RunLabel::Run> line_runs(const Variant &variant, int i, const std::optional<QVector<Pos>> &red,
+                                 const QVector<Pos> &blue, const QString &search);
 
 } // namespace rows

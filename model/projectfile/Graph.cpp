@@ -11,6 +11,15 @@
 namespace projectfile {
 
 Graph::Graph(const Wordlist &wl) {
+    // Filed objects are nearly all there is: room for them at once.
+    int filedSyllables = 0;
+    for (const auto &item : wl.words)
+        if (item.second)
+            for (const Variant &v : item.second->ipalist) filedSyllables += v.syllables.size();
+    nums.reserve(wl.words.size());
+    words.reserve(wl.words.size());
+    syllables.reserve(filedSyllables + wl.morphemes.size());
+    morphemes.reserve(wl.morphemes.size());
     for (const auto &item : wl.words) {
         if (!item.first || !item.second) throw std::logic_error("the word list files a null entry or number");
         nums.add(item.first);

@@ -2,8 +2,8 @@
 
 #include "model/Point.h"
 
-#include <QHash>
 #include <QtGlobal>
+#include <algorithm>
 #include <cstddef>
 #include <stdexcept>
 #include <vector>
@@ -17,35 +17,70 @@ class Wordlist;
 namespace projectfile {
 
 // The objects of one kind, numbered from 1 in the order they were met.
+// Serials are kept in an open-addressed table of pointers rather than a
+// QHash: a save at 50,000 entries spent a third of its time numbering its
+// objects in QHash nodes and freeing them (command and undo within 300 ms).
 template <class T>
 class Numbering {
 public:
     // The object's serial, giving it the next one when it has none; 0 for null.
     int add(const T *p) {
         if (!p) return 0;
-        int &serial = serials_[p]; // 0 when new
-        if (serial == 0) {
+        if ((list_.size() + 1) * 2 > slots_.size()) rehash(std::max<size_t>(16, slots_.size() * 2));
+        Slot &slot = slots_[find(p)];
+        if (!slot.key) {
+            slot.key = p;
             list_.push_back(p);
-            serial = int(list_.size());
+            slot.serial = int(list_.size());
         }
-        return serial;
+        return slot.serial;
     }
     // 0 for null. Every object the file refers to was met by the walk; one
     // that was not is a fault of ours, and the save fails rather than write
     // a wrong reference.
     int serial(const T *p) const {
         if (!p) return 0;
-        const auto it = serials_.constFind(p);
-        if (it == serials_.cend()) throw std::logic_error("the project file refers to an object its walk did not meet");
-        return *it;
+        const Slot *slot = slots_.empty() ? nullptr : &slots_[find(p)];
+        if (!slot || !slot->key) throw std::logic_error("the project file refers to an object its walk did not meet");
+        return slot->serial;
+    }
+    // Room for n objects, so that the numbering grows without rehashing.
+    void reserve(int n) {
+        size_t want = 16;
+        while (want < size_t(n) * 2) want *= 2;
+        if (want > slots_.size()) rehash(want);
+        list_.reserve(size_t(n));
     }
     size_t size() const { return list_.size(); }
     const T *at(size_t k) const { return list_[k]; }
     const std::vector<const T *> &list() const { return list_; }
 
 private:
+    struct Slot {
+        const T *key = nullptr;
+        int serial = 0;
+    };
+    // The slot holding p, or the empty one where it would go. The table is
+    // at most half full, and its size a power of two.
+    size_t find(const T *p) const {
+        quint64 h = quint64(quintptr(p));
+        h ^= h >> 33;
+        h *= 0xff51afd7ed558ccdULL;
+        h ^= h >> 33;
+        const size_t mask = slots_.size() - 1;
+        size_t k = size_t(h) & mask;
+        while (slots_[k].key && slots_[k].key != p) k = (k + 1) & mask;
+        return k;
+    }
+    void rehash(size_t size) {
+        std::vector<Slot> old(size);
+        old.swap(slots_);
+        for (const Slot &s : old)
+            if (s.key) slots_[find(s.key)] = s;
+    }
+
     std::vector<const T *> list_;
-    QHash<const T *, int> serials_;
+    std::vector<Slot> slots_;
 };
 
 // Every object reachable from the project, numbered in the order the walk
