@@ -678,8 +678,16 @@ void MainWindow::save_cldf() {
                                             QStringLiteral("."));
     if (dir.isEmpty()) return;
     try {
-        cldf::save_cldf(*wordlist, dir);
-        prompter->warn(QStringLiteral("导出成功！"), Prompter::Parent::MainWindow);
+        QStringList leftOut;
+        cldf::save_cldf(*wordlist, dir, &leftOut);
+        QString message = QStringLiteral("导出成功！");
+        if (!leftOut.isEmpty()) {
+            // The first few; the log has them all.
+            message += QStringLiteral("\n%1个录音没有导出：\n").arg(leftOut.size()) +
+                       leftOut.mid(0, 10).join(QLatin1Char('\n'));
+            if (leftOut.size() > 10) message += QStringLiteral("\n……");
+        }
+        prompter->warn(message, Prompter::Parent::MainWindow);
     } catch (const ExportAccessDenied &e) {
         prompter->warn(QStringLiteral("无法写入%1，请检查文件夹的权限。").arg(e.path), Prompter::Parent::MainWindow);
     } catch (...) {

@@ -584,9 +584,10 @@ int runExport(const Command &command, Run &run) {
     if (rowNumbers && !wordlist_export::numbers_may_be_rows(*wl))
         return run.refuse(QStringLiteral("有带后缀的编号，不能以编号为行号。未导出。"));
     QJsonArray files;
+    QStringList leftOut; // recordings the CLDF export could not copy, already logged
     try {
         if (format == QLatin1String("cldf")) {
-            for (const QString &f : cldf::save_cldf(*wl, out))
+            for (const QString &f : cldf::save_cldf(*wl, out, &leftOut))
                 files.append(QFileInfo(out + QLatin1Char('/') + f).filePath());
         } else {
             wordlist_export::save_excel(*wl, out, rowNumbers ? Columns{-1, 0, 1, 2} : defaultColumns);
@@ -595,9 +596,11 @@ int runExport(const Command &command, Run &run) {
     } catch (...) {
         return exportFailure(run);
     }
-    return run.result({{QStringLiteral("format"), format}, {QStringLiteral("files"), files},
-                       {QStringLiteral("entries"), wl->words.size()}},
-                      QStringLiteral("导出成功！\n"));
+    QJsonObject result{{QStringLiteral("format"), format}, {QStringLiteral("files"), files},
+                       {QStringLiteral("entries"), wl->words.size()}};
+    if (!leftOut.isEmpty()) result.insert(QStringLiteral("recordings_left_out"), QJsonArray::fromStringList(leftOut));
+    return run.result(result, leftOut.isEmpty() ? QStringLiteral("导出成功！\n")
+                                                : QStringLiteral("导出成功！%1个录音没有导出。\n").arg(leftOut.size()));
 }
 
 int runSyllabary(const Command &command, Run &run) {

@@ -3,7 +3,9 @@
 #include "exchange/Csv.h"
 
 #include "model/Morpheme.h"
+#include "model/Log.h"
 #include "model/Num.h"
+#include "model/Recordings.h"
 #include "model/SaveFile.h"
 #include "model/Syllable.h"
 #include "model/Text.h"
@@ -17,6 +19,7 @@
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <QSet>
+#include <QUrl>
 
 #include <algorithm>
 #include <cerrno>
@@ -36,6 +39,9 @@ const QString kForms = QStringLiteral("forms.csv");
 const QString kCognatesets = QStringLiteral("cognatesets.csv");
 const QString kCognates = QStringLiteral("cognates.csv");
 const QString kSources = QStringLiteral("sources.bib");
+const QString kMedia = QStringLiteral("media.csv");
+// The folder in the dataset that holds the recordings' files.
+const QString kAudio = QStringLiteral("audio");
 
 bool idCharacter(uint cp) {
     return (cp >= 'a' && cp <= 'z') || (cp >= 'A' && cp <= 'Z') || (cp >= '0' && cp <= '9') || cp == '_' ||
@@ -80,8 +86,24 @@ QJsonObject table(const QString &url, const QString &component, const QJsonArray
                        {QStringLiteral("tableSchema"), schema}};
 }
 
-QByteArray metadata(const Wordlist &wl, bool withSources) {
-    const QJsonArray tables{
+QByteArray metadata(const Wordlist &wl, bool withSources, bool withMedia) {
+    QJsonArray formColumns{column(QStringLiteral("ID"), QStringLiteral("id"), true),
+                           column(QStringLiteral("Language_ID"), QStringLiteral("languageReference"), true),
+                           column(QStringLiteral("Parameter_ID"), QStringLiteral("parameterReference"), true),
+                           column(QStringLiteral("Value"), QStringLiteral("value"), true),
+                           column(QStringLiteral("Form"), QStringLiteral("form"), true),
+                           column(QStringLiteral("Segments"), QStringLiteral("segments"), false, QStringLiteral(" ")),
+                           column(QStringLiteral("Comment"), QStringLiteral("comment")),
+                           column(QStringLiteral("Chinese_Characters"), QString()),
+                           column(QStringLiteral("Variant"), QString()),
+                           column(QStringLiteral("Source"), QStringLiteral("source"), false, QStringLiteral(";"))};
+    QVector<Reference> formReferences{{QStringLiteral("Language_ID"), kLanguages},
+                                      {QStringLiteral("Parameter_ID"), kParameters}};
+    if (withMedia) {
+        formColumns.append(column(QStringLiteral("Media_ID"), QStringLiteral("mediaReference")));
+        formReferences.append({QStringLiteral("Media_ID"), kMedia});
+    }
+    QJsonArray tables{
         table(kLanguages, QStringLiteral("LanguageTable"),
               {column(QStringLiteral("ID"), QStringLiteral("id"), true),
                column(QStringLiteral("Name"), QStringLiteral("name")),
@@ -100,18 +122,7 @@ QByteArray metadata(const Wordlist &wl, bool withSources) {
                column(QStringLiteral("Name"), QStringLiteral("name")),
                column(QStringLiteral("Chinese_Gloss"), QString()),
                column(QStringLiteral("Number"), QString())}),
-        table(kForms, QStringLiteral("FormTable"),
-              {column(QStringLiteral("ID"), QStringLiteral("id"), true),
-               column(QStringLiteral("Language_ID"), QStringLiteral("languageReference"), true),
-               column(QStringLiteral("Parameter_ID"), QStringLiteral("parameterReference"), true),
-               column(QStringLiteral("Value"), QStringLiteral("value"), true),
-               column(QStringLiteral("Form"), QStringLiteral("form"), true),
-               column(QStringLiteral("Segments"), QStringLiteral("segments"), false, QStringLiteral(" ")),
-               column(QStringLiteral("Comment"), QStringLiteral("comment")),
-               column(QStringLiteral("Chinese_Characters"), QString()),
-               column(QStringLiteral("Variant"), QString()),
-               column(QStringLiteral("Source"), QStringLiteral("source"), false, QStringLiteral(";"))},
-              {{QStringLiteral("Language_ID"), kLanguages}, {QStringLiteral("Parameter_ID"), kParameters}}),
+        table(kForms, QStringLiteral("FormTable"), formColumns, formReferences),
         table(kCognatesets, QStringLiteral("CognatesetTable"),
               {column(QStringLiteral("ID"), QStringLiteral("id"), true),
                column(QStringLiteral("Name"), QStringLiteral("name")),
@@ -123,6 +134,14 @@ QByteArray metadata(const Wordlist &wl, bool withSources) {
                column(QStringLiteral("Segment_Slice"), QStringLiteral("segmentSlice"), false, QStringLiteral(" "))},
               {{QStringLiteral("Form_ID"), kForms}, {QStringLiteral("Cognateset_ID"), kCognatesets}}),
     };
+    if (withMedia) {
+        QJsonObject downloadUrl = column(QStringLiteral("Download_URL"), QStringLiteral("downloadUrl"));
+        downloadUrl.insert(QStringLiteral("datatype"), QStringLiteral("anyURI"));
+        tables.append(table(kMedia, QStringLiteral("MediaTable"),
+                            {column(QStringLiteral("ID"), QStringLiteral("id"), true),
+                             column(QStringLiteral("Name"), QStringLiteral("name")),
+                             column(QStringLiteral("Media_Type"), QStringLiteral("mediaType"), true), downloadUrl}));
+    }
     const Language &l = wl.language;
     QJsonObject group{
         {QStringLiteral("@context"), QStringLiteral("http://www.w3.org/ns/csvw")},
@@ -161,6 +180,16 @@ void writeFile(const QString &path, const QByteArray &bytes) {
     const SaveFile::Outcome saved = SaveFile::replace(path, bytes);
     if (saved.result == SaveFile::Result::AccessDenied) throw ExportAccessDenied(path, saved.message);
     if (!saved.saved()) throw ExportError(saved.message);
+}
+
+// The media type of a recording by its file name's suffix.
+QString mediaType(const QString &name) {
+    const QString suffix = QFileInfo(name).suffix().toLower();
+    if (suffix == QLatin1String("wav")) return QStringLiteral("audio/x-wav");
+    if (suffix == QLatin1String("flac")) return QStringLiteral("audio/flac");
+    if (suffix == QLatin1String("ogg")) return QStringLiteral("audio/ogg");
+    if (suffix == QLatin1String("mp3")) return QStringLiteral("audio/mpeg");
+    return QStringLiteral("application/octet-stream");
 }
 
 // The digits of a tone as superscripts, as published Chinese data sets write
@@ -233,15 +262,57 @@ namespace {
 
 using Tables = QVector<QPair<QString, QByteArray>>;
 
-// Whether `dir` holds nothing but tables of an export: it may then be
-// replaced whole.
+// A recording's file copied into the dataset: `name` relative to its folder
+// ("audio/12a-1.wav"), `source` where the project keeps it.
+struct MediaFile {
+    QString name, source;
+};
+using MediaFiles = QVector<MediaFile>;
+
+bool plainFile(const QFileInfo &f) { return f.isFile() && !f.isSymLink(); }
+
+// Whether `dir` holds nothing but what an export writes (its tables and the
+// folder of recordings): it may then be replaced whole.
 bool onlyTables(const QString &dir) {
-    const QStringList names = cldf::cldf_files() << kSources;
-    const QFileInfoList held =
-        QDir(dir).entryInfoList(QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot);
+    const QStringList names = cldf::cldf_files() << kSources << kMedia;
+    const auto filter = QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot;
+    const QFileInfoList held = QDir(dir).entryInfoList(filter);
     return std::all_of(held.begin(), held.end(), [&](const QFileInfo &f) {
-        return names.contains(f.fileName()) && f.isFile() && !f.isSymLink();
+        if (f.fileName() == kAudio && f.isDir() && !f.isSymLink()) {
+            const QFileInfoList recordings = QDir(f.filePath()).entryInfoList(filter);
+            return std::all_of(recordings.begin(), recordings.end(), plainFile);
+        }
+        return names.contains(f.fileName()) && plainFile(f);
     });
+}
+
+// A recording replaced at `target` as any file the export writes, read from
+// `source` piece by piece.
+void replaceFile(const QString &target, const QString &source) {
+    const SaveFile::Outcome saved = SaveFile::replace(target, [&](const SaveFile::Sink &sink) {
+        QFile in(source);
+        if (!in.open(QIODevice::ReadOnly))
+            throw ExportError(QStringLiteral("无法读取录音文件%1（%2）。").arg(source, in.errorString()));
+        QByteArray buffer(1 << 16, Qt::Uninitialized);
+        for (;;) {
+            const qint64 n = in.read(buffer.data(), buffer.size());
+            if (n < 0) throw ExportError(QStringLiteral("无法读取录音文件%1（%2）。").arg(source, in.errorString()));
+            if (n == 0) break;
+            sink(buffer.constData(), n);
+        }
+    });
+    if (saved.result == SaveFile::Result::AccessDenied) throw ExportAccessDenied(target, saved.message);
+    if (!saved.saved()) throw ExportError(saved.message);
+}
+
+// Tables and recordings written into `dir` one by one, each replacing its
+// file there.
+void writeInPlace(const QString &dir, const Tables &tables, const MediaFiles &media) {
+    for (const auto &t : tables) writeFile(QDir(dir).filePath(t.first), t.second);
+    if (media.isEmpty()) return;
+    const QString audio = QDir(dir).filePath(kAudio);
+    if (!QDir().mkpath(audio)) throw ExportError(QStringLiteral("无法建立文件夹%1。").arg(audio));
+    for (const MediaFile &m : media) replaceFile(QDir(dir).filePath(m.name), m.source);
 }
 
 void refuse(const QString &path, int error) {
@@ -264,15 +335,16 @@ void removeLeftovers(const QString &dir, const QDateTime &before) {
     }
 }
 
-// The tables written into a folder beside `dir`, which then takes its place
-// (trading places with the folder of an earlier export), so that a kill
-// never leaves the tables of two exports mixed. A folder that holds files
-// of the user's too keeps them: there the tables are replaced one by one.
-void writeTables(const QString &dir, const Tables &tables) {
+// The tables and recordings written into a folder beside `dir`, which then
+// takes its place (trading places with the folder of an earlier export), so
+// that a kill never leaves the files of two exports mixed. A folder that
+// holds files of the user's too keeps them: there the files are replaced one
+// by one.
+void writeTables(const QString &dir, const Tables &tables, const MediaFiles &media) {
     const QFileInfo info(dir);
     if (info.exists() && !info.isDir()) throw ExportError(QStringLiteral("%1不是文件夹。").arg(dir));
     if (info.exists() && !onlyTables(dir)) {
-        for (const auto &t : tables) writeFile(QDir(dir).filePath(t.first), t.second);
+        writeInPlace(dir, tables, media);
         return;
     }
     const QDateTime started = QDateTime::currentDateTimeUtc();
@@ -315,6 +387,17 @@ void writeTables(const QString &dir, const Tables &tables) {
                 ::chmod(path.constData(), before.st_mode & 07777);
             }
         }
+        if (!media.isEmpty()) {
+            const QString audio = QDir(temporary).filePath(kAudio);
+            if (!QDir().mkpath(audio)) throw ExportError(QStringLiteral("无法建立文件夹%1。").arg(audio));
+            // New files in a new folder: one sync for them all before the
+            // folder takes its place.
+            for (const MediaFile &m : media) {
+                const QString failed = recordings::copy_new(m.source, QDir(temporary).filePath(m.name), false);
+                if (!failed.isEmpty()) throw ExportError(failed + QStringLiteral("。"));
+            }
+            recordings::sync_under(temporary);
+        }
     } catch (...) {
         QDir(temporary).removeRecursively();
         throw;
@@ -329,8 +412,13 @@ void writeTables(const QString &dir, const Tables &tables) {
         error = errno;
     }
     if (error == EINVAL || error == ENOSYS || error == ENOTSUP) {
-        // A file system that cannot trade places: table by table.
-        for (const auto &t : tables) writeFile(QDir(dir).filePath(t.first), t.second);
+        // A file system that cannot trade places: file by file.
+        try {
+            writeInPlace(dir, tables, media);
+        } catch (...) {
+            QDir(temporary).removeRecursively();
+            throw;
+        }
         QDir(temporary).removeRecursively();
         error = 0;
     }
@@ -351,7 +439,7 @@ QString cldf::language_id(const Wordlist &wl) {
     return proposed.isEmpty() ? cldf_id(name) : proposed;
 }
 
-QStringList cldf::save_cldf(const Wordlist &wl, const QString &dir) {
+QStringList cldf::save_cldf(const Wordlist &wl, const QString &dir, QStringList *leftOut) {
     const Language &l = wl.language;
 
     const QString language = language_id(wl);
@@ -372,10 +460,51 @@ QStringList cldf::save_cldf(const Wordlist &wl, const QString &dir) {
 
     csv::Writer parameters({QStringLiteral("ID"), QStringLiteral("Name"), QStringLiteral("Chinese_Gloss"),
                             QStringLiteral("Number")});
-    csv::Writer forms({QStringLiteral("ID"), QStringLiteral("Language_ID"), QStringLiteral("Parameter_ID"),
-                       QStringLiteral("Value"), QStringLiteral("Form"), QStringLiteral("Segments"),
-                       QStringLiteral("Comment"), QStringLiteral("Chinese_Characters"), QStringLiteral("Variant"),
-                       QStringLiteral("Source")});
+    QStringList formColumns{QStringLiteral("ID"),       QStringLiteral("Language_ID"),
+                            QStringLiteral("Parameter_ID"), QStringLiteral("Value"),
+                            QStringLiteral("Form"),     QStringLiteral("Segments"),
+                            QStringLiteral("Comment"),  QStringLiteral("Chinese_Characters"),
+                            QStringLiteral("Variant"),  QStringLiteral("Source")};
+    // Written once it is known whether any recording went with them: only
+    // then do the forms have a Media_ID column.
+    QVector<QStringList> formRows;
+    // One row per recording file, its file copied into the dataset's audio
+    // folder; a form names its recording's row.
+    csv::Writer media({QStringLiteral("ID"), QStringLiteral("Name"), QStringLiteral("Media_Type"),
+                       QStringLiteral("Download_URL")});
+    MediaFiles mediaFiles;
+    Ids mediaIds;
+    QHash<QString, QString> mediaOf; // a file name in the audio folder -> its row's ID, empty when left out
+    QStringList missing;
+    auto recording = [&](const Word &w, int i, const QString &form) {
+        const QString name = w.ipalist[i].audio;
+        if (name.isEmpty()) return QString();
+        const auto known = mediaOf.constFind(name);
+        if (known != mediaOf.constEnd()) return *known;
+        const QString source = recordings::path_of(wl, w, i);
+        const QFileInfo file(source);
+        QString why = recordings::name_problem(name);
+        if (!why.isEmpty()) why = QStringLiteral("文件名%1").arg(why);
+        else if (recordings::folder(wl).isEmpty()) why = QStringLiteral("词表还没有保存，没有录音文件夹");
+        else if (!file.exists()) why = QStringLiteral("录音文件缺失");
+        else if (!file.isFile()) why = QStringLiteral("不是文件");
+        else if (!file.isReadable()) why = QStringLiteral("无法读取");
+        QString id;
+        if (why.isEmpty()) {
+            id = mediaIds.take(language + QLatin1Char('-') + cldf_id(QFileInfo(name).completeBaseName()));
+            const QString path = kAudio + QLatin1Char('/') + name;
+            media.row({id, name, mediaType(name),
+                       kAudio + QLatin1Char('/') + QString::fromLatin1(QUrl::toPercentEncoding(name))});
+            mediaFiles.push_back({path, source});
+        } else {
+            const QString line = QStringLiteral("录音%1（%2）没有导出：%3").arg(source.isEmpty() ? name : source, form, why);
+            core_log::write(line);
+            missing << line;
+        }
+        mediaOf.insert(name, id);
+        return id;
+    };
+
     Ids parameterIds;
     // The form id of every recorded variant less its index, for the cognate rows.
     QHash<const Word *, QString> formBase;
@@ -395,9 +524,18 @@ QStringList cldf::save_cldf(const Wordlist &wl, const QString &dir) {
                 if (!segments.isEmpty()) segments << QStringLiteral("+");
                 segments << cldf_segments(*s);
             }
-            forms.row({QStringLiteral("%1-%2").arg(base).arg(i + 1), language, parameter, value, variantText(v),
-                       segments.join(QLatin1Char(' ')), w.memo, characters, v.name, sourceKey});
+            const QString form = QStringLiteral("%1-%2").arg(base).arg(i + 1);
+            formRows.push_back({form, language, parameter, value, variantText(v), segments.join(QLatin1Char(' ')),
+                                w.memo, characters, v.name, sourceKey, recording(w, i, form)});
         }
+    }
+    if (leftOut) *leftOut = missing;
+    const bool withMedia = !mediaFiles.isEmpty();
+    if (withMedia) formColumns << QStringLiteral("Media_ID");
+    csv::Writer forms(formColumns);
+    for (QStringList &row : formRows) {
+        if (!withMedia) row.removeLast();
+        forms.row(row);
     }
 
     csv::Writer cognatesets({QStringLiteral("ID"), QStringLiteral("Name"), QStringLiteral("Description")});
@@ -415,7 +553,7 @@ QStringList cldf::save_cldf(const Wordlist &wl, const QString &dir) {
         }
     }
 
-    Tables tables{{kMetadata, metadata(wl, !bib.isEmpty())},
+    Tables tables{{kMetadata, metadata(wl, !bib.isEmpty(), withMedia)},
                   {kLanguages, languages.out},
                   {kParameters, parameters.out},
                   {kForms, forms.out},
@@ -426,6 +564,11 @@ QStringList cldf::save_cldf(const Wordlist &wl, const QString &dir) {
         tables.push_back({kSources, bib});
         written << kSources;
     }
-    writeTables(dir, tables);
+    if (withMedia) {
+        tables.push_back({kMedia, media.out});
+        written << kMedia;
+        for (const MediaFile &m : mediaFiles) written << m.name;
+    }
+    writeTables(dir, tables, mediaFiles);
     return written;
 }

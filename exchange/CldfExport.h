@@ -20,12 +20,16 @@ namespace cldf {
 //   cognatesets.csv     one set per morpheme: its name and memo
 //   cognates.csv        one row per morpheme member, with its syllable
 //   sources.bib         the language's source, when it has one
-// Forms, cognate sets and cognates carry the language's ID before their own,
-// so that the exports of two dialects merge without colliding; concepts are
-// shared. Returns the file names written, metadata first. Throws
-// ExportAccessDenied when a file may not be written and ExportError for any
-// other failure.
-QStringList save_cldf(const Wordlist &wl, const QString &dir);
+//   media.csv, audio/   the recordings, when there are any: one row per file,
+//                       copied into audio/; a form names its row (Media_ID)
+// Forms, cognate sets, cognates and recordings carry the language's ID before
+// their own, so that the exports of two dialects merge without colliding;
+// concepts are shared. A recording whose file is missing or unreadable is
+// left out, logged, and told in *leftOut (a line each, in Chinese). Returns
+// the file names written, metadata first, the recordings last
+// ("audio/12-1.wav"). Throws ExportAccessDenied when a file may not be
+// written and ExportError for any other failure.
+QStringList save_cldf(const Wordlist &wl, const QString &dir, QStringList *leftOut = nullptr);
 
 // The file names every export writes, metadata first.
 QStringList cldf_files();

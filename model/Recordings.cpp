@@ -120,11 +120,8 @@ void check_variant(const Word &word, int i) {
     if (i < 0 || i >= word.ipalist.size()) throw audio::AudioError(no_such_variant());
 }
 
-// Copies `source` to `target`, a new file: a name no file holds, in
-// deleted/ or in a copy's folder, so that nothing is replaced and a copy
-// cut off leaves only a file nobody names. With `durable` the file reaches
-// the disk before this returns; a batch instead syncs once at its end
-// (sync()). Returns what failed, in Chinese; empty when it went.
+} // namespace
+
 QString copy_new(const QString &source, const QString &target, bool durable) {
     const QByteArray from = QFile::encodeName(source), to = QFile::encodeName(target);
     const int in = ::open(from.constData(), O_RDONLY | O_CLOEXEC);
@@ -167,17 +164,14 @@ QString copy_new(const QString &source, const QString &target, bool durable) {
     return QString();
 }
 
-// Everything written under `dir` reaches the disk: one sync for a batch
-// of copies instead of one per file (a folder of 5,000 recordings attached
-// in 5 s, where a sync each took ten times that).
+// One sync for a batch of copies instead of one per file (a folder of 5,000
+// recordings attached in 5 s, where a sync each took ten times that).
 void sync_under(const QString &dir) {
     const int fd = ::open(QFile::encodeName(dir).constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
     if (fd < 0) return;
     ::syncfs(fd);
     ::close(fd);
 }
-
-} // namespace
 
 QString folder(const QString &projectPath) {
     if (projectPath.isEmpty()) return QString();

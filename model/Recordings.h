@@ -56,6 +56,15 @@ void attach(Wordlist &wordlist, Word &word, int i, const QString &source, bool d
 // Everything written in the audio folder reaches the disk.
 void sync(const Wordlist &wordlist);
 
+// Copies `source` to `target`, a new file: a name no file holds, so that
+// nothing is replaced and a copy cut off leaves only a file nobody names.
+// With `durable` the file reaches the disk before this returns; a batch
+// instead calls sync_under() once at its end. Returns what failed, in
+// Chinese; empty when it went.
+QString copy_new(const QString &source, const QString &target, bool durable);
+// Everything written on the file system that holds `dir` reaches the disk.
+void sync_under(const QString &dir);
+
 // Writes `sound` (just recorded) as WAV and makes it the recording of variant
 // `i`, as attach() does.
 void keep(Wordlist &wordlist, Word &word, int i, const audio::Sound &sound);

@@ -1,7 +1,9 @@
 #include "Fixtures.h"
 #include "Unprivileged.h"
+#include "exchange/Audio.h"
 #include "exchange/CldfExport.h"
 #include "model/Morpheme.h"
+#include "model/Recordings.h"
 #include "model/Syllable.h"
 
 #include <QJsonArray>
@@ -35,6 +37,11 @@ struct Dataset {
         return out;
     }
 };
+
+QByteArray readFile(const QString &path) {
+    QFile f(path);
+    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray("(unreadable)");
+}
 
 Dataset check(const QString &dir) {
     QProcess p;
@@ -293,6 +300,88 @@ private slots:
         QVERIFY(!QFileInfo::exists(killed));
         QCOMPARE(QDir(f.dir.path()).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot),
                  (QStringList{QStringLiteral("cldf")}));
+    }
+
+    // Two recordings go into a MediaTable, their files copied into audio/
+    // and named by their forms; a third, whose file is gone, is left out
+    // and told, and the export goes on.
+    void recordingsGoToTheMediaTable() {
+        Fixture f;
+        const QString audio = recordings::folder(*f.wl);
+        QVERIFY(QDir().mkpath(audio));
+        audio::Sound sound;
+        sound.rate = 16000;
+        sound.samples.assign(1600, 0.25f);
+        audio::write_wav(audio + "/1-1.wav", sound);
+        QVERIFY(writeAged(audio + "/5甲-1.flac", "fLaC not really", 0));
+        Word *water = f.wl->words.value(f.wl->words.keyByText("1"));
+        Word *drink = f.wl->words.value(f.wl->words.keyByText("2"));
+        Word *sky = f.wl->words.value(f.wl->words.keyByText("5甲"));
+        QVERIFY(water && drink && sky);
+        water->ipalist[0].audio = "1-1.wav";
+        drink->ipalist[0].audio = "2-1.wav"; // no such file
+        sky->ipalist[0].audio = "5甲-1.flac";
+
+        const QString dir = f.dir.filePath(QStringLiteral("cldf"));
+        QStringList leftOut, written;
+        {
+            LogLines log;
+            written = cldf::save_cldf(*f.wl, dir, &leftOut);
+            QCOMPARE(log.lines, leftOut);
+        }
+
+        QCOMPARE(leftOut.size(), 1);
+        QVERIFY2(leftOut[0].contains("2-1.wav") && leftOut[0].contains("录音文件缺失"), qPrintable(leftOut[0]));
+        QVERIFY(written.contains("media.csv"));
+        QCOMPARE(written.filter("audio/"), QStringList({"audio/1-1.wav", "audio/5甲-1.flac"}));
+
+        const Dataset d = check(dir);
+        QVERIFY2(d.ok, qPrintable(d.problems));
+        const QString lang = QStringLiteral("_6E29_5DDE_8BDD");
+        QCOMPARE(d.rows("media.csv", {"ID", "Name", "Media_Type", "Download_URL"}),
+                 QStringList({lang + "-1-1|1-1.wav|audio/x-wav|audio/1-1.wav",
+                              lang + "-5_7532-1|5甲-1.flac|audio/flac|audio/5%E7%94%B2-1.flac"}));
+        QCOMPARE(d.rows("forms.csv", {"ID", "Media_ID"}),
+                 QStringList({lang + "-1-1|" + lang + "-1-1", lang + "-1-2|", lang + "-2-1|", lang + "-3-1|",
+                              lang + "-4-1|", lang + "-5_7532-1|" + lang + "-5_7532-1"}));
+        for (const QString &name : {"1-1.wav", "5甲-1.flac"})
+            QCOMPARE(readFile(dir + "/audio/" + name), readFile(audio + "/" + name));
+        QCOMPARE(QDir(dir + "/audio").entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot).size(), 2);
+
+        // The metadata describes the table and the forms' link to it.
+        QFile file(dir + "/cldf-metadata.json");
+        QVERIFY(file.open(QIODevice::ReadOnly));
+        const QString terms = QStringLiteral("http://cldf.clld.org/v1.0/terms.rdf#");
+        QHash<QString, QJsonObject> tables;
+        for (const QJsonValue &t : QJsonDocument::fromJson(file.readAll()).object().value("tables").toArray())
+            tables.insert(t.toObject().value("url").toString(), t.toObject());
+        QCOMPARE(tables.value("media.csv").value("dc:conformsTo").toString(), terms + "MediaTable");
+        QStringList columns;
+        for (const QJsonValue &c : tables.value("media.csv").value("tableSchema").toObject().value("columns").toArray())
+            columns << c.toObject().value("name").toString() + "=" +
+                           c.toObject().value("propertyUrl").toString().remove(terms);
+        QCOMPARE(columns, QStringList({"ID=id", "Name=name", "Media_Type=mediaType", "Download_URL=downloadUrl"}));
+        const QJsonObject formSchema = tables.value("forms.csv").value("tableSchema").toObject();
+        QCOMPARE(formSchema.value("columns").toArray().last().toObject().value("propertyUrl").toString(),
+                 terms + "mediaReference");
+        QVERIFY(formSchema.value("foreignKeys").toArray().contains(QJsonObject{
+            {"columnReference", "Media_ID"},
+            {"reference", QJsonObject{{"resource", "media.csv"}, {"columnReference", "ID"}}}}));
+
+        // Exported again without the flac: the folder is replaced whole, its
+        // audio/ holding the one recording left.
+        sky->ipalist[0].audio.clear();
+        cldf::save_cldf(*f.wl, dir);
+        QVERIFY(check(dir).ok);
+        QCOMPARE(QDir(dir + "/audio").entryList(QDir::Files), QStringList{"1-1.wav"});
+        QCOMPARE(QDir(f.dir.path()).entryList({"cldf*"}, QDir::AllEntries | QDir::Hidden), QStringList{"cldf"});
+
+        // None left: no MediaTable, no Media_ID, no audio/.
+        water->ipalist[0].audio.clear();
+        cldf::save_cldf(*f.wl, dir);
+        QVERIFY(check(dir).ok);
+        QVERIFY(!QFileInfo::exists(dir + "/media.csv"));
+        QVERIFY(!QFileInfo::exists(dir + "/audio"));
     }
 
     void aFileWhereTheFolderGoesIsRefused() {

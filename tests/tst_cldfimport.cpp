@@ -173,6 +173,27 @@ private slots:
             QCOMPARE(readFile(second + '/' + file), readFile(first + '/' + file));
     }
 
+    // A dataset whose forms link recordings in a MediaTable opens as one
+    // without: the table and the links are passed over.
+    void mediaTablePassedOver() {
+        TestProject p;
+        p.wl->language.id = QStringLiteral("Wenzhou");
+        Word *w = p.add("1", "水", "sɿ35；ɕy35（文）");
+        p.add("2", "天", "tʰi33");
+        QVERIFY(QDir().mkpath(p.dir.filePath("test.audio")));
+        QVERIFY(writeAged(p.dir.filePath("test.audio/1-1.wav"), "RIFF", 0));
+        w->ipalist[0].audio = QStringLiteral("1-1.wav");
+        const QString dir = p.dir.filePath("cldf");
+        QVERIFY(cldf::save_cldf(*p.wl, dir).contains("media.csv"));
+        const cldf::Dataset d = cldf::Dataset::open(dir + "/cldf-metadata.json");
+        ScriptedPrompter prompter;
+        std::unique_ptr<Wordlist> wl = newProject(p.dir.path(), prompter);
+        const cldf::CldfImportSummary s = cldf::import_language(*wl, d, "Wenzhou");
+        QCOMPARE(s.failures, QStringList());
+        QCOMPARE(s.forms, 3);
+        QCOMPARE(entries(*wl), entries(*p.wl));
+    }
+
     // The CSVW dialects a metadata file may give, for the group or a table.
     void dialects_data() {
         QTest::addColumn<QJsonObject>("dialect");

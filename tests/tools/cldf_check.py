@@ -11,8 +11,11 @@ checked on the files alone, with Python's own csv and json readers:
 - each component has its required columns, marked by their property URLs;
   required cells are not empty;
 - ids match [a-zA-Z0-9_-]+ and are unique within their table;
-- every reference (language, parameter, form, cognate set, and every
-  declared foreign key) names a row of the table it refers to;
+- every reference (language, parameter, form, cognate set, media, and every
+  declared foreign key) that is not empty (null) names a row of the table
+  it refers to;
+- a media row's Download_URL, when relative, names a file inside the
+  dataset's folder;
 - Segments hold no empty segment; a Segment_Slice names morphemes the
   form's Segments have;
 - every source a row cites is a key of the BibTeX file that dc:source names;
@@ -23,6 +26,7 @@ line per problem on standard error, and exits 1.
 """
 import csv
 import io
+import urllib.parse
 import json
 import os
 import re
@@ -35,12 +39,14 @@ REQUIRED = {
     "ParameterTable": ["id"],
     "CognateTable": ["id", "formReference", "cognatesetReference"],
     "CognatesetTable": ["id"],
+    "MediaTable": ["id", "mediaType"],
 }
 REFERENCES = {
     "languageReference": "LanguageTable",
     "parameterReference": "ParameterTable",
     "formReference": "FormTable",
     "cognatesetReference": "CognatesetTable",
+    "mediaReference": "MediaTable",
 }
 # Columns under the names CLDF gives its terms must carry those terms.
 TERM_OF_NAME = {
@@ -49,6 +55,7 @@ TERM_OF_NAME = {
     "Form": "form", "Segments": "segments", "Glottocode": "glottocode", "ISO639P3code": "iso639P3code",
     "Latitude": "latitude", "Longitude": "longitude", "Form_ID": "formReference",
     "Cognateset_ID": "cognatesetReference", "Segment_Slice": "segmentSlice",
+    "Media_ID": "mediaReference", "Media_Type": "mediaType", "Download_URL": "downloadUrl",
 }
 ID = re.compile(r"[a-zA-Z0-9_\-]+\Z")
 SLICE = re.compile(r"\d+(:\d+)?\Z")
@@ -159,7 +166,7 @@ def main(folder):
                 problem("%s: %s refers to a table that is not there" % (url, prop))
                 continue
             for row in rows:
-                if row[props[prop]] not in ids[target]:
+                if row[props[prop]] and row[props[prop]] not in ids[target]:
                     problem("%s: %s %r names no row of %s" % (url, prop, row[props[prop]], target))
         for key in table.get("tableSchema", {}).get("foreignKeys", []):
             resource = key["reference"]["resource"]
@@ -167,8 +174,20 @@ def main(folder):
                 problem("%s: foreign key to %s, which is not described" % (url, resource))
                 continue
             for row in rows:
-                if row[key["columnReference"]] not in ids[by_url[resource]]:
+                if row[key["columnReference"]] and row[key["columnReference"]] not in ids[by_url[resource]]:
                     problem("%s: %s %r has no row in %s" % (url, key["columnReference"], row[key["columnReference"]], resource))
+
+    if "MediaTable" in tables:
+        url, rows, props, _ = tables["MediaTable"]
+        root = os.path.realpath(folder)
+        for row in rows:
+            link = row.get(props.get("downloadUrl", ""), "")
+            parsed = urllib.parse.urlsplit(link)
+            if not link or parsed.scheme or parsed.netloc:
+                continue
+            path = os.path.realpath(os.path.join(folder, urllib.parse.unquote(parsed.path)))
+            if not path.startswith(root + os.sep) or not os.path.isfile(path):
+                problem("%s: %s: %r is no file of the dataset" % (url, row[props["id"]], link))
 
     forms = {}
     if "FormTable" in tables:
