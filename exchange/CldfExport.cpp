@@ -476,7 +476,7 @@ QStringList cldf::save_cldf(const Wordlist &wl, const QString &dir, QStringList 
     Ids mediaIds;
     QHash<QString, QString> mediaOf; // a file name in the audio folder -> its row's ID, empty when left out
     QStringList missing;
-    auto recording = [&](const Word &w, int i, const QString &form) {
+    auto recording = [&](const Word &w, int i) {
         const QString name = w.ipalist[i].audio;
         if (name.isEmpty()) return QString();
         const auto known = mediaOf.constFind(name);
@@ -497,7 +497,10 @@ QStringList cldf::save_cldf(const Wordlist &wl, const QString &dir, QStringList 
                        kAudio + QLatin1Char('/') + QString::fromLatin1(QUrl::toPercentEncoding(name))});
             mediaFiles.push_back({path, source});
         } else {
-            const QString line = QStringLiteral("录音%1（%2）没有导出：%3").arg(source.isEmpty() ? name : source, form, why);
+            const QString line = QStringLiteral("词条%1第%2个读音的录音%3没有导出：%4")
+                                     .arg(w.num ? w.num->num : QString())
+                                     .arg(i + 1)
+                                     .arg(source.isEmpty() ? name : source, why);
             core_log::write(line);
             missing << line;
         }
@@ -526,7 +529,7 @@ QStringList cldf::save_cldf(const Wordlist &wl, const QString &dir, QStringList 
             }
             const QString form = QStringLiteral("%1-%2").arg(base).arg(i + 1);
             formRows.push_back({form, language, parameter, value, variantText(v), segments.join(QLatin1Char(' ')),
-                                w.memo, characters, v.name, sourceKey, recording(w, i, form)});
+                                w.memo, characters, v.name, sourceKey, recording(w, i)});
         }
     }
     if (leftOut) *leftOut = missing;

@@ -331,7 +331,9 @@ private slots:
         }
 
         QCOMPARE(leftOut.size(), 1);
-        QVERIFY2(leftOut[0].contains("2-1.wav") && leftOut[0].contains("录音文件缺失"), qPrintable(leftOut[0]));
+        QVERIFY2(leftOut[0].startsWith("词条2第1个读音的录音") && leftOut[0].contains("2-1.wav") &&
+                     leftOut[0].endsWith("录音文件缺失"),
+                 qPrintable(leftOut[0]));
         QVERIFY(written.contains("media.csv"));
         QCOMPARE(written.filter("audio/"), QStringList({"audio/1-1.wav", "audio/5甲-1.flac"}));
 
@@ -382,6 +384,27 @@ private slots:
         QVERIFY(check(dir).ok);
         QVERIFY(!QFileInfo::exists(dir + "/media.csv"));
         QVERIFY(!QFileInfo::exists(dir + "/audio"));
+    }
+
+    // A folder that holds the user's files too: the recordings are copied
+    // into its audio/ one by one, beside what was there.
+    void recordingsBesideTheUsersFiles() {
+        Fixture f;
+        QVERIFY(QDir().mkpath(recordings::folder(*f.wl)));
+        QVERIFY(writeAged(recordings::folder(*f.wl) + "/3-1.wav", "RIFF new", 0));
+        f.wl->words.value(f.wl->words.keyByText("3"))->ipalist[0].audio = "3-1.wav";
+        const QString dir = f.dir.filePath(QStringLiteral("cldf"));
+        QVERIFY(QDir().mkpath(dir + "/audio"));
+        QVERIFY(writeAged(dir + "/README.md", "notes", 0));
+        QVERIFY(writeAged(dir + "/audio/3-1.wav", "RIFF old", 0));
+        cldf::save_cldf(*f.wl, dir);
+        const Dataset d = check(dir);
+        QVERIFY2(d.ok, qPrintable(d.problems));
+        QCOMPARE(d.rows("media.csv", {"Download_URL"}), QStringList{"audio/3-1.wav"});
+        QCOMPARE(readFile(dir + "/audio/3-1.wav"), QByteArray("RIFF new"));
+        QCOMPARE(readFile(dir + "/README.md"), QByteArray("notes"));
+        QCOMPARE(QDir(dir + "/audio").entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot),
+                 QStringList{"3-1.wav"});
     }
 
     void aFileWhereTheFolderGoesIsRefused() {

@@ -466,6 +466,32 @@ private slots:
                                 "dialect-1-1-1,dialect-1-1,dialect-m1,1\r\ndialect-2-1-2,dialect-2-1,dialect-m1,2\r\n"));
     }
 
+    // Recordings go with the CLDF export; a missing one is told on the
+    // standard error and in the result, and the export succeeds.
+    void exportCldfWithRecordings() {
+        TestProject p;
+        Word *one = p.add("1", "水", "ʂuei214");
+        Word *two = p.add("2", "天", "tʰian55");
+        p.wl->path = path(QStringLiteral("cldf-recordings.cb"));
+        QVERIFY(QDir().mkpath(recordings::folder(*p.wl)));
+        QVERIFY(writeAged(recordings::folder(*p.wl) + "/1-1.wav", "RIFF", 0));
+        one->ipalist[0].audio = QStringLiteral("1-1.wav");
+        two->ipalist[0].audio = QStringLiteral("2-1.wav"); // gone
+        p.wl->save();
+        const QString out = path(QStringLiteral("cldf-recorded"));
+        const Result r = cli({"export", p.wl->path, out, "--format", "cldf", "--json"});
+        QCOMPARE(r.code, 0);
+        QVERIFY(r.json().value("files").toArray().contains(QFileInfo(out + "/audio/1-1.wav").filePath()));
+        const QJsonArray leftOut = r.json().value("recordings_left_out").toArray();
+        QCOMPARE(leftOut.size(), 1);
+        QVERIFY2(leftOut[0].toString().contains("2-1.wav"), qPrintable(leftOut[0].toString()));
+        QVERIFY2(r.err.contains(leftOut[0].toString()), qPrintable(r.err));
+        QCOMPARE(bytes(out + "/audio/1-1.wav"), QByteArray("RIFF"));
+        const Result plain = cli({"export", p.wl->path, out, "--format", "cldf"});
+        QCOMPARE(plain.code, 0);
+        QCOMPARE(plain.out, QStringLiteral("导出成功！1个录音没有导出。\n"));
+    }
+
     // A CLDF export made a project again: the same entries.
     void importCldfRoundTrip() {
         const QString out = path(QStringLiteral("cldf-round"));
