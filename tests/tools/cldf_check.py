@@ -26,11 +26,11 @@ line per problem on standard error, and exits 1.
 """
 import csv
 import io
-import urllib.parse
 import json
 import os
 import re
 import sys
+import urllib.parse
 
 TERMS = "http://cldf.clld.org/v1.0/terms.rdf#"
 REQUIRED = {
