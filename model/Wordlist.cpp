@@ -571,7 +571,9 @@ QString Wordlist::now() {
 
 void Wordlist::save() {
     ++saves;
-    drop_tables();
+    // Kept when no syllable it reads changed (a gloss, a memo): making it
+    // again is half the word page at 50,000 entries (a command ≤ 300 ms).
+    if (table_ && !table_->matches(*this)) drop_tables();
     const QString previous = last_saved_time;
     // Before the save, so that the file holds the inventories of what it holds.
     compute_inventories();

@@ -235,8 +235,9 @@ public:
     void apply_cut(const QVector<Syllable *> &targets, std::optional<HandCut> counts);
 
     // What the analyses scan, as the word list was at the last save: every
-    // change ends with one, which drops it. Kept between saves because every
-    // page reads it (each page within 100 ms).
+    // change ends with one, which drops it unless the syllables it reads are
+    // as they were. Kept between saves because every page reads it (each
+    // page within 100 ms).
     std::shared_ptr<const SyllableTable> syllable_table() const;
 
     // Saving and the change log.

@@ -98,6 +98,31 @@ private slots:
         QVERIFY(*s.p.wl->syllable_table() == SyllableTable(*s.p.wl));
     }
 
+    // A save after a change that no syllable reads keeps the table it had;
+    // one after a change of a syllable makes it again.
+    void keptOnlyWhenNoSyllableChanged_data() {
+        QTest::addColumn<Change>("change");
+        QTest::addColumn<bool>("kept");
+        QTest::newRow("gloss changed") << Change([](Scene &s) { s.w4->change_gloss(QStringLiteral("她")); }) << true;
+        QTest::newRow("memo changed") << Change([](Scene &s) { s.w4->memo = QStringLiteral("又读"); }) << true;
+        QTest::newRow("nothing changed") << Change([](Scene &) {}) << true;
+        QTest::newRow("tone of one syllable") << Change([](Scene &s) {
+            s.w4->replace_variants(s.p.wl->cut_sep(QStringLiteral("ta33")).variants);
+        }) << false;
+        QTest::newRow("entry removed") << Change([](Scene &s) { s.p.wl->words.remove(s.w3->num); }) << false;
+    }
+    void keptOnlyWhenNoSyllableChanged() {
+        QFETCH(Change, change);
+        QFETCH(bool, kept);
+        Scene s;
+        s.look();
+        const std::shared_ptr<const SyllableTable> before = s.p.wl->syllable_table();
+        change(s);
+        s.p.wl->save();
+        QCOMPARE(s.p.wl->syllable_table() == before, kept);
+        QVERIFY(*s.p.wl->syllable_table() == SyllableTable(*s.p.wl));
+    }
+
     // What the user sees: an entry whose transcription is edited moves to
     // its new homophones at once.
     void homophonesFollowAnEdit() {
