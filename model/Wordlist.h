@@ -265,10 +265,13 @@ private:
     void resegment();
     template <typename T>
     std::shared_ptr<const T> kept(std::shared_ptr<const T> &k) const;
-    void drop_tables();
+    // Drops the tables that no longer match the word list: kept when no
+    // syllable they read changed (a gloss, a memo), since making them again
+    // is half the word page at 50,000 entries (a command ≤ 300 ms).
+    void check_tables();
     // Undo or redo put objects back.
     void restored() {
-        drop_tables();
+        check_tables();
         ++generation_;
     }
     quint64 generation_ = 0;

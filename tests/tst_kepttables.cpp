@@ -4,6 +4,7 @@
 #include "analysis/MinimalPairs.h"
 #include "analysis/Search.h"
 #include "analysis/Tongyinzibiao.h"
+#include "model/History.h"
 #include "model/Morpheme.h"
 #include "model/Syllable.h"
 #include "model/SyllableTable.h"
@@ -94,6 +95,26 @@ private slots:
         Scene s;
         s.look();
         change(s);
+        s.p.wl->save();
+        QVERIFY(*s.p.wl->syllable_table() == SyllableTable(*s.p.wl));
+    }
+
+    // Undo puts the syllables back: what the analyses read is the word
+    // list as it is after the undo, before its save as after it.
+    void followsUndo_data() { followsEveryChange_data(); }
+    void followsUndo() {
+        QFETCH(Change, change);
+        Scene s;
+        s.p.wl->save();
+        s.look();
+        {
+            History::Command command(s.p.wl->history, QStringLiteral("修改"));
+            change(s);
+            s.p.wl->save();
+        }
+        s.look();
+        s.p.wl->history.undo();
+        QVERIFY(*s.p.wl->syllable_table() == SyllableTable(*s.p.wl));
         s.p.wl->save();
         QVERIFY(*s.p.wl->syllable_table() == SyllableTable(*s.p.wl));
     }
