@@ -378,18 +378,13 @@ int runImport(const Command &command, Run &run) {
         const mode_t mask = ::umask(0);
         ::umask(mask);
         ::fchmod(temporary.handle(), 0666 & ~mask);
-        // As Wordlist::create() makes it, under the temporary name.
+        // As Wordlist::create() makes it, under the temporary name; written
+        // once, with the import.
         wl = std::make_unique<Wordlist>();
         wl->prompter = &run.prompter;
         wl->path = written;
         wl->name = Wordlist::nameFromPath(project);
         wl->new_version_init(false);
-        try {
-            wl->save();
-        } catch (const SaveError &e) {
-            QFile::remove(written);
-            return run.refuse(QStringLiteral("无法新建词表文件%1：%2").arg(project, e.reason));
-        }
     } else {
         wl = run.open(project);
         if (!wl) return Refused;

@@ -59,3 +59,33 @@ bool SyllableTable::operator==(const SyllableTable &o) const {
     }
     return true;
 }
+
+bool SyllableTable::matches(const Wordlist &wl) const {
+    // The segment index, the rows by final and the entry count follow from
+    // the rows in order, so equal rows make an equal table.
+    int k = 0;
+    const auto same = [&](const Syllable &s, Num *num, int i, int j) {
+        if (k >= size()) return false;
+        const Place &p = places[k];
+        const bool ok = p.num == num && p.i == i && p.j == j && p.inMorpheme == (num && s.morpheme) &&
+                        segments.at(sm[k]) == s.sm && segments.at(ym[k]) == s.ym && segments.at(sd[k]) == s.sd &&
+                        segments.at(jy[k]) == s.jy && segments.at(yf[k]) == s.yf && segments.at(yw[k]) == s.yw;
+        ++k;
+        return ok;
+    };
+    const int n = wl.words.size();
+    for (int e = 0; e < n; ++e) {
+        const auto &entry = wl.words.at(e);
+        const QVector<Variant> &variants = entry.second->ipalist;
+        for (int i = 0; i < variants.size(); ++i) {
+            const QVector<Syllable *> &syls = variants[i].syllables;
+            for (int j = 0; j < syls.size(); ++j)
+                if (!same(*syls[j], entry.first, i, j)) return false;
+        }
+    }
+    if (k != entryRows) return false;
+    for (int m = 0; m < wl.morphemes.size(); ++m)
+        if (const Syllable *s = wl.morphemes[m]->ipa)
+            if (!same(*s, nullptr, m, 0)) return false;
+    return k == size();
+}

@@ -31,6 +31,10 @@ struct SyllableTable {
     int segment(const QString &text) const { return segments.indexOf(text); }
     bool isMorpheme(int k) const { return places[k].num == nullptr; }
     bool operator==(const SyllableTable &o) const;
+    // Whether the table is the one `wl` would make now: the same rows with
+    // the same texts in the same places. One walk without building anything,
+    // a fraction of the cost of making the table again.
+    bool matches(const Wordlist &wl) const;
 
     segments::SegmentIndex segments;
     // Row k is every syllable of every entry (entries in the order they were

@@ -514,8 +514,8 @@ std::shared_ptr<const T> Wordlist::kept(std::shared_ptr<const T> &k) const {
     return k;
 }
 
-void Wordlist::drop_tables() {
-    table_.reset();
+void Wordlist::check_tables() {
+    if (table_ && !table_->matches(*this)) table_.reset();
 }
 
 std::shared_ptr<const SyllableTable> Wordlist::syllable_table() const { return kept(table_); }
@@ -571,7 +571,7 @@ QString Wordlist::now() {
 
 void Wordlist::save() {
     ++saves;
-    drop_tables();
+    check_tables();
     const QString previous = last_saved_time;
     // Before the save, so that the file holds the inventories of what it holds.
     compute_inventories();

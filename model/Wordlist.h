@@ -235,8 +235,9 @@ public:
     void apply_cut(const QVector<Syllable *> &targets, std::optional<HandCut> counts);
 
     // What the analyses scan, as the word list was at the last save: every
-    // change ends with one, which drops it. Kept between saves because every
-    // page reads it (each page within 100 ms).
+    // change ends with one, which drops it unless the syllables it reads are
+    // as they were. Kept between saves because every page reads it (each
+    // page within 100 ms).
     std::shared_ptr<const SyllableTable> syllable_table() const;
 
     // Saving and the change log.
@@ -264,10 +265,13 @@ private:
     void resegment();
     template <typename T>
     std::shared_ptr<const T> kept(std::shared_ptr<const T> &k) const;
-    void drop_tables();
+    // Drops the tables that no longer match the word list: kept when no
+    // syllable they read changed (a gloss, a memo), since making them again
+    // is half the word page at 50,000 entries (a command ≤ 300 ms).
+    void check_tables();
     // Undo or redo put objects back.
     void restored() {
-        drop_tables();
+        check_tables();
         ++generation_;
     }
     quint64 generation_ = 0;

@@ -197,6 +197,8 @@ private slots:
         QCOMPARE(j.value("failed").toInt(), 5);
         QCOMPARE(j.value("failures").toArray().first().toString(), QStringLiteral("编号"));
         QCOMPARE(j.value("entries").toInt(), 8);
+        // Written once, with what was imported.
+        QCOMPARE(r.err.count(QStringLiteral("saved ")), 1);
         // The window's closing message, on standard error.
         QVERIFY2(r.err.contains(QStringLiteral("共成功导入8个，失败5个。")), qPrintable(r.err));
         const QStringList e = entries(project);

@@ -4,6 +4,7 @@
 #include "analysis/MinimalPairs.h"
 #include "analysis/Search.h"
 #include "analysis/Tongyinzibiao.h"
+#include "model/History.h"
 #include "model/Morpheme.h"
 #include "model/Syllable.h"
 #include "model/SyllableTable.h"
@@ -95,6 +96,51 @@ private slots:
         s.look();
         change(s);
         s.p.wl->save();
+        QVERIFY(*s.p.wl->syllable_table() == SyllableTable(*s.p.wl));
+    }
+
+    // Undo puts the syllables back: what the analyses read is the word
+    // list as it is after the undo, before its save as after it.
+    void followsUndo_data() { followsEveryChange_data(); }
+    void followsUndo() {
+        QFETCH(Change, change);
+        Scene s;
+        s.p.wl->save();
+        s.look();
+        {
+            History::Command command(s.p.wl->history, QStringLiteral("修改"));
+            change(s);
+            s.p.wl->save();
+        }
+        s.look();
+        s.p.wl->history.undo();
+        QVERIFY(*s.p.wl->syllable_table() == SyllableTable(*s.p.wl));
+        s.p.wl->save();
+        QVERIFY(*s.p.wl->syllable_table() == SyllableTable(*s.p.wl));
+    }
+
+    // A save after a change that no syllable reads keeps the table it had;
+    // one after a change of a syllable makes it again.
+    void keptOnlyWhenNoSyllableChanged_data() {
+        QTest::addColumn<Change>("change");
+        QTest::addColumn<bool>("kept");
+        QTest::newRow("gloss changed") << Change([](Scene &s) { s.w4->change_gloss(QStringLiteral("她")); }) << true;
+        QTest::newRow("memo changed") << Change([](Scene &s) { s.w4->memo = QStringLiteral("又读"); }) << true;
+        QTest::newRow("nothing changed") << Change([](Scene &) {}) << true;
+        QTest::newRow("tone of one syllable") << Change([](Scene &s) {
+            s.w4->replace_variants(s.p.wl->cut_sep(QStringLiteral("ta33")).variants);
+        }) << false;
+        QTest::newRow("entry removed") << Change([](Scene &s) { s.p.wl->words.remove(s.w3->num); }) << false;
+    }
+    void keptOnlyWhenNoSyllableChanged() {
+        QFETCH(Change, change);
+        QFETCH(bool, kept);
+        Scene s;
+        s.look();
+        const std::shared_ptr<const SyllableTable> before = s.p.wl->syllable_table();
+        change(s);
+        s.p.wl->save();
+        QCOMPARE(s.p.wl->syllable_table() == before, kept);
         QVERIFY(*s.p.wl->syllable_table() == SyllableTable(*s.p.wl));
     }
 
