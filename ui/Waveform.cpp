@@ -45,6 +45,19 @@ void Waveform::setHead(double seconds) {
     update();
 }
 
+void Waveform::setSpans(const QVector<Span> &spans, const QStringList &texts_) {
+    spans_ = spans;
+    texts = texts_;
+    update();
+}
+
+void Waveform::setMarking(bool on) {
+    marking_ = on;
+    setCursor(on ? Qt::IBeamCursor : Qt::ArrowCursor);
+    selFrom = selTo = 0;
+    update();
+}
+
 double Waveform::secondsAt(int x) const {
     const int w = std::max(1, width() - 1);
     return std::clamp(double(x) / w, 0.0, 1.0) * peaks->seconds;
@@ -58,6 +71,16 @@ int Waveform::xAt(double seconds) const {
 void Waveform::paintEvent(QPaintEvent *) {
     QPainter p(this);
     p.fillRect(rect(), QColor(250, 250, 250));
+    // The syllables marked: bands of two shades in turn, each with its text.
+    for (int k = 0; k < spans_.size(); ++k) {
+        const int a = xAt(spans_[k].start), b = xAt(spans_[k].end);
+        const QRect band(a, 0, std::max(1, b - a), height());
+        p.fillRect(band, k % 2 ? QColor(236, 222, 190) : QColor(214, 232, 205));
+        if (k < texts.size()) {
+            p.setPen(QColor(90, 90, 90));
+            p.drawText(band.adjusted(2, 1, -1, 0), Qt::AlignLeft | Qt::AlignTop | Qt::TextSingleLine, texts[k]);
+        }
+    }
     if (selTo > selFrom) {
         const int a = xAt(selFrom), b = xAt(selTo);
         p.fillRect(QRect(a, 0, std::max(1, b - a), height()), QColor(193, 210, 240));
@@ -110,6 +133,14 @@ void Waveform::mouseReleaseEvent(QMouseEvent *event) {
     const bool drag = std::abs(event->pos().x() - pressX) >= kDragPixels;
     const double start = secondsAt(pressX);
     pressX = -1;
+    if (marking_) {
+        // A click marks nothing; a drag marks the stretch and is no selection.
+        const double from = selFrom, to = selTo;
+        selFrom = selTo = 0;
+        update();
+        if (drag) emit marked(from, to);
+        return;
+    }
     if (!drag) {
         selFrom = selTo = 0;
         update();
