@@ -125,6 +125,12 @@ QByteArray cache_key(const QByteArray &fileHash, const Recording &r);
 // the stretch), else measured and put in it. A file that cannot be read
 // gives a Pitch with the reader's reason.
 Pitch measure(const Recording &r, PitchCache *cache);
+// The same for a whole file.
+inline Pitch measure(const QString &path, PitchCache *cache) {
+    Recording r;
+    r.path = path;
+    return measure(r, cache);
+}
 
 // Measures every recording (`cache` may be null); `progress(done, total)` is
 // called after each, and the work stops early when `cancel` becomes true
