@@ -559,7 +559,10 @@ QByteArray contours_csv(const ProjectTones &p) {
     for (int c = 0; c < p.analysis.contours.size(); ++c) {
         const Contour &con = p.analysis.contours[c];
         const Recording &r = p.recordings[con.index];
-        QStringList f{r.num->num, r.word->gloss, QString::number(r.i + 1), r.tone,
+        // A marked syllable of a longer word is named after its variant.
+        QString variant = QString::number(r.i + 1);
+        if (r.stretch()) variant += QStringLiteral("：") + r.word->ipalist[r.i].syllables[r.j]->syllable;
+        QStringList f{r.num->num, r.word->gloss, variant, r.tone,
                       closer.value(c), QString::number(con.seconds, 'f', 3)};
         for (double t : con.t) f << QString::number(t, 'f', 3);
         out.row(f);

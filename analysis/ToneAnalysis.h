@@ -198,7 +198,7 @@ ProjectTones analyse_project(const Wordlist &wl, const std::function<void(int, i
 QString recording_name(const Recording &r);
 
 // The contours as CSV: one line per recording analysed (number, gloss,
-// variant, tone, suspected tone, duration, the ten T values), then one per
+// variant (and syllable, for a marked one), tone, suspected tone, duration, the ten T values), then one per
 // tone's mean.
 QByteArray contours_csv(const ProjectTones &p);
 
