@@ -198,8 +198,8 @@ ProjectTones analyse_project(const Wordlist &wl, const std::function<void(int, i
 QString recording_name(const Recording &r);
 
 // The contours as CSV: one line per recording analysed (number, gloss,
-// variant (and syllable, for a marked one), tone, suspected tone, duration, the ten T values), then one per
-// tone's mean.
+// variant and, for a marked syllable, its text; tone, suspected tone,
+// duration, the ten T values), then one per tone's mean.
 QByteArray contours_csv(const ProjectTones &p);
 
 // The five-level value of a mean contour: its start, its turning point when
