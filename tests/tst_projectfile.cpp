@@ -714,6 +714,9 @@ private slots:
         spans("span of text", wav, "[[\"0\",0.5]]", "应为秒数");
         spans("span of three numbers", wav, "[[0,0.2,0.5]]", "实有3项");
         spans("spans not a list", wav, "{}", "应为列表");
+        row("spans overlapping", "{\"name\":\"\",\"syllables\":[\"s2\",\"s3\"]",
+            "{\"name\":\"\",\"audio\":\"2-1.wav\",\"spans\":[[0,0.5],[0.4,0.9]],\"syllables\":[\"s2\",\"s3\"]",
+            "第2条词语的记音（ipalist）第1项的音节范围（spans）第2段与前一段重叠或顺序颠倒");
         row("point is text", "\"point\":{\"kind\":\"word\",\"to\":\"w1\"}", "\"point\":\"w1\"", "应为对象");
     }
     // Inconsistencies the reader mends, as nothing is lost by it: the file

@@ -445,14 +445,19 @@ private slots:
         QTest::mouseClick(r->markButton(), Qt::LeftButton);
         QVERIFY(wave->marking());
         QCOMPARE(r->markButton()->text(), QStringLiteral("取消标记"));
-        QCOMPARE(r->message(), QStringLiteral("拖动标出第1个音节（tʰai35）"));
+        QCOMPARE(wave->hint(), QStringLiteral("拖动标出第1个音节（tʰai35）"));
         drag(w / 10, 4 * w / 10);
         QCOMPARE(wave->spans().size(), 1);
-        QCOMPARE(r->message(), QStringLiteral("拖动标出第2个音节（iaŋ0）"));
+        QCOMPARE(wave->hint(), QStringLiteral("拖动标出第2个音节（iaŋ0）"));
+        QCOMPARE(wave->width() - 1, w); // the waveform keeps its width while marking
         // While marking a click plays nothing and marks nothing.
         QTest::mouseClick(wave, Qt::LeftButton, {}, QPoint(w / 2, y));
         QVERIFY(x.sound.plays.isEmpty());
         QCOMPARE(wave->spans().size(), 1);
+        // A drag wholly inside the first syllable's stretch marks nothing.
+        drag(w / 10, 3 * w / 10);
+        QCOMPARE(wave->spans().size(), 1);
+        QCOMPARE(wave->hint(), QStringLiteral("第2个音节要在第1个之后，请重新拖动"));
         // A drag over the first syllable's stretch starts where it ended.
         drag(3 * w / 10, 8 * w / 10);
         QVERIFY(x.sound.plays.isEmpty());
@@ -471,6 +476,7 @@ private slots:
         QTRY_COMPARE(wave->width() - 1, w);
         QCOMPARE(wave->spans(), marks);
         QVERIFY(!wave->marking());
+        QVERIFY(wave->hint().isEmpty());
         QCOMPARE(r->markButton()->text(), QStringLiteral("标记音节"));
         QTest::mouseClick(wave, Qt::LeftButton, {}, QPoint(w / 2, y));
         QCOMPARE(x.sound.plays.size(), 1);

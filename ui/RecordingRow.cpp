@@ -325,7 +325,7 @@ void RecordingRow::toggleMarking() {
         wave->setMarking(false);
         wave->setSpans(word->ipalist[i].spans, syllableTexts());
         mark->setText(QStringLiteral("标记音节"));
-        status->hide();
+        wave->setHint(QString());
         return;
     }
     if (isPlaying) stopPlaying();
@@ -333,7 +333,7 @@ void RecordingRow::toggleMarking() {
     wave->setMarking(true);
     wave->setSpans(marks, syllableTexts());
     mark->setText(QStringLiteral("取消标记"));
-    say(QStringLiteral("拖动标出第1个音节（%1）").arg(syllableTexts().value(0)), false);
+    wave->setHint(QStringLiteral("拖动标出第1个音节（%1）").arg(syllableTexts().value(0)));
 }
 
 void RecordingRow::onMarked(double from, double to) {
@@ -341,18 +341,18 @@ void RecordingRow::onMarked(double from, double to) {
     // A stretch begins where the one before it ended at the earliest.
     if (!marks.isEmpty()) from = std::max(from, marks.last().end);
     if (to <= from) {
-        say(QStringLiteral("第%1个音节要在第%2个之后，请重新拖动").arg(marks.size() + 1).arg(marks.size()), true);
+        wave->setHint(QStringLiteral("第%1个音节要在第%2个之后，请重新拖动").arg(marks.size() + 1).arg(marks.size()));
         return;
     }
     marks << Span{from, to};
     wave->setSpans(marks, texts);
     if (marks.size() < texts.size()) {
-        say(QStringLiteral("拖动标出第%1个音节（%2）").arg(marks.size() + 1).arg(texts.value(marks.size())), false);
+        wave->setHint(QStringLiteral("拖动标出第%1个音节（%2）").arg(marks.size() + 1).arg(texts.value(marks.size())));
         return;
     }
     wave->setMarking(false);
     mark->setText(QStringLiteral("标记音节"));
-    status->hide();
+    wave->setHint(QString());
     keepSpans(marks, QStringLiteral("标记音节"));
 }
 

@@ -58,6 +58,11 @@ void Waveform::setMarking(bool on) {
     update();
 }
 
+void Waveform::setHint(const QString &text) {
+    hint_ = text;
+    update();
+}
+
 double Waveform::secondsAt(int x) const {
     const int w = std::max(1, width() - 1);
     return std::clamp(double(x) / w, 0.0, 1.0) * peaks->seconds;
@@ -108,6 +113,15 @@ void Waveform::paintEvent(QPaintEvent *) {
         p.setPen(QPen(Qt::red, 1));
         const int x = xAt(head_);
         p.drawLine(x, 0, x, height());
+    }
+    if (!hint_.isEmpty()) {
+        // Over the outline, bottom right: the waveform keeps its width while
+        // the user marks on it.
+        const QRect box = p.fontMetrics().boundingRect(hint_).adjusted(-3, -1, 3, 1);
+        const QRect at(width() - box.width() - 2, height() - box.height() - 2, box.width(), box.height());
+        p.fillRect(at, QColor(255, 255, 255, 220));
+        p.setPen(QColor(60, 60, 60));
+        p.drawText(at, Qt::AlignCenter | Qt::TextSingleLine, hint_);
     }
     p.setPen(QColor(180, 180, 180));
     p.drawRect(rect().adjusted(0, 0, -1, -1));

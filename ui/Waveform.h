@@ -30,6 +30,9 @@ public:
     // While marking, a drag is told by marked() and plays nothing.
     void setMarking(bool on);
     bool marking() const { return marking_; }
+    // A line written over the outline (what to drag while marking); empty: none.
+    void setHint(const QString &text);
+    QString hint() const { return hint_; }
 
     // The peaks of the file at `path`, read once and kept while the file stays
     // as it was (same size and time). Throws audio::AudioError with the reason
@@ -62,4 +65,5 @@ private:
     QVector<Span> spans_;
     QStringList texts;
     bool marking_ = false;
+    QString hint_;
 };
