@@ -172,12 +172,26 @@ QVector<Recording> recordings(const Wordlist &wl, const std::function<QString(co
         const Word &w = *item.second;
         for (int i = 0; i < w.ipalist.size(); ++i) {
             const Variant &v = w.ipalist[i];
-            if (v.syllables.size() != 1 || v.audio.isEmpty()) continue;
-            const QString &tone = v.syllables[0]->sd;
-            if (tone.isEmpty() || tone == QLatin1String("0")) continue;
-            const QString path = pathOf(w, i);
-            if (path.isEmpty()) continue;
-            out.append(Recording{&w, item.first, i, tone, path});
+            if (v.audio.isEmpty()) continue;
+            if (v.syllables.size() == 1) {
+                const QString &tone = v.syllables[0]->sd;
+                if (tone.isEmpty() || tone == QLatin1String("0")) continue;
+                const QString path = pathOf(w, i);
+                if (path.isEmpty()) continue;
+                out.append(Recording{&w, item.first, i, tone, path});
+                continue;
+            }
+            // In a longer word a syllable with a sandhi tone written is heard
+            // with that tone, not its citation tone: only the others count.
+            if (v.spans.size() != v.syllables.size()) continue;
+            QString path;
+            for (int j = 0; j < v.syllables.size(); ++j) {
+                const Syllable *s = v.syllables[j];
+                if (s->sd.isEmpty() || s->sd == QLatin1String("0") || !s->sandhi.isEmpty()) continue;
+                if (path.isEmpty()) path = pathOf(w, i);
+                if (path.isEmpty()) break;
+                out.append(Recording{&w, item.first, i, s->sd, path, j, v.spans[j].start, v.spans[j].end});
+            }
         }
     }
     return out;
@@ -345,11 +359,34 @@ Pitch measure_file(const QString &path) {
     }
 }
 
-Pitch measure(const QString &path, PitchCache *cache) {
-    const QByteArray hash = cache ? cache->hash_of(path) : QByteArray();
+Pitch measure_recording(const Recording &r) {
+    if (!r.stretch()) return measure_file(r.path);
+    try {
+        audio::Sound sound = audio::read(r.path);
+        const auto at = [&sound](double seconds) {
+            return std::clamp<qint64>(qint64(std::llround(seconds * sound.rate)), 0, qint64(sound.samples.size()));
+        };
+        const qint64 from = at(r.from), to = at(r.to);
+        sound.samples = std::vector<float>(sound.samples.begin() + from, sound.samples.begin() + std::max(from, to));
+        return pitch(sound);
+    } catch (const audio::AudioError &e) {
+        Pitch p;
+        p.reason = e.reason;
+        p.unread = true;
+        return p;
+    }
+}
+
+QByteArray cache_key(const QByteArray &fileHash, const Recording &r) {
+    if (fileHash.isEmpty() || !r.stretch()) return fileHash;
+    return fileHash + '@' + QByteArray::number(r.from, 'g', 17) + '-' + QByteArray::number(r.to, 'g', 17);
+}
+
+Pitch measure(const Recording &r, PitchCache *cache) {
+    const QByteArray hash = cache_key(cache ? cache->hash_of(r.path) : QByteArray(), r);
     if (!hash.isEmpty())
         if (const Pitch *known = cache->find(hash)) return *known;
-    const Pitch p = measure_file(path);
+    const Pitch p = measure_recording(r);
     // A file that could not be read may be mended: only measurements are kept.
     if (!hash.isEmpty() && !p.unread) cache->put(hash, p);
     return p;
@@ -360,7 +397,7 @@ QVector<Pitch> measure_all(const QVector<Recording> &recs, PitchCache *cache,
     QVector<Pitch> out(recs.size());
     for (int k = 0; k < recs.size(); ++k) {
         if (cancel && cancel->load()) break;
-        out[k] = measure(recs[k].path, cache);
+        out[k] = measure(recs[k], cache);
         if (progress) progress(k + 1, recs.size());
     }
     return out;
@@ -507,6 +544,8 @@ QString recording_name(const Recording &r) {
         const QString &name = r.word->ipalist[r.i].name;
         out += QStringLiteral("（%1）").arg(name.isEmpty() ? Word::letter(r.i, Word::NameMode::Latin) : name);
     }
+    // A marked syllable of a longer word: which one.
+    if (r.stretch()) out += QStringLiteral("：%1").arg(r.word->ipalist[r.i].syllables[r.j]->syllable);
     return out;
 }
 
@@ -520,7 +559,10 @@ QByteArray contours_csv(const ProjectTones &p) {
     for (int c = 0; c < p.analysis.contours.size(); ++c) {
         const Contour &con = p.analysis.contours[c];
         const Recording &r = p.recordings[con.index];
-        QStringList f{r.num->num, r.word->gloss, QString::number(r.i + 1), r.tone,
+        // A marked syllable of a longer word is named after its variant.
+        QString variant = QString::number(r.i + 1);
+        if (r.stretch()) variant += QStringLiteral("：") + r.word->ipalist[r.i].syllables[r.j]->syllable;
+        QStringList f{r.num->num, r.word->gloss, variant, r.tone,
                       closer.value(c), QString::number(con.seconds, 'f', 3)};
         for (double t : con.t) f << QString::number(t, 'f', 3);
         out.row(f);

@@ -44,18 +44,26 @@ struct Pitch {
 // Measures the pitch of `sound` with a YIN-family detector (aubio's yinfast).
 Pitch pitch(const audio::Sound &sound);
 
-// A recording to analyse: variant `i` of `word`, of one syllable with the
-// citation tone `tone`, its sound at `path`.
+// A recording to analyse: variant `i` of `word` with the citation tone
+// `tone`, its sound at `path`. A one-syllable variant is its whole
+// recording (`j` -1); syllable `j` of a longer one is the stretch marked for
+// it, `from` to `to` seconds.
 struct Recording {
     const Word *word = nullptr;
     Num *num = nullptr;
     int i = 0;
     QString tone;
     QString path;
+    int j = -1;
+    double from = 0, to = 0;
+
+    bool stretch() const { return j >= 0; }
 };
 
 // The recordings of the word list's one-syllable variants with a citation
-// tone, in number order; `pathOf` gives a variant's file (empty: none).
+// tone, and the marked syllables of longer variants that have a citation
+// tone and no sandhi tone written, in number order; `pathOf` gives a
+// variant's file (empty: none).
 QVector<Recording> recordings(const Wordlist &wl, const std::function<QString(const Word &, int)> &pathOf);
 
 // What is known of the recordings' pitch, by the hash of each file's bytes:
@@ -106,11 +114,23 @@ QByteArray file_hash(const QString &path);
 // The pitch of the file at `path`, measured: a file that cannot be read
 // gives a Pitch with the reader's reason.
 Pitch measure_file(const QString &path);
+// The same for a recording: its file, or the stretch of it marked.
+Pitch measure_recording(const Recording &r);
 
-// The pitch of the file at `path`, from `cache` when it knows the file's
-// bytes, else measured and put in it. A file that cannot be read gives a
-// Pitch with the reader's reason.
-Pitch measure(const QString &path, PitchCache *cache);
+// What a recording's pitch is cached by: the hash of its file's bytes, with
+// the stretch marked when it is one.
+QByteArray cache_key(const QByteArray &fileHash, const Recording &r);
+
+// The pitch of a recording, from `cache` when it knows the file's bytes (and
+// the stretch), else measured and put in it. A file that cannot be read
+// gives a Pitch with the reader's reason.
+Pitch measure(const Recording &r, PitchCache *cache);
+// The same for a whole file.
+inline Pitch measure(const QString &path, PitchCache *cache) {
+    Recording r;
+    r.path = path;
+    return measure(r, cache);
+}
 
 // Measures every recording (`cache` may be null); `progress(done, total)` is
 // called after each, and the work stops early when `cancel` becomes true
@@ -178,8 +198,8 @@ ProjectTones analyse_project(const Wordlist &wl, const std::function<void(int, i
 QString recording_name(const Recording &r);
 
 // The contours as CSV: one line per recording analysed (number, gloss,
-// variant, tone, suspected tone, duration, the ten T values), then one per
-// tone's mean.
+// variant and, for a marked syllable, its text; tone, suspected tone,
+// duration, the ten T values), then one per tone's mean.
 QByteArray contours_csv(const ProjectTones &p);
 
 // The five-level value of a mean contour: its start, its turning point when

@@ -890,7 +890,7 @@ int runTones(const Command &, Run &run) {
         leftOut.append(o);
         plain += QStringLiteral("  %1\t%2\n").arg(tones::recording_name(r), l.reason);
     }
-    if (p.recordings.isEmpty() && !run.args.json) line(run.err, QStringLiteral("没有单音节读音的录音。"));
+    if (p.recordings.isEmpty() && !run.args.json) line(run.err, QStringLiteral("没有可分析的录音（单音节读音的录音，或标记了音节的多音节录音）。"));
     return run.result({{QStringLiteral("recordings"), p.recordings.size()},
                        {QStringLiteral("fmin"), std::round(a.fmin * 10) / 10},
                        {QStringLiteral("fmax"), std::round(a.fmax * 10) / 10},

@@ -26,7 +26,7 @@ bool same(const Word &a, const Word &b) {
         return false;
     for (int i = 0; i < a.ipalist.size(); ++i)
         if (a.ipalist[i].name != b.ipalist[i].name || a.ipalist[i].syllables != b.ipalist[i].syllables ||
-            a.ipalist[i].audio != b.ipalist[i].audio)
+            a.ipalist[i].audio != b.ipalist[i].audio || a.ipalist[i].spans != b.ipalist[i].spans)
             return false;
     return true;
 }
@@ -49,7 +49,8 @@ qint64 size(const Num &n) { return qint64(sizeof n) + 2 * (n.num.size() + n.digi
 qint64 size(const Word &w) {
     qint64 n = qint64(sizeof w) + 2 * (w.gloss.size() + w.memo.size());
     for (const Variant &v : w.ipalist)
-        n += qint64(sizeof v) + 2 * (v.name.size() + v.audio.size()) + 8 * v.syllables.size();
+        n += qint64(sizeof v) + 2 * (v.name.size() + v.audio.size()) + 8 * v.syllables.size() +
+             qint64(sizeof(Span)) * v.spans.size();
     return n;
 }
 qint64 size(const Syllable &s) { return qint64(sizeof s) + 2 * 8 * s.syllable.size(); }

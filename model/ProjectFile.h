@@ -45,7 +45,8 @@ public:
     // subscripts) kept apart, and finals have a medial; version 2 stored the
     // tone as written, so its syllables are segmented again when opened.
     // 4: a variant names its recording in the project's audio folder
-    // ("audio"); an older version would drop the names on its next save.
+    // ("audio") and the syllables marked on it ("spans"); an older version
+    // would drop them on its next save.
     static constexpr int version = 4;
     // Larger files are refused before they are read: a real word list is a
     // few megabytes, and parsing a huge file would exhaust memory first.

@@ -14,6 +14,8 @@
 #include <QFileInfo>
 
 #include <cerrno>
+#include <cmath>
+#include <stdexcept>
 #include <fcntl.h>
 #include <unistd.h>
 
@@ -89,7 +91,13 @@ bool retire(Wordlist &wl, QString &audio) {
     return true;
 }
 
-bool retire(Wordlist &wl, Word &word, int i) { return retire(wl, word.ipalist[i].audio); }
+// The syllables marked on the recording go with it.
+bool retire(Wordlist &wl, Word &word, int i) {
+    Variant &v = word.ipalist[i];
+    const bool gone = retire(wl, v.audio);
+    if (v.audio.isEmpty()) v.spans.clear();
+    return gone;
+}
 
 // Where a new recording waits in deleted/ until it takes its place, and
 // where it goes back on undo: "new-12a-1-20261218-093005-1.wav". The file
@@ -272,6 +280,29 @@ void sync(const Wordlist &wl) {
 void remove(Wordlist &wl, Word &word, int i) {
     if (i < 0 || i >= word.ipalist.size()) return;
     if (!retire(wl, word, i)) throw audio::AudioError(QStringLiteral("无法把录音移到deleted文件夹"));
+}
+
+QString spans_problem(const QVector<Span> &spans, int syllables) {
+    if (spans.size() != syllables)
+        return QStringLiteral("应有%1段（每个音节一段），实有%2段").arg(syllables).arg(spans.size());
+    double last = 0;
+    for (int k = 0; k < spans.size(); ++k) {
+        const Span &s = spans[k];
+        if (!std::isfinite(s.start) || !std::isfinite(s.end) || s.start < 0)
+            return QStringLiteral("第%1段的起止不是非负的秒数").arg(k + 1);
+        if (s.end <= s.start) return QStringLiteral("第%1段的终点不在起点之后").arg(k + 1);
+        if (s.start < last) return QStringLiteral("第%1段与前一段重叠或顺序颠倒").arg(k + 1);
+        last = s.end;
+    }
+    return QString();
+}
+
+void set_spans(Word &word, int i, const QVector<Span> &spans) {
+    if (i < 0 || i >= word.ipalist.size()) throw std::logic_error("no such variant to mark");
+    Variant &v = word.ipalist[i];
+    if (!spans.isEmpty() && (v.audio.isEmpty() || !spans_problem(spans, v.syllables.size()).isEmpty()))
+        throw std::logic_error("syllable spans that do not fit the variant");
+    v.spans = spans;
 }
 
 void rename_to_places(Wordlist &wl, Word &word) {

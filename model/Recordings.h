@@ -2,9 +2,11 @@
 
 #include <QString>
 #include <QStringList>
+#include <QVector>
 
 class Word;
 class Wordlist;
+struct Span;
 struct Variant;
 
 namespace audio {
@@ -73,6 +75,17 @@ void keep(Wordlist &wordlist, Word &word, int i, const audio::Sound &sound);
 // deleted/. Nothing happens when the variant has none; a file already gone
 // only clears the variant.
 void remove(Wordlist &wordlist, Word &word, int i);
+
+// Why `spans` cannot be the syllables marked on a recording of a variant of
+// `syllables` syllables, in Chinese; empty when they can: one per syllable,
+// each from a non-negative second to a later one, in order, none over the
+// next.
+QString spans_problem(const QVector<Span> &spans, int syllables);
+
+// Marks the syllables of variant `i` on its recording ("标记音节"), or
+// clears them with no spans. The variant has a recording and `spans` fit it
+// (spans_problem); the caller checks that first.
+void set_spans(Word &word, int i, const QVector<Span> &spans);
 
 // After the entry's number or its variants' places changed (renumbering,
 // a variant deleted): every recording of `word` is renamed to its name

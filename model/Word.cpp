@@ -120,7 +120,8 @@ QStringList Word::syllable_texts(const QString &transcription) {
 }
 
 void Word::_cut_syllables(const RawVariants &variants) {
-    // A variant cut again keeps the recording of its place.
+    // A variant cut again keeps the recording of its place, and the
+    // syllables marked on it while they are as many as before.
     const QVector<Variant> old = std::move(ipalist);
     ipalist.clear();
     for (int i = 0; i < variants.size(); ++i) {
@@ -129,6 +130,7 @@ void Word::_cut_syllables(const RawVariants &variants) {
         if (i < old.size()) v.audio = old[i].audio;
         for (const QString &text : syllable_texts(variants[i].text))
             v.syllables << wordlist->syllable_from_text(text, this, i, v.syllables.size());
+        if (i < old.size() && old[i].spans.size() == v.syllables.size()) v.spans = old[i].spans;
         ipalist << v;
     }
 }

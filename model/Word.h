@@ -21,12 +21,23 @@ struct RawVariant {
 };
 using RawVariants = QVector<RawVariant>;
 
-// A recorded variant: its name (empty when unnamed), its syllables and the
-// file name of its recording in the project's audio folder (empty: none).
+// The stretch of a recording that one syllable takes, in seconds.
+struct Span {
+    double start = 0;
+    double end = 0;
+    bool operator==(const Span &o) const { return start == o.start && end == o.end; }
+    bool operator!=(const Span &o) const { return !(*this == o); }
+};
+
+// A recorded variant: its name (empty when unnamed), its syllables, the
+// file name of its recording in the project's audio folder (empty: none)
+// and, when the user marked them on the waveform, the stretch of the
+// recording each syllable takes (empty, or one per syllable in order).
 struct Variant {
     QString name;
     QVector<Syllable *> syllables;
     QString audio;
+    QVector<Span> spans;
 };
 
 // A place inside one entry: [variant index, syllable index].

@@ -827,7 +827,7 @@ private slots:
         const Result r = cli({"tones", m_project});
         QCOMPARE(r.code, 0);
         QVERIFY(r.out.isEmpty());
-        QVERIFY(r.err.endsWith(QStringLiteral("没有单音节读音的录音。\n")));
+        QVERIFY(r.err.endsWith(QStringLiteral("没有可分析的录音（单音节读音的录音，或标记了音节的多音节录音）。\n")));
     }
 
     void sandhiNone() {

@@ -482,6 +482,21 @@ private slots:
         QVERIFY(back->get_word("2")->ipalist[0].audio.isEmpty());
     }
 
+    // The syllables marked on a recording come back to the same second;
+    // a variant without them writes none.
+    void spansRoundTrip() {
+        const QByteArray data = edit(smallFile(), "{\"name\":\"\",\"syllables\":[\"s1\"]",
+                                     "{\"name\":\"\",\"audio\":\"1-1.wav\",\"spans\":[[0.1,0.4375]],\"syllables\":[\"s1\"]");
+        std::unique_ptr<Wordlist> wl = ProjectFile::parse(data);
+        wl->get_word("1")->ipalist[0].spans = {Span{1.0 / 3, 0.4375}};
+        const QString file = path("spans.cb");
+        ProjectFile::save(*wl, file);
+        QCOMPARE(readAll(file).count("\"spans\""), 1);
+        std::unique_ptr<Wordlist> back = ProjectFile::load(file);
+        QCOMPARE(back->get_word("1")->ipalist[0].spans, QVector<Span>({Span{1.0 / 3, 0.4375}}));
+        QVERIFY(back->get_word("2")->ipalist[0].spans.isEmpty());
+    }
+
     void smallFileLoads() {
         ProjectFile::LoadInfo info;
         std::unique_ptr<Wordlist> wl = ProjectFile::parse(smallFile(), &info);
@@ -685,6 +700,23 @@ private slots:
         audio("recording without suffix", "\"12-1\"", "扩展名");
         audio("recording name too long", "\"" + QByteArray(252, 'a') + ".wav\"", "255字节");
         audio("recording name a number", "12", "应为文字");
+        // The syllables marked on a recording: one stretch of seconds per syllable.
+        auto spans = [&](const char *name, const QByteArray &audio, const QByteArray &value, const char *expected) {
+            row(name, "{\"name\":\"\",\"syllables\":[\"s1\"]",
+                "{\"name\":\"\"," + audio + "\"spans\":" + value + ",\"syllables\":[\"s1\"]", expected);
+        };
+        const QByteArray wav = "\"audio\":\"1-1.wav\",";
+        spans("spans without a recording", "", "[[0,0.5]]", "音节范围（spans）标在没有录音的读音上");
+        spans("spans more than syllables", wav, "[[0,0.5],[0.5,0.9]]", "应有1段（每个音节一段），实有2段");
+        spans("spans none for a syllable", wav, "[]", "应有1段");
+        spans("span negative", wav, "[[-0.1,0.5]]", "为负数");
+        spans("span ending before it starts", wav, "[[0.5,0.2]]", "第1段的终点不在起点之后");
+        spans("span of text", wav, "[[\"0\",0.5]]", "应为秒数");
+        spans("span of three numbers", wav, "[[0,0.2,0.5]]", "实有3项");
+        spans("spans not a list", wav, "{}", "应为列表");
+        row("spans overlapping", "{\"name\":\"\",\"syllables\":[\"s2\",\"s3\"]",
+            "{\"name\":\"\",\"audio\":\"2-1.wav\",\"spans\":[[0,0.5],[0.4,0.9]],\"syllables\":[\"s2\",\"s3\"]",
+            "第2条词语的记音（ipalist）第1项的音节范围（spans）第2段与前一段重叠或顺序颠倒");
         row("point is text", "\"point\":{\"kind\":\"word\",\"to\":\"w1\"}", "\"point\":\"w1\"", "应为对象");
     }
     // Inconsistencies the reader mends, as nothing is lost by it: the file

@@ -137,6 +137,46 @@ private slots:
         QCOMPARE(names(back->get_word("12a")), (QStringList{"", "12a-2.wav"}));
     }
 
+    // Marking the syllables is a command that undoes and redoes and is saved;
+    // a new recording, or the variant cut into another number of syllables,
+    // drops the marks (and undo brings them back).
+    void spansUndoAndDrop() {
+        TestProject p;
+        Word *w = p.add(QStringLiteral("5"), QStringLiteral("太阳"), QStringLiteral("tʰai35 iaŋ0"));
+        recordings::keep(*p.wl, *w, 0, tagged(6));
+        p.wl->save();
+        const QVector<Span> marks{{0.05, 0.3}, {0.3, 0.55}};
+        {
+            History::Command c(p.wl->history, QStringLiteral("标记音节"));
+            recordings::set_spans(*w, 0, marks);
+        }
+        p.wl->save();
+        QCOMPARE(Wordlist::open(p.wl->path, &p.prompter)->get_word("5")->ipalist[0].spans, marks);
+        p.wl->history.undo();
+        QVERIFY(w->ipalist[0].spans.isEmpty());
+        p.wl->history.redo();
+        QCOMPARE(w->ipalist[0].spans, marks);
+        // Transcribed again with as many syllables: kept; with one more: dropped.
+        w->replace_variants({{QString(), QStringLiteral("tʰai35 iaŋ55")}});
+        QCOMPARE(w->ipalist[0].spans, marks);
+        {
+            History::Command c(p.wl->history, QStringLiteral("修改记音"));
+            w->replace_variants({{QString(), QStringLiteral("tʰai35 iaŋ55 ti0")}});
+        }
+        QVERIFY(w->ipalist[0].spans.isEmpty());
+        p.wl->history.undo();
+        QCOMPARE(w->ipalist[0].spans, marks);
+        {
+            History::Command c(p.wl->history, QStringLiteral("录音"));
+            recordings::keep(*p.wl, *w, 0, tagged(7));
+        }
+        QVERIFY(w->ipalist[0].spans.isEmpty());
+        p.wl->save();
+        QVERIFY(Wordlist::open(p.wl->path, &p.prompter)->get_word("5")->ipalist[0].spans.isEmpty());
+        p.wl->history.undo();
+        QCOMPARE(w->ipalist[0].spans, marks);
+    }
+
     // The commands that move an entry's recordings, each undone and redone.
     void commandsMoveFiles_data() {
         QTest::addColumn<QString>("command");

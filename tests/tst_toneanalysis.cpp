@@ -197,6 +197,50 @@ private slots:
         QCOMPARE(recs[1].tone, QStringLiteral("55"));
     }
 
+    // A word of two syllables marked on its recording: each syllable is
+    // measured on its own stretch and counts for its citation tone; one with
+    // a sandhi tone written counts for nothing.
+    void markedSyllables() {
+        QTemporaryDir dir;
+        const audio::Sound first = voice::syllable(QStringLiteral("51")), second = voice::syllable(QStringLiteral("214"));
+        audio::Sound word = first;
+        word.samples.insert(word.samples.end(), second.samples.begin(), second.samples.end());
+        audio::write_wav(dir.filePath(QStringLiteral("1-1.wav")), word);
+        audio::write_wav(dir.filePath(QStringLiteral("2-1.wav")), word);
+        TestProject p;
+        Word *plain = p.add(QStringLiteral("1"), QStringLiteral("大水"), QStringLiteral("ta51 ʂuei214"));
+        Word *sandhi = p.add(QStringLiteral("2"), QStringLiteral("大水"), QStringLiteral("ta51 ʂuei214₃₅"));
+        Word *unmarked = p.add(QStringLiteral("3"), QStringLiteral("大水"), QStringLiteral("ta51 ʂuei214"));
+        const QVector<Span> spans{{0, first.seconds()}, {first.seconds(), word.seconds()}};
+        for (Word *w : {plain, sandhi, unmarked}) w->ipalist[0].audio = w->num->num + QStringLiteral("-1.wav");
+        plain->ipalist[0].spans = spans;
+        sandhi->ipalist[0].spans = spans;
+        const auto recs = tones::recordings(*p.wl, [&dir](const Word &w, int i) { return dir.filePath(w.ipalist[i].audio); });
+        QCOMPARE(recs.size(), 3);
+        QCOMPARE(recs[0].tone, QStringLiteral("51"));
+        QCOMPARE(recs[1].tone, QStringLiteral("214"));
+        QCOMPARE(recs[1].j, 1);
+        QCOMPARE(recs[2].word, sandhi);
+        QCOMPARE(recs[2].tone, QStringLiteral("51"));
+        QCOMPARE(tones::recording_name(recs[1]), QStringLiteral("1 大水：ʂuei214"));
+        QVector<QString> toneOf;
+        QVector<Pitch> pitches;
+        for (const tones::Recording &r : recs) {
+            toneOf << r.tone;
+            pitches << tones::measure_recording(r);
+            QVERIFY2(pitches.last().ok(), qPrintable(pitches.last().reason));
+            // The stretch alone: no longer than the syllable's own voice.
+            QVERIFY(pitches.last().seconds < 0.5);
+        }
+        const Analysis a = tones::analyse(toneOf, pitches);
+        QCOMPARE(a.category(QStringLiteral("51"))->suggested, QStringLiteral("51"));
+        QCOMPARE(a.category(QStringLiteral("214"))->suggested, QStringLiteral("214"));
+        // The cache tells the stretches of one file apart.
+        tones::PitchCache cache(tones::PitchCache::fileIn(dir.path()));
+        QVERIFY(tones::measure(recs[0], &cache).hz.front() > tones::measure(recs[1], &cache).hz.front());
+        QCOMPARE(cache.size(), 2);
+    }
+
     // A recording is measured once: its pitch is found again by its bytes,
     // under any name, in the cache file read back.
     void cache() {

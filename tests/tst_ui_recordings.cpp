@@ -413,6 +413,94 @@ private slots:
         QVERIFY(qAbs(x.sound.plays[1].to - 1.5) < 0.02);
     }
 
+    // On a word of two syllables, "标记音节" turns the waveform's drags into
+    // the syllables' stretches, one after the other; the last one keeps them
+    // as one command, saved. "清除音节" takes them away, undo brings them back.
+    void markSyllables() {
+        Window x;
+        x.sound.heard = tone(2.0);
+        const ParseResult parsed = x.wl().cut_sep(QStringLiteral("tʰai35 iaŋ0"));
+        x.wl().add_word(x.wl().make_num(QStringLiteral("3")), QStringLiteral("太阳"), parsed.variants, QString());
+        x.show("1");
+        x.record(0);
+        QTRY_VERIFY(!x.file("1", 0).isEmpty());
+        QVERIFY(x.row(0)->waveform());
+        QVERIFY(!x.row(0)->markButton()); // one syllable: nothing to mark
+        x.show("3");
+        x.record(0);
+        QTRY_VERIFY(!x.file("3", 0).isEmpty());
+        RecordingRow *r = x.row(0);
+        QVERIFY(r->markButton());
+        QVERIFY(!r->clearSpansButton()->isEnabled());
+        Waveform *wave = r->waveform();
+        QTRY_VERIFY(wave->width() > 100);
+        const int w = wave->width() - 1, y = wave->height() / 2;
+        auto drag = [&wave, y](int from, int to) {
+            QTest::mousePress(wave, Qt::LeftButton, {}, QPoint(from, y));
+            QMouseEvent move(QEvent::MouseMove, QPointF(to, y), Qt::LeftButton, Qt::LeftButton, Qt::NoModifier);
+            QApplication::sendEvent(wave, &move);
+            QTest::mouseRelease(wave, Qt::LeftButton, {}, QPoint(to, y));
+        };
+
+        QTest::mouseClick(r->markButton(), Qt::LeftButton);
+        QVERIFY(wave->marking());
+        QCOMPARE(r->markButton()->text(), QStringLiteral("取消标记"));
+        QCOMPARE(wave->hint(), QStringLiteral("拖动标出第1个音节（tʰai35）"));
+        drag(w / 10, 4 * w / 10);
+        QCOMPARE(wave->spans().size(), 1);
+        QCOMPARE(wave->hint(), QStringLiteral("拖动标出第2个音节（iaŋ0）"));
+        QCOMPARE(wave->width() - 1, w); // the waveform keeps its width while marking
+        // While marking a click plays nothing and marks nothing.
+        QTest::mouseClick(wave, Qt::LeftButton, {}, QPoint(w / 2, y));
+        QVERIFY(x.sound.plays.isEmpty());
+        QCOMPARE(wave->spans().size(), 1);
+        // A drag wholly inside the first syllable's stretch marks nothing.
+        drag(w / 10, 3 * w / 10);
+        QCOMPARE(wave->spans().size(), 1);
+        QCOMPARE(wave->hint(), QStringLiteral("第2个音节要在第1个之后，请重新拖动"));
+        // A drag over the first syllable's stretch starts where it ended.
+        drag(3 * w / 10, 8 * w / 10);
+        QVERIFY(x.sound.plays.isEmpty());
+        QCOMPARE(x.wl().history.undoStep().name, QStringLiteral("标记音节"));
+        const QVector<Span> marks = x.word("3")->ipalist[0].spans;
+        QCOMPARE(marks.size(), 2);
+        QVERIFY(qAbs(marks[0].start - 0.2) < 0.02);
+        QVERIFY(qAbs(marks[0].end - 0.8) < 0.02);
+        QCOMPARE(marks[1].start, marks[0].end);
+        QVERIFY(qAbs(marks[1].end - 1.6) < 0.02);
+        QCOMPARE(x.reopen()->get_word(QStringLiteral("3"))->ipalist[0].spans, marks);
+
+        // The row shows them and plays again on a click.
+        r = x.row(0);
+        wave = r->waveform();
+        QTRY_COMPARE(wave->width() - 1, w);
+        QCOMPARE(wave->spans(), marks);
+        QVERIFY(!wave->marking());
+        QVERIFY(wave->hint().isEmpty());
+        QCOMPARE(r->markButton()->text(), QStringLiteral("标记音节"));
+        QTest::mouseClick(wave, Qt::LeftButton, {}, QPoint(w / 2, y));
+        QCOMPARE(x.sound.plays.size(), 1);
+
+        // Marking given up keeps the marks there were.
+        QTest::mouseClick(r->markButton(), Qt::LeftButton);
+        QVERIFY(wave->spans().isEmpty());
+        drag(w / 10, 2 * w / 10);
+        QTest::mouseClick(r->markButton(), Qt::LeftButton);
+        QVERIFY(!wave->marking());
+        QCOMPARE(wave->spans(), marks);
+        QCOMPARE(x.word("3")->ipalist[0].spans, marks);
+
+        QVERIFY(r->clearSpansButton()->isEnabled());
+        QTest::mouseClick(r->clearSpansButton(), Qt::LeftButton);
+        QVERIFY(x.word("3")->ipalist[0].spans.isEmpty());
+        QVERIFY(x.reopen()->get_word(QStringLiteral("3"))->ipalist[0].spans.isEmpty());
+        QVERIFY(x.row(0)->waveform()->spans().isEmpty());
+        x.w.undo();
+        QCOMPARE(x.word("3")->ipalist[0].spans, marks);
+        QCOMPARE(x.reopen()->get_word(QStringLiteral("3"))->ipalist[0].spans, marks);
+        QCOMPARE(x.row(0)->waveform()->spans(), marks);
+    }
+
     // "添加录音文件…" attaches a sound file; a file that is not sound is
     // refused with its reason and changes nothing.
     void attachFile() {

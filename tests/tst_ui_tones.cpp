@@ -115,9 +115,9 @@ private slots:
         x.w.wordlist->save(); // drops the pages built
         int measured = 0;
         const auto previous = tones_page::Page::measure;
-        tones_page::Page::measure = [&measured](const QString &path) {
+        tones_page::Page::measure = [&measured](const tones::Recording &r) {
             ++measured;
-            return tones::measure_file(path);
+            return tones::measure_recording(r);
         };
         tones_page::Page *page = x.show();
         tones_page::Page::measure = previous;
@@ -132,9 +132,9 @@ private slots:
         Window x;
         QSemaphore go;
         const auto previous = tones_page::Page::measure;
-        tones_page::Page::measure = [&go](const QString &path) {
+        tones_page::Page::measure = [&go](const tones::Recording &r) {
             go.acquire();
-            return tones::measure_file(path);
+            return tones::measure_recording(r);
         };
         tones_page::Page *page = x.show();
         go.release(20);
@@ -194,7 +194,7 @@ private slots:
         QVERIFY(x.w.master->leftWidget->findChildren<QLabel *>().size() >= 2);
         bool said = false;
         for (QLabel *l : x.w.master->leftWidget->findChildren<QLabel *>())
-            said |= l->text() == QStringLiteral("没有单音节读音的录音。");
+            said |= l->text() == QStringLiteral("没有可分析的录音（单音节读音的录音，或标记了音节的多音节录音）。");
         QVERIFY(said);
     }
 };

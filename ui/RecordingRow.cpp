@@ -5,6 +5,7 @@
 #include "model/Num.h"
 #include "model/Prompter.h"
 #include "model/Recordings.h"
+#include "model/Syllable.h"
 #include "model/Word.h"
 #include "model/Wordlist.h"
 #include "ui/Basics.h"
@@ -106,6 +107,15 @@ RecordingRow::RecordingRow(Master &master, Word *word, int i, QWidget *parent)
     h->addWidget(status, wave ? 0 : 1);
     h->addWidget(meter_, 1);
     playB->setEnabled(wave != nullptr);
+    if (wave && word->ipalist[i].syllables.size() > 1) {
+        mark = button(QStringLiteral("标记音节"));
+        clearSpans = button(QStringLiteral("清除音节"));
+        clearSpans->setEnabled(!word->ipalist[i].spans.isEmpty());
+        wave->setSpans(word->ipalist[i].spans, syllableTexts());
+        connect(mark, &QPushButton::clicked, this, &RecordingRow::toggleMarking);
+        connect(clearSpans, &QPushButton::clicked, this, [this] { keepSpans({}, QStringLiteral("清除音节")); });
+        connect(wave, &Waveform::marked, this, &RecordingRow::onMarked);
+    }
     del = button(QStringLiteral("删除录音"));
     del->setEnabled(!path.isEmpty());
     attach = button(QStringLiteral("添加录音文件…"));
@@ -300,6 +310,59 @@ void RecordingRow::onSpace() {
     }
     if (isRecording) return;
     togglePlaying();
+}
+
+QStringList RecordingRow::syllableTexts() const {
+    QStringList out;
+    for (const Syllable *s : word->ipalist[i].syllables) out << s->syllable;
+    return out;
+}
+
+void RecordingRow::toggleMarking() {
+    if (!wave) return;
+    if (wave->marking()) {
+        // Given up: the syllables marked before stay.
+        wave->setMarking(false);
+        wave->setSpans(word->ipalist[i].spans, syllableTexts());
+        mark->setText(QStringLiteral("标记音节"));
+        wave->setHint(QString());
+        return;
+    }
+    if (isPlaying) stopPlaying();
+    marks.clear();
+    wave->setMarking(true);
+    wave->setSpans(marks, syllableTexts());
+    mark->setText(QStringLiteral("取消标记"));
+    wave->setHint(QStringLiteral("拖动标出第1个音节（%1）").arg(syllableTexts().value(0)));
+}
+
+void RecordingRow::onMarked(double from, double to) {
+    const QStringList texts = syllableTexts();
+    // A stretch begins where the one before it ended at the earliest.
+    if (!marks.isEmpty()) from = std::max(from, marks.last().end);
+    if (to <= from) {
+        wave->setHint(QStringLiteral("第%1个音节要在第%2个之后，请重新拖动").arg(marks.size() + 1).arg(marks.size()));
+        return;
+    }
+    marks << Span{from, to};
+    wave->setSpans(marks, texts);
+    if (marks.size() < texts.size()) {
+        wave->setHint(QStringLiteral("拖动标出第%1个音节（%2）").arg(marks.size() + 1).arg(texts.value(marks.size())));
+        return;
+    }
+    wave->setMarking(false);
+    mark->setText(QStringLiteral("标记音节"));
+    wave->setHint(QString());
+    keepSpans(marks, QStringLiteral("标记音节"));
+}
+
+void RecordingRow::keepSpans(const QVector<Span> &spans, const QString &name) {
+    if (!stillThere(master, word, i) || word->ipalist[i].audio.isEmpty()) return;
+    if (spans.isEmpty() && word->ipalist[i].spans.isEmpty()) return;
+    if (!spans.isEmpty() && !recordings::spans_problem(spans, word->ipalist[i].syllables.size()).isEmpty()) return;
+    History::Command command(master.wordlist->history, name);
+    recordings::set_spans(*word, i, spans);
+    master.wordlist->save();
 }
 
 void RecordingRow::attachFile() {

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "model/Word.h"
+
 #include <QPointer>
 #include <QWidget>
 
@@ -20,7 +22,10 @@ class Word;
 // the button, by Esc or after a minute; the space bar plays the row on screen
 // when no text field has the focus. A file that is missing or cannot be read
 // is said on the row, and the rest of the page works. Keeping, attaching and
-// deleting are commands of their own, each saved once.
+// deleting are commands of their own, each saved once. A recording of a
+// variant of several syllables has "标记音节": each drag on the waveform then
+// marks the next syllable's stretch, and the last one keeps them all as one
+// command; "清除音节" takes them away.
 class RecordingRow : public QWidget {
     Q_OBJECT
 public:
@@ -34,6 +39,10 @@ public:
     QPushButton *playButton() const { return playB; }
     QPushButton *deleteButton() const { return del; }
     QPushButton *attachButton() const { return attach; }
+    // "标记音节" ("取消标记" while marking) and "清除音节"; null unless the
+    // variant has several syllables and its recording was read.
+    QPushButton *markButton() const { return mark; }
+    QPushButton *clearSpansButton() const { return clearSpans; }
     Waveform *waveform() const { return wave; }
     QProgressBar *meter() const { return meter_; }
     // What the row says in place of a waveform ("录音文件缺失", ...); empty
@@ -58,6 +67,11 @@ private:
     void attachFile();
     void deleteRecording();
     void onSpace();
+    void toggleMarking();
+    // A stretch dragged over while marking: the next syllable's.
+    void onMarked(double from, double to);
+    void keepSpans(const QVector<Span> &spans, const QString &name);
+    QStringList syllableTexts() const;
     // Whether the user agrees to replace the recording the variant has.
     bool mayReplace();
     void say(const QString &text, bool fault);
@@ -69,6 +83,8 @@ private:
     SoundDevices *devices;
     QHBoxLayout *row;
     QPushButton *record, *playB, *del, *attach;
+    QPushButton *mark = nullptr, *clearSpans = nullptr;
+    QVector<Span> marks; // the stretches marked so far while marking
     Waveform *wave = nullptr;
     QLabel *status, *length = nullptr; // the recording's length, beside its waveform
     QProgressBar *meter_;

@@ -205,14 +205,14 @@ QByteArray Figure::svg() const {
 // What the measuring thread shares with the page: the files it measures,
 // its results, how far it got and whether to stop.
 struct Page::Work {
-    QVector<QString> paths;
-    QVector<QByteArray> hashes;
+    QVector<tones::Recording> recordings;
+    QVector<QByteArray> hashes; // of the files, not the stretches
     QVector<tones::Pitch> results;
     std::atomic<int> done{0};
     std::atomic<bool> stop{false}, finished{false};
 };
 
-std::function<tones::Pitch(const QString &)> Page::measure = tones::measure_file;
+std::function<tones::Pitch(const tones::Recording &)> Page::measure = tones::measure_recording;
 
 Page::Page(Master &master) : master(master) {
     setObjectName(QStringLiteral("tonesPage"));
@@ -222,11 +222,11 @@ Page::Page(Master &master) : master(master) {
     v->setContentsMargins(0, 0, 0, 0);
     v->addWidget(plain(QStringLiteral("声调分析"), basics::st(14), this));
     if (p.recordings.isEmpty()) {
-        v->addWidget(plain(QStringLiteral("没有单音节读音的录音。"), basics::st(12), this));
+        v->addWidget(plain(QStringLiteral("没有可分析的录音（单音节读音的录音，或标记了音节的多音节录音）。"), basics::st(12), this));
         v->addStretch(1);
         return;
     }
-    QLabel *about = plain(QStringLiteral("单音节读音的录音按单字调分类，音高按全部录音的第5和第95百分位归一到五度（T值），"
+    QLabel *about = plain(QStringLiteral("单音节读音的录音（多音节读音标记了音节的，取没有变调的音节）按单字调分类，音高按全部录音的第5和第95百分位归一到五度（T值），"
                                          "细线为各个录音，粗线为平均；点击细线播放录音。"),
                           basics::st(10), this);
     about->setWordWrap(true);
@@ -238,22 +238,22 @@ Page::Page(Master &master) : master(master) {
     p.pitches.resize(p.recordings.size());
     work = std::make_shared<Work>();
     for (int k = 0; k < p.recordings.size(); ++k) {
-        const QByteArray hash = cache.known_hash(p.recordings[k].path);
+        const QByteArray hash = tones::cache_key(cache.known_hash(p.recordings[k].path), p.recordings[k]);
         if (const tones::Pitch *known = hash.isEmpty() ? nullptr : cache.find(hash))
             p.pitches[k] = *known;
         else {
             pending << k;
-            work->paths << p.recordings[k].path;
+            work->recordings << p.recordings[k];
         }
     }
-    work->results.resize(work->paths.size());
-    work->hashes.resize(work->paths.size());
+    work->results.resize(work->recordings.size());
+    work->hashes.resize(work->recordings.size());
 
     progress = new QWidget(this);
     auto *row = new QHBoxLayout(progress);
     row->setContentsMargins(0, 0, 0, 0);
     bar = new QProgressBar(progress);
-    bar->setRange(0, work->paths.size());
+    bar->setRange(0, work->recordings.size());
     bar->setFormat(QStringLiteral("分析录音 %v/%m"));
     auto *stop = new QPushButton(QStringLiteral("取消"), progress);
     stop->setObjectName(QStringLiteral("cancel"));
@@ -271,7 +271,7 @@ Page::Page(Master &master) : master(master) {
     v->addLayout(body);
     v->addStretch(1);
 
-    if (work->paths.isEmpty()) {
+    if (work->recordings.isEmpty()) {
         progress->hide();
         status->hide();
         finish();
@@ -282,11 +282,13 @@ Page::Page(Master &master) : master(master) {
     std::shared_ptr<Work> w = work;
     const tones::PitchCache *known = &cache;
     worker = std::thread([w, known, measure = measure] {
-        for (int k = 0; k < w->paths.size(); ++k) {
+        for (int k = 0; k < w->recordings.size(); ++k) {
             if (w->stop.load()) break;
-            w->hashes[k] = tones::file_hash(w->paths[k]);
-            const tones::Pitch *cached = w->hashes[k].isEmpty() ? nullptr : known->find(w->hashes[k]);
-            w->results[k] = cached ? *cached : measure(w->paths[k]);
+            const tones::Recording &r = w->recordings[k];
+            w->hashes[k] = tones::file_hash(r.path);
+            const QByteArray key = tones::cache_key(w->hashes[k], r);
+            const tones::Pitch *cached = key.isEmpty() ? nullptr : known->find(key);
+            w->results[k] = cached ? *cached : measure(r);
             w->done.store(k + 1);
         }
         w->finished.store(true);
@@ -295,7 +297,7 @@ Page::Page(Master &master) : master(master) {
     timer->setInterval(50);
     connect(timer, &QTimer::timeout, this, &Page::poll);
     timer->start();
-    status->setText(QStringLiteral("正在分析%1个新录音……").arg(work->paths.size()));
+    status->setText(QStringLiteral("正在分析%1个新录音……").arg(work->recordings.size()));
 }
 
 Page::~Page() {
@@ -321,7 +323,7 @@ void Page::poll() {
         const QByteArray &hash = work->hashes[k];
         if (!work->results[k].unread && !hash.isEmpty()) {
             cache.remember(p.recordings[at].path, hash);
-            cache.put(hash, work->results[k]);
+            cache.put(tones::cache_key(hash, p.recordings[at]), work->results[k]);
         }
     }
     p.cancelled = done < pending.size();

@@ -79,7 +79,7 @@ public:
 
     // How a recording is measured on the thread (tests hold it back to
     // cancel at a known point).
-    static std::function<tones::Pitch(const QString &path)> measure;
+    static std::function<tones::Pitch(const tones::Recording &)> measure;
 
     // The exports, to the file the user chooses.
     void exportPng();

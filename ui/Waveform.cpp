@@ -45,6 +45,24 @@ void Waveform::setHead(double seconds) {
     update();
 }
 
+void Waveform::setSpans(const QVector<Span> &spans, const QStringList &texts_) {
+    spans_ = spans;
+    texts = texts_;
+    update();
+}
+
+void Waveform::setMarking(bool on) {
+    marking_ = on;
+    setCursor(on ? Qt::IBeamCursor : Qt::ArrowCursor);
+    selFrom = selTo = 0;
+    update();
+}
+
+void Waveform::setHint(const QString &text) {
+    hint_ = text;
+    update();
+}
+
 double Waveform::secondsAt(int x) const {
     const int w = std::max(1, width() - 1);
     return std::clamp(double(x) / w, 0.0, 1.0) * peaks->seconds;
@@ -58,6 +76,16 @@ int Waveform::xAt(double seconds) const {
 void Waveform::paintEvent(QPaintEvent *) {
     QPainter p(this);
     p.fillRect(rect(), QColor(250, 250, 250));
+    // The syllables marked: bands of two shades in turn, each with its text.
+    for (int k = 0; k < spans_.size(); ++k) {
+        const int a = xAt(spans_[k].start), b = xAt(spans_[k].end);
+        const QRect band(a, 0, std::max(1, b - a), height());
+        p.fillRect(band, k % 2 ? QColor(236, 222, 190) : QColor(214, 232, 205));
+        if (k < texts.size()) {
+            p.setPen(QColor(90, 90, 90));
+            p.drawText(band.adjusted(2, 1, -1, 0), Qt::AlignLeft | Qt::AlignTop | Qt::TextSingleLine, texts[k]);
+        }
+    }
     if (selTo > selFrom) {
         const int a = xAt(selFrom), b = xAt(selTo);
         p.fillRect(QRect(a, 0, std::max(1, b - a), height()), QColor(193, 210, 240));
@@ -86,6 +114,15 @@ void Waveform::paintEvent(QPaintEvent *) {
         const int x = xAt(head_);
         p.drawLine(x, 0, x, height());
     }
+    if (!hint_.isEmpty()) {
+        // Over the outline, bottom right: the waveform keeps its width while
+        // the user marks on it.
+        const QRect box = p.fontMetrics().boundingRect(hint_).adjusted(-3, -1, 3, 1);
+        const QRect at(width() - box.width() - 2, height() - box.height() - 2, box.width(), box.height());
+        p.fillRect(at, QColor(255, 255, 255, 220));
+        p.setPen(QColor(60, 60, 60));
+        p.drawText(at, Qt::AlignCenter | Qt::TextSingleLine, hint_);
+    }
     p.setPen(QColor(180, 180, 180));
     p.drawRect(rect().adjusted(0, 0, -1, -1));
 }
@@ -110,6 +147,14 @@ void Waveform::mouseReleaseEvent(QMouseEvent *event) {
     const bool drag = std::abs(event->pos().x() - pressX) >= kDragPixels;
     const double start = secondsAt(pressX);
     pressX = -1;
+    if (marking_) {
+        // A click marks nothing; a drag marks the stretch and is no selection.
+        const double from = selFrom, to = selTo;
+        selFrom = selTo = 0;
+        update();
+        if (drag) emit marked(from, to);
+        return;
+    }
     if (!drag) {
         selFrom = selTo = 0;
         update();

@@ -98,7 +98,7 @@ struct Where {
             {"format", "格式"}, {"version", "格式版本"}, {"project", "词表设置"}, {"language", "语言信息"},
             {"id", "标识"}, {"num", "编号"}, {"gloss", "汉语"}, {"memo", "备注"},
             {"page", "显示的读音"}, {"point", "跳转"}, {"kind", "类型"}, {"to", "目标"},
-            {"ipalist", "记音"}, {"name", "名称"}, {"audio", "录音文件"}, {"syllable", "音节文字"}, {"manual", "手动切分"},
+            {"ipalist", "记音"}, {"name", "名称"}, {"audio", "录音文件"}, {"spans", "音节范围"}, {"syllable", "音节文字"}, {"manual", "手动切分"},
             {"cut", "切分位置"}, {"sm", "声母"}, {"ym", "韵母"}, {"sd", "声调"}, {"yf", "韵腹"},
             {"yw", "韵尾"}, {"jy", "介音"}, {"sandhi", "变调"}, {"smym", "声韵母"}, {"phoneme", "音位"}, {"wordij", "所在位置"},
             {"morpheme", "语素"}, {"init", "建成"}, {"deleted", "已解散"}, {"ipa", "读音"},
@@ -250,6 +250,14 @@ private:
         if (d > double(INT_MAX)) fail(where, QStringLiteral("的数%1太大").arg(number(d)));
         return int(d);
     }
+    // A place in a recording: a non-negative number of seconds.
+    double asSeconds(const Value &v, const Where &where) const {
+        if (!v.isNumber()) fail(where, QStringLiteral("应为秒数，实为%1").arg(typeName(v)));
+        const double d = v.toDouble();
+        if (!std::isfinite(d)) fail(where, QStringLiteral("应为秒数，实为%1").arg(number(d)));
+        if (d < 0) fail(where, QStringLiteral("为负数%1").arg(number(d)));
+        return d;
+    }
     QStringList asStrings(const Value &v, const Where &where) const {
         const Array a = asArray(v, where);
         QStringList out;
@@ -336,6 +344,7 @@ private:
     Point point(const Value &v, const Where &where) const;
     void readNum(Num *n, const Object &o, const Where &where) const;
     void readWord(Word *w, const Object &o, const Where &where) const;
+    QVector<Span> readSpans(const Value &value, const Variant &v, const Where &where) const;
     void readSyllable(Syllable *s, const Object &o, const Where &where) const;
     void readMorpheme(Morpheme *m, const Object &o, const Where &where) const;
     Settings readSettings(const Object &o, ProjectFile::LoadInfo *info) const;
@@ -459,8 +468,26 @@ void Reader::readWord(Word *w, const Object &o, const Where &where) const {
         if (syls.isEmpty()) fail(sw, QStringLiteral("为空：读音没有音节"));
         v.syllables.reserve(syls.size());
         for (int j = 0; j < syls.size(); ++j) v.syllables << syllableRef(syls[j], sw[j]);
+        if (const Value spans = vo.value("spans"); !spans.isUndefined()) v.spans = readSpans(spans, v, vw["spans"]);
         w->ipalist << v;
     }
+}
+
+QVector<Span> Reader::readSpans(const Value &value, const Variant &v, const Where &where) const {
+    if (v.audio.isEmpty()) fail(where, QStringLiteral("标在没有录音的读音上"));
+    const Array list = asArray(value, where);
+    QVector<Span> out;
+    out.reserve(list.size());
+    for (int k = 0; k < list.size(); ++k) {
+        const Array pair = tuple(list[k], 2, "[起点, 终点]", where[k]);
+        Span s;
+        s.start = asSeconds(pair[0], where[k][0]);
+        s.end = asSeconds(pair[1], where[k][1]);
+        out << s;
+    }
+    const QString problem = recordings::spans_problem(out, v.syllables.size());
+    if (!problem.isEmpty()) fail(where, problem);
+    return out;
 }
 
 void Reader::readSyllable(Syllable *s, const Object &o, const Where &where) const {

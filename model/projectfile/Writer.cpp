@@ -101,6 +101,11 @@ public:
         room(24);
         p_ = std::to_chars(p_, p_ + 24, v).ptr;
     }
+    // A number of seconds, in its shortest form that reads back the same.
+    void real(double v) {
+        room(32);
+        p_ = std::to_chars(p_, p_ + 32, v).ptr;
+    }
     void boolean(bool b) {
         if (b) raw("true");
         else raw("false");
@@ -382,6 +387,18 @@ void writeFile(Out &o, const Graph &g, const Wordlist &wl) {
             o.key("name"); o.str(v.name);
             if (!v.audio.isEmpty()) {
                 o.key("audio"); o.str(v.audio);
+            }
+            if (!v.spans.isEmpty()) {
+                o.key("spans");
+                o.open('[');
+                for (const Span &s : v.spans) {
+                    o.item();
+                    o.open('[');
+                    o.item(); o.real(s.start);
+                    o.item(); o.real(s.end);
+                    o.close(']');
+                }
+                o.close(']');
             }
             o.key("syllables");
             o.open('[');
