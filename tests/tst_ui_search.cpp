@@ -92,7 +92,8 @@ private slots:
         QFETCH(QString, expected);
         Waters p;
         Master m(p.wl.get(), &p.editors, page_builders());
-        QCOMPARE(describe(display_search(m, text)), expected);
+        const std::unique_ptr<ResultList> list(display_search(m, text));
+        QCOMPARE(describe(list.get()), expected);
     }
 
     // The text as typed is red in names, glosses and variant names; blanks
@@ -100,14 +101,17 @@ private slots:
     void highlighting() {
         Waters p;
         Master m(p.wl.get(), &p.editors, page_builders());
-        const QString found = labelTexts(display_search(m, "水"));
+        // The caller owns the list it is given.
+        const std::unique_ptr<ResultList> water(display_search(m, "水"));
+        const QString found = labelTexts(water.get());
         QVERIFY(found.contains(kRed + "水</red>牛"));
         QVERIFY(found.contains("（" + kRed + "水</red>边）"));
         QVERIFY(found.contains(kRed + "水</red>\n")); // a morpheme's name
         // The members' syllables stay red; no name or gloss is.
-        QVERIFY(!labelTexts(display_search(m, " 水 ")).contains(kRed + "水"));
+        const std::unique_ptr<ResultList> blanks(display_search(m, " 水 "));
+        QVERIFY(!labelTexts(blanks.get()).contains(kRed + "水"));
         // The members of a found morpheme show no removal button.
-        ResultList *members = display_search(m, "冰");
+        const std::unique_ptr<ResultList> members(display_search(m, "冰"));
         members->buildAll();
         for (QPushButton *b : members->findChildren<QPushButton *>()) QVERIFY(b->text() != "移除词语");
     }
