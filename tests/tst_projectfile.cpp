@@ -4,6 +4,7 @@
 #include "model/Syllable.h"
 #include "model/Word.h"
 #include "model/Wordlist.h"
+#include "model/projectfile/Json.h"
 #include "support/Fixtures.h"
 #include "support/ScriptedPrompter.h"
 
@@ -873,6 +874,16 @@ private slots:
         row("truncated character", "\"memo\":\"常用\"", "\"memo\":\"\xE5\xB8\"", "不是UTF-8文字");
         row("nesting too deep", "\"memo\":\"常用\"", "\"memo\":" + QByteArray(65, '[') + QByteArray(65, ']'),
             "嵌套超过64层");
+        // The tables are read record by record; their records and what lies
+        // between them are checked as strictly as the rest.
+        row("brackets in a text", "\"memo\":\"常用\"", "\"memo\":\"]},{[\"", "");
+        row("escaped quote and backslash in a text", "\"memo\":\"常用\"", "\"memo\":\"\\\"]}\\\\\"", "");
+        row("escape in the key of a table", "\n\"words\":", "\n\"w\\u006frds\":", "", true);
+        row("table given twice", "\n\"morphemes\":[", "\n\"morphemes\":[],\"morphemes\":[", "最外层的键“morphemes”出现了不止一次");
+        row("record that is no object", "\"nums\":[", "\"nums\":[1,", "第1条编号应为对象");
+        row("comma after the last record", "}\n],\n\"syllables\"", "},\n],\n\"syllables\"", "格式有误");
+        row("record without its closing brace", "\"gloss\":\"水\"", "\"gloss\":\"水\",\"x\":{", "缺少键名");
+        row("record with a bracket too many", "\"gloss\":\"水\"", "\"gloss\":\"水\"}", "缺少逗号或括号");
         QTest::newRow("trailing garbage") << base + "x" << "在记音词表结束之后还有内容" << false;
         QTest::newRow("trailing NUL") << base + QByteArray(1, '\0') << "在记音词表结束之后还有内容" << false;
         QTest::newRow("two documents") << base + base << "在记音词表结束之后还有内容" << false;
@@ -894,6 +905,30 @@ private slots:
         const QByteArray saved = ProjectFile::serialize(*wl);
         if (asWritten) QCOMPARE(saved, ProjectFile::serialize(*ProjectFile::parse(smallFile())));
         QCOMPARE(ProjectFile::serialize(*ProjectFile::parse(saved)), saved);
+    }
+
+    // The tables are read a record at a time; a record that is no JSON
+    // sends the reading back to the whole file (strictReading: the same
+    // refusals either way).
+    void tablesReadRecordByRecord() {
+        const QByteArray base = smallFile();
+        projectjson::Document d;
+        QVERIFY(d.parseByRecords(base, {"nums", "words", "syllables", "morphemes"}));
+        const projectjson::Array words = d.root().toObject().value("words").toArray();
+        QCOMPARE(words.size(), 2);
+        QCOMPARE(words[0].toObject().value("gloss").toString(), QStringLiteral("水"));
+        QVERIFY(d.root().toObject().value("project").isObject());
+
+        projectjson::Document damaged;
+        QVERIFY(damaged.parseByRecords(edit(base, "\"gloss\":\"水\"", "\"gloss\":水"),
+                                       {"nums", "words", "syllables", "morphemes"}));
+        const projectjson::Array cut = damaged.root().toObject().value("words").toArray();
+        QCOMPARE(cut[1].toObject().value("gloss").toString(), QStringLiteral("喝水"));
+        QVERIFY_EXCEPTION_THROWN(cut[0], projectjson::Unsplit);
+
+        projectjson::Document twice;
+        QVERIFY(!twice.parseByRecords(edit(base, "\n\"morphemes\":[", "\n\"morphemes\":[],\"morphemes\":["),
+                                      {"nums", "words", "syllables", "morphemes"}));
     }
 
     void unreadableFiles_data() {

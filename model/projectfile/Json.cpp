@@ -15,6 +15,7 @@ using simdjson::dom::element_type;
 
 Value::Type Value::type() const {
     if (!defined_) return Type::Undefined;
+    if (records_) return Type::Array;
     switch (e_.type()) {
     case element_type::ARRAY: return Type::Array;
     case element_type::OBJECT: return Type::Object;
@@ -30,11 +31,11 @@ Value::Type Value::type() const {
 
 bool Value::toBool() const {
     bool b = false;
-    return defined_ && !e_.get_bool().get(b) && b;
+    return defined_ && !records_ && !e_.get_bool().get(b) && b;
 }
 
 double Value::toDouble() const {
-    if (!defined_) return 0.0;
+    if (!defined_ || records_) return 0.0;
     switch (e_.type()) {
     case element_type::INT64: return double(int64_t(e_.get_int64()));
     case element_type::UINT64: return double(uint64_t(e_.get_uint64()));
@@ -45,7 +46,7 @@ double Value::toDouble() const {
 
 std::string_view Value::bytes() const {
     std::string_view s;
-    if (!defined_ || e_.get_string().get(s)) return {};
+    if (!defined_ || records_ || e_.get_string().get(s)) return {};
     return s;
 }
 
@@ -56,11 +57,12 @@ QString Value::toString() const {
 
 Object Value::toObject() const {
     simdjson::dom::object o;
-    if (!defined_ || e_.get_object().get(o)) return Object();
-    return Object(o);
+    if (!defined_ || records_ || e_.get_object().get(o)) return Object();
+    return Object(o, tables_);
 }
 
 Array Value::toArray() const {
+    if (records_) return Array(records_);
     simdjson::dom::array a;
     if (!defined_ || e_.get_array().get(a)) return Array();
     return Array(a);
@@ -76,7 +78,7 @@ quint32 keyHash(std::string_view key) {
 
 } // namespace
 
-Object::Object(simdjson::dom::object o) : o_(o), defined_(true) {
+Object::Object(simdjson::dom::object o, const Tables *tables) : o_(o), tables_(tables), defined_(true) {
     const size_t n = o.size();
     if (n > size_t(maxIndexed)) return;
     indexed_ = true;
@@ -103,6 +105,8 @@ Object::Object(simdjson::dom::object o) : o_(o), defined_(true) {
 
 Value Object::value(std::string_view key) const {
     if (!defined_) return Value();
+    if (tables_)
+        if (const Records *records = tables_->find(key)) return Value(records);
     if (indexed_) {
         const quint32 mask = quint32(slots_.size() - 1);
         for (quint32 at = keyHash(key) & mask;; at = (at + 1) & mask) {
@@ -131,6 +135,27 @@ std::optional<std::string_view> Object::repeatedKey() const {
 Array::Array(simdjson::dom::array a) {
     items_.reserve(int(a.size()));
     for (const simdjson::dom::element e : a) items_.append(e);
+}
+
+int Array::size() const { return records_ ? records_->size() : items_.size(); }
+
+Value Array::operator[](int i) const {
+    if (i < 0 || i >= size()) return Value();
+    return records_ ? records_->at(i) : Value(items_[i]);
+}
+
+Value Records::at(int i) const {
+    const std::string_view span = spans_[size_t(i)];
+    simdjson::dom::element e;
+    // The bytes after a record are the rest of the document and its padding.
+    if (parser_.parse(span.data(), span.size(), false).get(e)) throw Unsplit();
+    return Value(e);
+}
+
+const Records *Tables::find(std::string_view name) const {
+    for (size_t k = 0; k < names.size(); ++k)
+        if (names[k] == name) return records[k].get();
+    return nullptr;
 }
 
 namespace {
@@ -369,6 +394,135 @@ private:
 };
 
 } // namespace
+
+namespace {
+
+// Where the tables of a document lie, found by following its strings and
+// brackets only: nothing is decoded or checked here. Each piece cut out is
+// parsed afterwards, and the pieces put back together make the document
+// again, so a document cut wrongly here fails there.
+class Outline {
+public:
+    Outline(const char *p, size_t n) : p_(p), n_(n) {}
+
+    // The end of the string whose opening quote is at `i`, past its closing
+    // quote; n_ when it does not end.
+    size_t string(size_t i) const {
+        for (++i; i < n_; ++i) {
+            if (p_[i] == '"') return i + 1;
+            if (p_[i] == '\\') ++i;
+        }
+        return n_;
+    }
+    size_t blanks(size_t i) const {
+        while (i < n_ && isSpace(p_[i])) ++i;
+        return i;
+    }
+    // The end of the object or array opening at `i`, past its closing
+    // bracket; n_ when it does not end.
+    size_t container(size_t i) const {
+        int depth = 0;
+        while (i < n_) {
+            const char c = p_[i];
+            if (c == '"') {
+                i = string(i);
+                continue;
+            }
+            if (c == '{' || c == '[') ++depth;
+            else if ((c == '}' || c == ']') && --depth == 0) return i + 1;
+            ++i;
+        }
+        return n_;
+    }
+    // The records of the array opening at `i`, each an object, separated by
+    // single commas; the end of the array, past its bracket, or 0.
+    size_t records(size_t i, std::vector<std::string_view> &out) const {
+        i = blanks(i + 1);
+        if (i < n_ && p_[i] == ']') return i + 1;
+        for (;;) {
+            if (i >= n_ || p_[i] != '{') return 0;
+            const size_t end = container(i);
+            if (end >= n_) return 0;
+            out.emplace_back(p_ + i, end - i);
+            i = blanks(end);
+            if (i < n_ && p_[i] == ']') return i + 1;
+            if (i >= n_ || p_[i] != ',') return 0;
+            i = blanks(i + 1);
+        }
+    }
+
+private:
+    const char *p_;
+    size_t n_;
+};
+
+} // namespace
+
+bool Document::parseByRecords(const QByteArray &given, std::initializer_list<std::string_view> tables) {
+    QByteArray data = given;
+    if (qint64(data.capacity()) - qint64(data.size()) < padding) data.reserve(data.size() + padding);
+    const char *p = data.constData();
+    const size_t n = size_t(data.size());
+    size_t start = data.startsWith("\xEF\xBB\xBF") ? 3 : 0;
+    const Outline outline(p, n);
+    start = outline.blanks(start);
+    if (start >= n || p[start] != '{') return false;
+
+    Tables found;
+    size_t largest = 0;
+    // All but the records, parsed at once: the document with every table
+    // written as [].
+    QByteArray rest;
+    size_t copied = start; // what `rest` holds so far ends here
+    // The members of the root: a string at its level followed by a colon
+    // is a key.
+    int depth = 0;
+    for (size_t i = start; i < n;) {
+        const char c = p[i];
+        if (c == '"') {
+            const size_t end = outline.string(i);
+            if (end >= n) return false;
+            const size_t colon = outline.blanks(end);
+            if (depth != 1 || colon >= n || p[colon] != ':') {
+                i = end;
+                continue;
+            }
+            const std::string_view key(p + i + 1, end - i - 2);
+            const size_t value = outline.blanks(colon + 1);
+            const auto name = std::find(tables.begin(), tables.end(), key);
+            if (name == tables.end() || value >= n || p[value] != '[') {
+                i = value;
+                continue;
+            }
+            if (found.find(key)) return false; // given twice: reading it whole says so
+            auto records = std::make_unique<Records>();
+            const size_t close = outline.records(value, records->spans_);
+            if (close == 0) return false;
+            for (const std::string_view span : records->spans_) largest = std::max(largest, span.size());
+            rest.append(p + copied, int(value - copied)).append("[]");
+            copied = close;
+            found.names.push_back(*name);
+            found.records.push_back(std::move(records));
+            i = close;
+            continue;
+        }
+        if (c == '{' || c == '[') ++depth;
+        else if (c == '}' || c == ']') --depth;
+        ++i;
+    }
+    // What follows the root, if anything, is in `rest` too.
+    rest.append(p + copied, int(n - copied));
+    // A record lies two levels inside the document.
+    for (const auto &records : found.records)
+        if (records->parser_.allocate(std::max<size_t>(largest, 64), maxDepth - 2)) return false;
+    if (parser_.allocate(std::max<size_t>(size_t(rest.size()), 64), maxDepth)) return false;
+    simdjson::dom::element root;
+    if (parser_.parse(rest.constData(), size_t(rest.size())).get(root)) return false;
+    text_ = data;
+    tables_ = std::move(found);
+    root_ = Value(root, &tables_);
+    return true;
+}
 
 std::optional<QString> Document::parse(const QByteArray &data) {
     const char *p = data.constData();

@@ -12,10 +12,9 @@
 
 #include <QHash>
 #include <QSet>
-#include <QSet>
+#include <QVarLengthArray>
 #include <algorithm>
 #include <string_view>
-#include <unordered_map>
 #include <array>
 #include <climits>
 #include <cmath>
@@ -62,6 +61,7 @@ struct Where {
     // The place in words a linguist can find in the file: "第12条词语的记音
     // （ipalist）第1项", the field's own name in brackets.
     QString text() const {
+        if (isTop()) return QStringLiteral("最外层");
         std::vector<const Where *> chain;
         for (const Where *w = this; w; w = w->parent) chain.push_back(w);
         QString out;
@@ -282,12 +282,43 @@ private:
     QString interned(const Object &o, const char *key, const Where &where) const {
         const Value v = need(o, key, where);
         if (!v.isString()) return asString(v, where[key]); // refused there
+        return interned(v);
+    }
+    QString interned(const Value &v) const {
         const std::string_view bytes = v.bytes();
-        const auto known = internedBytes_.find(bytes);
-        if (known != internedBytes_.end()) return known->second;
+        // A record's bytes last only until the next record is read: the
+        // table keeps a copy of each.
+        const auto known = internedBytes_.constFind(QByteArray::fromRawData(bytes.data(), int(bytes.size())));
+        if (known != internedBytes_.constEnd()) return *known;
         const QString text = wl_.intern(v.toString());
-        internedBytes_.emplace(bytes, text);
+        internedBytes_.insert(QByteArray(bytes.data(), int(bytes.size())), text);
         return text;
+    }
+    // The texts of `keys` in `o`, each as interned() gives it, found together
+    // by all their bytes: a syllable's segments recur with it, and one look
+    // up in place of nine keeps opening within 700 ms at 50,000 entries.
+    template <size_t N>
+    std::array<QString, N> internedAll(const Object &o, const std::array<const char *, N> &keys, const Where &where) const {
+        std::array<Value, N> values;
+        QVarLengthArray<char, 256> all;
+        for (size_t k = 0; k < N; ++k) {
+            values[k] = need(o, keys[k], where);
+            if (!values[k].isString()) asString(values[k], where[keys[k]]); // refused there
+            const std::string_view bytes = values[k].bytes();
+            const int size = int(bytes.size());
+            all.append(reinterpret_cast<const char *>(&size), int(sizeof size));
+            all.append(bytes.data(), size);
+        }
+        const QByteArray key = QByteArray::fromRawData(all.constData(), all.size());
+        std::array<QString, N> texts;
+        const auto known = internedTogether_.constFind(key);
+        if (known != internedTogether_.constEnd()) {
+            std::copy(known->begin(), known->end(), texts.begin());
+            return texts;
+        }
+        for (size_t k = 0; k < N; ++k) texts[k] = interned(values[k]);
+        internedTogether_.insert(QByteArray(all.constData(), all.size()), QVector<QString>(texts.begin(), texts.end()));
+        return texts;
     }
     std::optional<QString> optString(const Object &o, const char *key, const Where &where) const {
         const Value v = o.value(key);
@@ -375,7 +406,8 @@ private:
     QHash<QString, Target> ids_;
     std::vector<Num *> nums_;
     // By the bytes the document holds them in, while it is read.
-    mutable std::unordered_map<std::string_view, QString> internedBytes_;
+    mutable QHash<QByteArray, QString> internedBytes_;
+    mutable QHash<QByteArray, QVector<QString>> internedTogether_;
     std::vector<Word *> words_;
     std::vector<Syllable *> syllables_;
     std::vector<Morpheme *> morphemes_;
@@ -520,19 +552,16 @@ void Reader::readSyllable(Syllable *s, const Object &o, const Where &where) cons
         if (s->cut[3] < s->cut[0] || s->cut[3] > s->cut[2])
             fail(cw[3], QStringLiteral("%1次序不对：韵腹应在声母之后、韵尾之前开始").arg(s->cut[3]));
     }
-    s->sm = interned(o, "sm", where);
-    s->ym = interned(o, "ym", where);
-    s->sd = interned(o, "sd", where);
-    s->yf = interned(o, "yf", where);
-    s->yw = interned(o, "yw", where);
     if (hasMedials()) {
-        s->jy = interned(o, "jy", where);
-        s->sandhi = interned(o, "sandhi", where);
+        const auto t = internedAll<9>(o, {"sm", "ym", "sd", "yf", "yw", "jy", "sandhi", "smym", "phoneme"}, where);
+        s->sm = t[0], s->ym = t[1], s->sd = t[2], s->yf = t[3], s->yw = t[4];
+        s->jy = t[5], s->sandhi = t[6], s->smym = t[7], s->phoneme = t[8];
     } else {
+        const auto t = internedAll<7>(o, {"sm", "ym", "sd", "yf", "yw", "smym", "phoneme"}, where);
+        s->sm = t[0], s->ym = t[1], s->sd = t[2], s->yf = t[3], s->yw = t[4];
         s->jy = QStringLiteral("0");
+        s->smym = t[5], s->phoneme = t[6];
     }
-    s->smym = interned(o, "smym", where);
-    s->phoneme = interned(o, "phoneme", where);
     const Value wij = need(o, "wordij", where);
     if (wij.isNull()) {
         s->wordij = {};
@@ -1039,17 +1068,32 @@ void Reader::read(const Value &document, ProjectFile::LoadInfo *info) {
 
 std::unique_ptr<Wordlist> read(const QByteArray &data, ProjectFile::LoadInfo *info, const QString &path) {
     if (data.size() > ProjectFile::maxFileSize) throw tooLarge(path, data.size());
+    const auto readRoot = [&](const projectjson::Value &root) {
+        ProjectFile::LoadInfo local;
+        auto wl = std::make_unique<Wordlist>();
+        Reader(path, *wl).read(root, &local);
+        if (info) *info = local;
+        return wl;
+    };
+    // Record by record first. A file refused is read again whole, so that
+    // what it is refused for is said as reading it whole says it.
+    {
+        projectjson::Document byRecords;
+        if (byRecords.parseByRecords(data, {"nums", "words", "syllables", "morphemes"})) {
+            try {
+                return readRoot(byRecords.root());
+            } catch (const projectjson::Unsplit &) {
+            } catch (const ProjectFileError &) {
+            }
+        }
+    }
     projectjson::Document document;
     if (const std::optional<QString> refusal = document.parse(data)) {
         ProjectFileError error(path, *refusal);
         error.unchecked = unreadableRest();
         throw error;
     }
-    ProjectFile::LoadInfo local;
-    auto wl = std::make_unique<Wordlist>();
-    Reader(path, *wl).read(document.root(), &local);
-    if (info) *info = local;
-    return wl;
+    return readRoot(document.root());
 }
 
 ProjectFileError tooLarge(const QString &path, qint64 size) {
