@@ -5,15 +5,16 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
-#include <QCryptographicHash>
 #include <QRegularExpression>
 
 #include <cerrno>
 #include <csignal>
 #include <cstdlib>
 #include <fcntl.h>
+#include <new>
 #include <sys/stat.h>
 #include <unistd.h>
+#include <xxhash.h>
 
 namespace {
 
@@ -169,11 +170,11 @@ SaveFile::Outcome SaveFile::replace(const QString &path, const std::function<voi
     Temporary file(path);
     Outcome opened = file.open();
     if (!opened.saved()) return opened;
-    QCryptographicHash hash(QCryptographicHash::Sha1);
+    Fingerprint::Hash hash;
     try {
         produce([&file, &hash](const char *data, qint64 size) {
             file.write(data, size);
-            hash.addData(data, int(size));
+            hash.add(data, size);
         });
     } catch (const WriteFailed &e) {
         return failure(path, e.error);
@@ -235,9 +236,24 @@ Fingerprint Fingerprint::ofDescriptor(int fd) {
 }
 
 QByteArray Fingerprint::hashOf(const char *data, qint64 size) {
-    QCryptographicHash hash(QCryptographicHash::Sha1);
-    hash.addData(data, int(size));
+    Hash hash;
+    hash.add(data, size);
     return hash.result();
+}
+
+Fingerprint::Hash::Hash() : state_(XXH3_createState()) {
+    if (!state_) throw std::bad_alloc();
+    XXH3_128bits_reset(state_);
+}
+
+Fingerprint::Hash::~Hash() { XXH3_freeState(state_); }
+
+void Fingerprint::Hash::add(const char *data, qint64 size) { XXH3_128bits_update(state_, data, size_t(size)); }
+
+QByteArray Fingerprint::Hash::result() const {
+    XXH128_canonical_t bytes;
+    XXH128_canonicalFromHash(&bytes, XXH3_128bits_digest(state_));
+    return QByteArray(reinterpret_cast<const char *>(bytes.digest), int(sizeof bytes.digest));
 }
 
 Fingerprint::State Fingerprint::check(const QString &path, qint64 largest) {
@@ -250,7 +266,7 @@ Fingerprint::State Fingerprint::check(const QString &path, qint64 largest) {
     }
     bool same = !hash.isEmpty() && now.size == size && size <= largest;
     if (same) {
-        QCryptographicHash h(QCryptographicHash::Sha1);
+        Hash h;
         QByteArray buffer(1 << 16, Qt::Uninitialized);
         qint64 total = 0;
         for (;;) {
@@ -260,7 +276,7 @@ Fingerprint::State Fingerprint::check(const QString &path, qint64 largest) {
                 same = n == 0;
                 break;
             }
-            h.addData(buffer.constData(), int(n));
+            h.add(buffer.constData(), n);
             total += n;
         }
         same = same && total == size && h.result() == hash;

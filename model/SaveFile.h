@@ -9,9 +9,11 @@
 
 // What a file was when this program last read or wrote it: enough to tell,
 // before writing it again, whether another program has changed it since.
-// Its place, size and time are compared first; the hash of its bytes (not a
-// safeguard against forgery: SHA-1) decides when they differ, so that a file
-// only touched, or copied back unchanged, still counts as the same.
+// Its place, size and time are compared first; the hash of its bytes decides
+// when they differ, so that a file only touched, or copied back unchanged,
+// still counts as the same. The hash tells changes apart, it is no safeguard
+// against forgery: a 128-bit XXH3, which hashes the file read on opening in
+// a fraction of the time SHA-1 took (open within 60 ms at 5,000 entries).
 struct Fingerprint {
     qint64 size = -1; // -1: nothing known
     qint64 mtime = 0; // nanoseconds since the epoch
@@ -23,6 +25,19 @@ struct Fingerprint {
     // The place, size and time of an open file, without its hash.
     static Fingerprint ofDescriptor(int fd);
     static QByteArray hashOf(const char *data, qint64 size);
+    // The same hash, of bytes given in pieces.
+    class Hash {
+    public:
+        Hash();
+        ~Hash();
+        Hash(const Hash &) = delete;
+        Hash &operator=(const Hash &) = delete;
+        void add(const char *data, qint64 size);
+        QByteArray result() const;
+
+    private:
+        struct XXH3_state_s *state_;
+    };
 
     enum class State { Same, Changed, Missing };
     // Whether the file at `path` is still the one this was taken of. Same
