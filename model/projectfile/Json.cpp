@@ -393,10 +393,6 @@ private:
     qint64 i_ = 0;
 };
 
-} // namespace
-
-namespace {
-
 // Where the tables of a document lie, found by following its strings and
 // brackets only: nothing is decoded or checked here. Each piece cut out is
 // parsed afterwards, and the pieces put back together make the document
