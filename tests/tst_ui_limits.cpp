@@ -201,9 +201,7 @@ private slots:
         }
         QCOMPARE(x.prompter.texts(QStringLiteral("tell")), QStringList{refusal});
         QCOMPARE(value(x.wl()), old);
-        // (A 设为语素 whose question is closed leaves a step that changes
-        // nothing shown, as it does for any name.)
-        if (!QByteArray(QTest::currentDataTag()).startsWith("设为语素")) QVERIFY(!x.wl().history.canUndo());
+        QVERIFY(!x.wl().history.canUndo());
         QCOMPARE(bytes(x.path), before);
         QCOMPARE(value(*again), old);
         // In place, the typing stays in its field, to be shortened.

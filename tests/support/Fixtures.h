@@ -137,7 +137,7 @@ struct TestProject {
                 const QStringList parts = r.split(QLatin1Char('.'));
                 refs << SyllableRef{wl->words.keyByText(parts[0]), parts[1].toInt(), parts[2].toInt()};
             }
-            if (!Morpheme::create(wl.get(), text.section(QLatin1Char(':'), 0, 0), refs)->init)
+            if (!Morpheme::create(wl.get(), text.section(QLatin1Char(':'), 0, 0), refs))
                 throw std::logic_error("fixture morpheme not made");
         }
     }
