@@ -46,11 +46,6 @@ QStringList readBack(const QString &path) {
     return cellLines(*sheets);
 }
 
-QByteArray fileBytes(const QString &path) {
-    QFile f(path);
-    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
-}
-
 QString entryText(const Word &w) { return QStringList{w.num->num, w.gloss, w.one_line(), w.memo}.join('|'); }
 
 QStringList entries(const Wordlist &wl) {

@@ -25,6 +25,12 @@ inline std::optional<ImportSummary> importSaved(Wordlist &wl, const QString &pat
     return summary;
 }
 
+// The bytes of the file at `path`, or "<unreadable>".
+inline QByteArray fileBytes(const QString &path) {
+    QFile f(path);
+    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray("<unreadable>");
+}
+
 inline QByteArray savedContent(const QString &path) {
     QFile f(path);
     if (!f.open(QIODevice::ReadOnly)) return QByteArray("<unreadable>");
