@@ -1,3 +1,4 @@
+#include "Buttons.h"
 #include "Fixtures.h"
 #include "Perl.h"
 #include "ScriptedEditors.h"
@@ -44,17 +45,8 @@ struct Window {
         return Wordlist::open(path, &quiet);
     }
     void show(const char *num) { w.master->set_left(Item(wl().get_word(QString::fromUtf8(num)))); }
-    QPushButton *button(const QString &text) const {
-        for (QPushButton *b : w.master->leftWidget->findChildren<QPushButton *>())
-            if (b->text() == text) return b;
-        return nullptr;
-    }
-    bool click(const QString &text) {
-        QPushButton *b = button(text);
-        if (!b) return false;
-        QTest::mouseClick(b, Qt::LeftButton);
-        return true;
-    }
+    QPushButton *button(const QString &text) const { return findButton(w.master->leftWidget, text); }
+    bool click(const QString &text) { return clickButton(w.master->leftWidget, text); }
 };
 
 using Command = std::function<bool(Window &)>;
