@@ -268,6 +268,12 @@ QString PitchCache::fileIn(const QString &audioFolder) {
     return QDir(audioFolder).filePath(QStringLiteral("tones.cache"));
 }
 
+PitchCache PitchCache::of(const Wordlist &wl) {
+    PitchCache cache(fileIn(recordings::folder(wl)));
+    cache.readOnly_ = wl.access.read_only;
+    return cache;
+}
+
 namespace {
 // The place, size and time of the file at `path`; size -1 when there is none.
 struct FileStat {
@@ -314,7 +320,7 @@ void PitchCache::put(const QByteArray &hash, const Pitch &pitch) {
 }
 
 bool PitchCache::save() {
-    if (!changed_ || file_.isEmpty()) return true;
+    if (!changed_ || file_.isEmpty() || readOnly_) return true;
     QByteArray bytes;
     {
         QDataStream out(&bytes, QIODevice::WriteOnly);
@@ -527,7 +533,7 @@ ProjectTones analyse_project(const Wordlist &wl, const std::function<void(int, i
     ProjectTones out;
     out.recordings = recordings(wl, [&wl](const Word &w, int i) { return recordings::path_of(wl, w, i); });
     const QString folder = recordings::folder(wl);
-    PitchCache cache(PitchCache::fileIn(folder));
+    PitchCache cache = PitchCache::of(wl);
     out.pitches = measure_all(out.recordings, &cache, progress, cancel);
     if (cache.changed() && QFileInfo(folder).isDir()) cache.save();
     out.cancelled = cancel && cancel->load();

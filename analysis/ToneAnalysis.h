@@ -77,6 +77,9 @@ public:
 
     // The cache file of an audio folder.
     static QString fileIn(const QString &audioFolder);
+    // The cache of a project's audio folder. A project opened read-only is
+    // measured through it but never has it written.
+    static PitchCache of(const Wordlist &wl);
 
     // The hash of the file at `path` (empty when it cannot be read). A file
     // whose place, size and time are those noted when it was last hashed is
@@ -91,7 +94,8 @@ public:
     void put(const QByteArray &hash, const Pitch &pitch);
     int size() const { return entries_.size(); }
     bool changed() const { return changed_; }
-    // Writes the cache when it changed; false (and a log line) when it could not.
+    // Writes the cache when it changed and may be written; false (and a log
+    // line) when it could not.
     bool save();
 
 private:
@@ -104,6 +108,7 @@ private:
     QHash<QByteArray, Pitch> entries_;
     QHash<QString, Seen> seen_; // by file name in the folder
     bool changed_ = false;
+    bool readOnly_ = false;
 };
 
 // The hash a recording is cached by.

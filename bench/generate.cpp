@@ -207,7 +207,7 @@ int add_morphemes(Wordlist &wl, int count, unsigned seed) {
         const text::CodePoints gloss = text::codePoints(w->gloss);
         const QString name = text::fromCodePoint(gloss[below(rng, gloss.size())]);
         Morpheme *m = Morpheme::create(&wl, name, refs);
-        if (!m->init) continue;
+        if (!m) continue;
         if (below(rng, 7) == 0) m->memo = pick(rng, kMemos);
         for (int t : taken) used[t] = true;
         ++made;

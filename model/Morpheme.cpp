@@ -15,10 +15,11 @@ const QString Morpheme::tp = QStringLiteral("morpheme");
 
 Morpheme *Morpheme::create(Wordlist *wl, const std::optional<QString> &name,
                            const QVector<SyllableRef> &refs, const QVector<Morpheme *> &morphemes) {
-    Morpheme *m = wl->new_morpheme();
-    m->name = name.value_or(QString());
-    bool named = name.has_value();
-    if (!named) {
+    // Nothing is made before the name is known and the members agree: the
+    // word list keeps every object it makes, and one made for nothing would
+    // stay a change of the command.
+    std::optional<QString> given = name;
+    if (!given) {
         QStringList candidates;
         QString def;
         for (const SyllableRef &ref : refs) {
@@ -39,17 +40,14 @@ Morpheme *Morpheme::create(Wordlist *wl, const std::optional<QString> &name,
         // One occurrence without such a character: its gloss.
         if (def.isEmpty() && refs.size() == 1 && morphemes.isEmpty()) def = wl->words.value(refs.first().num)->gloss;
         for (const Morpheme *o : morphemes) candidates << o->name;
-        named = m->ask_name(candidates, def);
+        given = ask_name(wl, candidates, def);
+        if (!given) return nullptr;
     }
-    if (!morphemes.isEmpty()) {
-        if (!named) return m;
-        m->construct(refs);
-        if (!m->init) return m;
-        for (Morpheme *o : morphemes) m->merge(o);
-        return m;
-    }
-    if (!named) return m;
+    if (!agree(wl, *given, refs)) return nullptr;
+    Morpheme *m = wl->new_morpheme();
+    m->name = *given;
     m->construct(refs);
+    for (Morpheme *o : morphemes) m->merge(o);
     return m;
 }
 
@@ -77,12 +75,24 @@ Morpheme *Morpheme::gather(Wordlist *wl, const QString &phoneme, const QVector<T
             refs << SyllableRef{t.word->num, p.i, p.j};
         }
     }
-    Morpheme *m = create(wl, std::nullopt, refs, morphemes);
-    if (!m->init) return nullptr;
-    return m;
+    return create(wl, std::nullopt, refs, morphemes);
 }
 
 void Morpheme::rename(const QString &text) { name = text; }
+
+bool Morpheme::agree(Wordlist *wl, const QString &name, const QVector<SyllableRef> &refs) {
+    const Syllable *first = refs.isEmpty() ? nullptr : wl->get_syl(refs.first());
+    for (const SyllableRef &ref : refs) {
+        const Syllable *s = wl->get_syl(ref);
+        if (!s) throw std::logic_error("morpheme member names no syllable");
+        if (!s->sameAs(*first)) {
+            Word *w = wl->words.value(ref.num);
+            wl->add_log(QStringLiteral("%1和%2的第%3个音节记音不相同！未合并！").arg(name, w->name(ref.i)).arg(ref.j + 1));
+            return false;
+        }
+    }
+    return true;
+}
 
 void Morpheme::construct(const QVector<SyllableRef> &refs) {
     init = true;
@@ -90,25 +100,13 @@ void Morpheme::construct(const QVector<SyllableRef> &refs) {
     memo.clear();
     ipa = refs.isEmpty() ? nullptr : wordlist->get_syl(refs.first());
     syllables = refs;
-    for (int k = 0; k < refs.size(); ++k) {
-        Syllable *s = wordlist->get_syl(refs[k]);
-        if (!s) throw std::logic_error("morpheme member names no syllable");
-        if (!s->sameAs(*ipa)) {
-            init = false;
-            Word *w = wordlist->words.value(refs[k].num);
-            wordlist->add_log(QStringLiteral("%1和%2的第%3个音节记音不相同！未合并！")
-                                  .arg(name, w->name(refs[k].i))
-                                  .arg(refs[k].j + 1));
-            return;
-        }
-    }
     for (const SyllableRef &ref : refs) wordlist->get_syl(ref)->morpheme = this;
     wordlist->morphemes.push_back(this);
     sort_syllables();
     point = Point::to(this);
 }
 
-bool Morpheme::ask_name(const QStringList &candidates, const QString &given) {
+std::optional<QString> Morpheme::ask_name(Wordlist *wl, const QStringList &candidates, const QString &given) {
     // The name given, else the characters every candidate holds.
     QString def = given;
     if (candidates.isEmpty()) {
@@ -132,10 +130,9 @@ bool Morpheme::ask_name(const QStringList &candidates, const QString &given) {
     const Prompter::Line question{prompt, def, QStringLiteral("N/A"),
                                   [](const QString &t) { return limits::overCell(QStringLiteral("汉语"), t).isEmpty(); },
                                   QStringLiteral("汉语超过了一个单元格的上限%1个字符，请缩短。").arg(limits::cellCharacters)};
-    const std::optional<QString> answer = wordlist->prompter ? wordlist->prompter->line(question) : std::nullopt;
-    if (!answer) return false;
-    name = answer->isEmpty() ? QStringLiteral("N/A") : *answer;
-    return true;
+    const std::optional<QString> answer = wl->prompter ? wl->prompter->line(question) : std::nullopt;
+    if (!answer) return std::nullopt;
+    return answer->isEmpty() ? QStringLiteral("N/A") : *answer;
 }
 
 void Morpheme::merge(Morpheme *other, const NewName &newName) {
@@ -148,7 +145,9 @@ void Morpheme::merge(Morpheme *other, const NewName &newName) {
         return;
     }
     if (newName.kind == NewName::Kind::Ask) {
-        if (!ask_name(newName.candidates)) return;
+        const std::optional<QString> asked = ask_name(wordlist, newName.candidates);
+        if (!asked) return;
+        name = *asked;
     } else if (newName.kind == NewName::Kind::Text) {
         name = newName.text;
     }
@@ -237,7 +236,7 @@ bool Morpheme::join(Wordlist *wl, const SyllableRef &row, const SyllableRef &foc
     Syllable *f = wl->get_syl(focus);
     if (!f) throw std::logic_error("join: the focus names no syllable");
     if (f->morpheme) return f->morpheme->add(row.num, row.i, row.j);
-    return create(wl, std::nullopt, {row, focus})->init;
+    return create(wl, std::nullopt, {row, focus}) != nullptr;
 }
 
 QVector<QPair<Num *, QVector<Pos>>> Morpheme::syl_dic() const {

@@ -26,13 +26,13 @@ public:
     Wordlist *wordlist = nullptr;
     Point point;
 
-    // Construction: `name` none asks the user. Afterwards test `init`: yes
-    // means the morpheme is registered in the word list and the caller saves.
+    // Construction: `name` none asks the user. Returns the morpheme, filed
+    // in the word list (the caller saves); null when the question was
+    // cancelled or the members' pronunciations differ (logged), and then
+    // nothing changed.
     static Morpheme *create(Wordlist *wl, const std::optional<QString> &name,
                             const QVector<SyllableRef> &refs,
                             const QVector<Morpheme *> &morphemes = {});
-
-    bool ask_name(const QStringList &candidates, const QString &def = QString());
 
     // An entry ticked in a list of homophones, with the occurrences the list
     // shows for it (variant order, then syllable order).
@@ -86,6 +86,12 @@ public:
     int index() const;
 
 private:
+    // The name the user gives ("N/A" for an empty line); none when cancelled.
+    static std::optional<QString> ask_name(Wordlist *wl, const QStringList &candidates,
+                                           const QString &def = QString());
+    // Whether the members share one pronunciation; the first that does not
+    // is logged.
+    static bool agree(Wordlist *wl, const QString &name, const QVector<SyllableRef> &refs);
     void construct(const QVector<SyllableRef> &refs);
     void sort_syllables();
 };

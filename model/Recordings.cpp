@@ -4,6 +4,7 @@
 #include "model/Failure.h"
 #include "model/Log.h"
 #include "model/Num.h"
+#include "model/Text.h"
 #include "model/Word.h"
 #include "model/Wordlist.h"
 
@@ -233,8 +234,11 @@ QString name_for(const Word &word, int i, const QString &suffix) {
         if (c == QLatin1Char('/') || c == QLatin1Char('\\') || c == QLatin1Char('.') || c.category() == QChar::Other_Control ||
             c == QChar::LineSeparator || c == QChar::ParagraphSeparator)
             c = QLatin1Char('_');
-    // Room for "-N_K.suffix" within 255 bytes.
-    while (stem.toUtf8().size() > 200) stem.chop(1);
+    // Room for "-N_K.suffix" within 255 bytes, cut between characters.
+    text::CodePoints cps = text::codePoints(stem);
+    int bytes = text::fromCodePoints(cps).toUtf8().size();
+    while (bytes > 200) bytes -= text::fromCodePoint(cps.takeLast()).toUtf8().size();
+    stem = text::fromCodePoints(cps);
     if (stem.isEmpty()) stem = QStringLiteral("_");
     return QStringLiteral("%1-%2.%3").arg(stem).arg(i + 1).arg(suffix);
 }

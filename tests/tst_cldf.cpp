@@ -71,7 +71,7 @@ struct Fixture : TestProject {
         add("5甲", "天", "tʰian55");
         add("6", "地");
         Morpheme *m = Morpheme::create(wl.get(), QStringLiteral("水"), {ref(water, 0, 0), ref(drink, 0, 1)});
-        if (!m->init) throw std::logic_error("fixture morpheme was refused");
+        if (!m) throw std::logic_error("fixture morpheme was refused");
         m->memo = QStringLiteral("常用");
         wl->compute_inventories();
     }

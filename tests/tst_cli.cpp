@@ -117,7 +117,7 @@ private slots:
         p.add("4", "谁", "ʂuei214");
         p.add("5", "地");
         Morpheme *m = Morpheme::create(p.wl.get(), QStringLiteral("水"), {p.ref(water, 0, 0), p.ref(drink, 0, 1)});
-        QVERIFY(m->init);
+        QVERIFY(m);
         m_project = path(QStringLiteral("dialect.cb"));
         p.wl->path = m_project;
         p.wl->save();

@@ -19,7 +19,7 @@ namespace {
 
 Morpheme *morpheme(TestProject &p, const QString &name, const QVector<SyllableRef> &refs) {
     Morpheme *m = Morpheme::create(p.wl.get(), name, refs);
-    if (!m->init) throw std::logic_error("fixture morpheme was refused");
+    if (!m) throw std::logic_error("fixture morpheme was refused");
     return m;
 }
 
@@ -44,11 +44,6 @@ QStringList readBack(const QString &path) {
         return {QStringLiteral("<unreadable>")};
     }
     return cellLines(*sheets);
-}
-
-QByteArray fileBytes(const QString &path) {
-    QFile f(path);
-    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
 }
 
 QString entryText(const Word &w) { return QStringList{w.num->num, w.gloss, w.one_line(), w.memo}.join('|'); }

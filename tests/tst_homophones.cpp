@@ -10,7 +10,7 @@ namespace {
 
 Morpheme *morpheme(TestProject &p, const QString &name, const QVector<SyllableRef> &refs) {
     Morpheme *m = Morpheme::create(p.wl.get(), name, refs);
-    if (!m->init) throw std::logic_error("fixture morpheme was refused");
+    if (!m) throw std::logic_error("fixture morpheme was refused");
     return m;
 }
 

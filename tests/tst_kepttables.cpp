@@ -31,7 +31,7 @@ struct Scene {
         w4 = p.add("4", "他", "ta55");
         w5 = p.add("5", "水", "xuei214 huei214");
         m = Morpheme::create(p.wl.get(), QStringLiteral("八"), {p.ref(w1, 0, 0), p.ref(w2, 0, 0)});
-        if (!m->init) throw std::logic_error("fixture morpheme was refused");
+        if (!m) throw std::logic_error("fixture morpheme was refused");
         p.wl->compute_inventories();
     }
 

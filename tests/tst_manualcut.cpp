@@ -47,7 +47,7 @@ private slots:
         QFETCH(QStringList, after);
         Sounds p;
         Morpheme *m = Morpheme::create(p.wl.get(), QStringLiteral("哈"), {p.ref(p.w[0], 0, 0), p.ref(p.w[5], 0, 0)});
-        QVERIFY(m->init);
+        QVERIFY(m);
         const QVector<Syllable *> targets = all ? p.wl->same_before_tone(*p.syl(0)) : QVector<Syllable *>{p.syl(0)};
         p.wl->apply_cut(targets, Wordlist::HandCut{0, 0, 1});
         p.wl->save();

@@ -50,8 +50,8 @@ private slots:
         Word *k1 = p.add("3", "看", "kan33");
         Word *k2 = p.add("4", "刊", "kan55");
         Morpheme *m = Morpheme::create(p.wl.get(), QString("看"), {p.ref(k1, 0, 0)});
-        QVERIFY(m->init);
-        QVERIFY(Morpheme::create(p.wl.get(), QString("刊"), {p.ref(k2, 0, 0)})->init);
+        QVERIFY(m);
+        QVERIFY(Morpheme::create(p.wl.get(), QString("刊"), {p.ref(k2, 0, 0)}));
 
         const MinimalPairs mp = contrasts::dif_sm_yf_yw(*f, 0, 0);
         QCOMPARE(mp.sm.keys, (QStringList{"m", "t", "k"}));

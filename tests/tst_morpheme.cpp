@@ -46,7 +46,7 @@ private slots:
         TestProject p;
         Word *w = p.add("1", gloss, ipa, memo);
         p.prompter.lineAnswers << std::nullopt;
-        QVERIFY(!Morpheme::create(p.wl.get(), std::nullopt, {p.ref(w, 0, j)})->init);
+        QVERIFY(!Morpheme::create(p.wl.get(), std::nullopt, {p.ref(w, 0, j)}));
         QCOMPARE(p.prompter.asked.last().text, def);
     }
 
@@ -66,7 +66,7 @@ private slots:
         QCOMPARE(p.prompter.asked.size(), 1);
         QCOMPARE(p.prompter.asked[0].title, prompt);
         QCOMPARE(p.prompter.asked[0].text, def);
-        QVERIFY(m->init);
+        QVERIFY(m);
         QCOMPARE(m->name, QStringLiteral("N/A"));
         QCOMPARE(p.wl->morphemes, QVector<Morpheme *>{m});
         for (const SyllableRef &r : refs) QCOMPARE(p.wl->get_syl(r)->morpheme, m);
@@ -77,8 +77,7 @@ private slots:
         TestProject p;
         Word *w = p.add("1", "水", "ʂuei214");
         p.prompter.lineAnswers << std::nullopt;
-        Morpheme *m = Morpheme::create(p.wl.get(), std::nullopt, {p.ref(w, 0, 0)});
-        QVERIFY(!m->init);
+        QVERIFY(!Morpheme::create(p.wl.get(), std::nullopt, {p.ref(w, 0, 0)}));
         QVERIFY(p.wl->morphemes.isEmpty());
         QCOMPARE(w->get_syl(0, 0)->morpheme, nullptr);
     }
@@ -87,8 +86,7 @@ private slots:
         TestProject p;
         Word *a = p.add("1", "水", "ʂuei214");
         Word *b = p.add("2", "睡", "ʂuei51；ʂui51（老）");
-        Morpheme *m = Morpheme::create(p.wl.get(), QStringLiteral("水"), {p.ref(a, 0, 0), p.ref(b, 1, 0)});
-        QVERIFY(!m->init);
+        QVERIFY(!Morpheme::create(p.wl.get(), QStringLiteral("水"), {p.ref(a, 0, 0), p.ref(b, 1, 0)}));
         QVERIFY(p.wl->morphemes.isEmpty());
         QVERIFY(p.wl->log.contains(QStringLiteral("水和睡-老的第1个音节记音不相同！未合并！")));
         QCOMPARE(a->get_syl(0, 0)->morpheme, nullptr);
@@ -120,7 +118,7 @@ private slots:
         QCOMPARE(p.prompter.asked.size(), 1);
         QCOMPARE(p.prompter.asked[0].title, QStringLiteral("将水和水水合并为"));
         QCOMPARE(p.prompter.asked[0].text, QStringLiteral("水"));
-        QVERIFY(m->init);
+        QVERIFY(m);
         QCOMPARE(m->syllables.size(), 2);
         QCOMPARE(p.wl->morphemes, (QVector<Morpheme *>{other, m}));
         QCOMPARE(m1->point.morpheme, m);
@@ -191,7 +189,7 @@ private slots:
         Word *d = p.add("4", "水4", "χuei214");
         Morpheme *m = Morpheme::create(p.wl.get(), QStringLiteral("水"),
                                        {p.ref(a, 0, 0), p.ref(b, 0, 0), p.ref(c, 0, 0), p.ref(d, 0, 0)});
-        QVERIFY(m->init);
+        QVERIFY(m);
         p.prompter.clear();
         QCOMPARE(p.wl->change_variants(QString()), std::optional<bool>(true));
         QCOMPARE(p.prompter.texts(QStringLiteral("tell")),

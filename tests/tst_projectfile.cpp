@@ -778,7 +778,7 @@ private slots:
         Word *w = p.add(QStringLiteral("1"), QStringLiteral("鱼"), QStringLiteral("y31"));
         Word *other = p.add(QStringLiteral("2"), QStringLiteral("雨"), QStringLiteral("y31"));
         Morpheme *m = Morpheme::create(p.wl.get(), QStringLiteral("鱼"), {p.ref(w, 0, 0), p.ref(other, 0, 0)});
-        QVERIFY(m->init);
+        QVERIFY(m);
         w->replace_variants(p.wl->cut_sep(again).variants);
         QCOMPARE(m->syllables.size(), members + 1);
         QCOMPARE(m->ipa, p.wl->get_syl(m->syllables.first()));

@@ -74,6 +74,11 @@ private slots:
         QTest::newRow("full-width number") << "３-1" << 0 << "３-1-1.wav";
         QTest::newRow("a slash") << "3/4" << 2 << "3_4-3.wav";
         QTest::newRow("dots") << "..1" << 0 << "__1-1.wav";
+        // A long number keeps its first 200 bytes, cut between characters.
+        const QString ext = QStringLiteral("𠀀"); // 4 bytes, two UTF-16 units
+        QTest::newRow("long, exactly 200 bytes") << ext.repeated(50) << 0 << ext.repeated(50) + "-1.wav";
+        QTest::newRow("long, cut inside a pair") << "1" + ext.repeated(50) << 0 << "1" + ext.repeated(49) + "-1.wav";
+        QTest::newRow("long, three-byte characters") << QString(67, QChar(0x4E00)) << 0 << QString(66, QChar(0x4E00)) + "-1.wav";
     }
     // A recording is named after its entry and variant, as a plain file
     // name that the project file's reader accepts.
@@ -84,7 +89,9 @@ private slots:
         TestProject p;
         Word *w = p.add(num, QStringLiteral("太阳"), QStringLiteral("tʰai35；tʰɛ33；tʰa55"));
         QVERIFY(w);
-        QCOMPARE(recordings::name_for(*w, variant, QStringLiteral("wav")), name);
+        const QString made = recordings::name_for(*w, variant, QStringLiteral("wav"));
+        QCOMPARE(QString::fromUtf8(made.toUtf8()), made); // no character split
+        QCOMPARE(made, name);
         QCOMPARE(recordings::name_problem(name), QString());
     }
 

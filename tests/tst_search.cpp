@@ -74,9 +74,9 @@ private slots:
         p.add("7", "水", "suei214");
         p.add("8", "𠀀字", "ta55");
         Wordlist *wl = p.wl.get();
-        QVERIFY(Morpheme::create(wl, QString("水"), {p.ref(w1, 0, 0), p.ref(w2, 0, 1)})->init);
-        QVERIFY(Morpheme::create(wl, QString("冰水"), {p.ref(w4, 0, 1)})->init);
-        QVERIFY(Morpheme::create(wl, QString("水"), {p.ref(w5, 0, 0)})->init);
+        QVERIFY(Morpheme::create(wl, QString("水"), {p.ref(w1, 0, 0), p.ref(w2, 0, 1)}));
+        QVERIFY(Morpheme::create(wl, QString("冰水"), {p.ref(w4, 0, 1)}));
+        QVERIFY(Morpheme::create(wl, QString("水"), {p.ref(w5, 0, 0)}));
 
         QCOMPARE(resultText(*wl, wordlist_search::search(*wl, text)), expected);
     }

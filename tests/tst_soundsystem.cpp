@@ -385,7 +385,7 @@ private slots:
         addTyped(p, "6", "打东洋", "ta35 toŋ44");
         p.wl->compute_inventories();
         Morpheme *m = Morpheme::create(p.wl.get(), QStringLiteral("冬"), {p.ref(p.wl->get_word("3"), 0, 0)});
-        QVERIFY(m && m->init);
+        QVERIFY(m);
         m->memo = QStringLiteral("冬天");
         const QVector<HomophoneBlock> blocks = SoundSystem::homophone_syllabary(*p.wl);
         QStringList finals;

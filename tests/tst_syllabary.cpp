@@ -131,7 +131,7 @@ private slots:
         QVector<SyllableRef> refs;
         for (int k = 1; k <= 5; ++k) refs << p.ref(p.add(QString::number(k), "八", "pa55"), 0, 0);
         p.add("6", "爸", "pa55 pa33");
-        QVERIFY(Morpheme::create(p.wl.get(), QString("八"), refs)->init);
+        QVERIFY(Morpheme::create(p.wl.get(), QString("八"), refs));
         p.wl->compute_inventories();
         Tongyinzibiao t(p.wl.get());
         t.set_options(true, ym, false, std::nullopt);

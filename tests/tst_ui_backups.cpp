@@ -1,3 +1,4 @@
+#include "Buttons.h"
 #include "Fixtures.h"
 #include "ModalDriver.h"
 #include "ScriptedEditors.h"
@@ -112,8 +113,8 @@ private slots:
 
         w.master->set_left(Item(w.wordlist->get_word(QStringLiteral("1"))));
         prompter.answers << QStringLiteral("确定删除");
-        for (QPushButton *b : w.master->leftWidget->findChildren<QPushButton *>())
-            if (b->text() == QStringLiteral("删除项目")) b->click();
+        QVERIFY(findButton(w.master->leftWidget, QStringLiteral("删除项目")));
+        findButton(w.master->leftWidget, QStringLiteral("删除项目"))->click();
         QCOMPARE(w.wordlist->words.size(), 1);
         const QByteArray after = bytes(s.path);
         QVector<Backups::Copy> listed = Backups::list(s.path);

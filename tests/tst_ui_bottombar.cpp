@@ -161,7 +161,7 @@ private slots:
         FourEntries p;
         p.c->memo = "多音";
         Morpheme *mo = Morpheme::create(p.wl.get(), QString("他"), {p.ref(p.a, 0, 0)});
-        QVERIFY(mo->init);
+        QVERIFY(mo);
         Master m(p.wl.get(), &p.editors, page_builders());
         if (page == "morpheme") m.set_left(Item(mo));
         else if (page == "syllable") m.set_left(Item(p.c->get_syl(0, 0)));

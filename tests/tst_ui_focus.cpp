@@ -1,6 +1,7 @@
 // Where the cursor is, and what happens to typing left unsaved: each page
 // and each edit puts the focus where the user types next, and a page is not
 // left with an open edit's changes without asking.
+#include "Buttons.h"
 #include "Fixtures.h"
 #include "ScriptedEditors.h"
 #include "Typing.h"
@@ -37,11 +38,7 @@ struct Window {
     }
     Wordlist &wl() { return *w.wordlist; }
     void show(const char *num) { w.master->set_left(Item(wl().get_word(QString::fromUtf8(num)))); }
-    QPushButton *button(const QString &text) const {
-        for (QPushButton *b : w.master->leftWidget->findChildren<QPushButton *>())
-            if (b->text() == text) return b;
-        return nullptr;
-    }
+    QPushButton *button(const QString &text) const { return findButton(w.master->leftWidget, text); }
     QLineEdit *field(const QString &text) const {
         for (QLineEdit *e : w.master->leftWidget->findChildren<QLineEdit *>())
             if (e->text() == text) return e;

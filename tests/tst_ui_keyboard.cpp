@@ -527,7 +527,7 @@ private slots:
         Word *a = p.add("1", "花", "xwa55");
         Word *b = p.add("2", "华", "hwa55");
         Morpheme *m = Morpheme::create(p.wl.get(), QStringLiteral("花"), {p.ref(a, 0, 0), p.ref(b, 0, 0)});
-        QVERIFY(m->init);
+        QVERIFY(m);
         w.set_wl(std::move(p.wl));
         const QString path = w.wordlist->path;
         QVERIFY(QFile::remove(path));

@@ -1,6 +1,7 @@
 // A gloss, memo or transcription typed or pasted in the window longer than a
 // cell may hold is refused before anything changes, with the limit named;
 // the typing stays where it was, to be shortened.
+#include "Buttons.h"
 #include "Fixtures.h"
 #include "ModalDriver.h"
 #include "app/MainWindow.h"
@@ -46,17 +47,8 @@ struct Window {
     }
     QWidget *page() { return w.master->leftWidget; }
     void show(const char *num) { w.master->set_left(Item(wl().get_word(QString::fromUtf8(num)))); }
-    QPushButton *button(const QString &text) {
-        for (QPushButton *b : page()->findChildren<QPushButton *>())
-            if (b->text() == text) return b;
-        return nullptr;
-    }
-    bool click(const QString &text) {
-        QPushButton *b = button(text);
-        if (!b) return false;
-        QTest::mouseClick(b, Qt::LeftButton);
-        return true;
-    }
+    QPushButton *button(const QString &text) { return findButton(page(), text); }
+    bool click(const QString &text) { return clickButton(page(), text); }
     QLineEdit *lineHolding(const QString &text) {
         for (QLineEdit *e : page()->findChildren<QLineEdit *>())
             if (e->text() == text) return e;
@@ -201,9 +193,7 @@ private slots:
         }
         QCOMPARE(x.prompter.texts(QStringLiteral("tell")), QStringList{refusal});
         QCOMPARE(value(x.wl()), old);
-        // (A 设为语素 whose question is closed leaves a step that changes
-        // nothing shown, as it does for any name.)
-        if (!QByteArray(QTest::currentDataTag()).startsWith("设为语素")) QVERIFY(!x.wl().history.canUndo());
+        QVERIFY(!x.wl().history.canUndo());
         QCOMPARE(bytes(x.path), before);
         QCOMPARE(value(*again), old);
         // In place, the typing stays in its field, to be shortened.

@@ -1,5 +1,6 @@
 // The window and other programs on one project: a second window only looks,
 // and a file changed behind the window is never overwritten without asking.
+#include "Buttons.h"
 #include "Fixtures.h"
 #include "ModalDriver.h"
 #include "ScriptedEditors.h"
@@ -43,12 +44,6 @@ struct OpenWindow {
     MainWindow w{&prompter, &editors};
     OpenWindow() { w.open_path(s.path); }
 };
-
-QPushButton *button(QWidget *in, const QString &text) {
-    for (QPushButton *b : in->findChildren<QPushButton *>())
-        if (b->text() == text) return b;
-    return nullptr;
-}
 
 } // namespace
 
@@ -102,11 +97,11 @@ private slots:
         QVERIFY(second.view_menu->isEnabled());
         second.master->set_left(Item(second.wordlist->get_word(QStringLiteral("1"))));
         QWidget *page = second.master->leftWidget;
-        QVERIFY(button(page, QStringLiteral("删除项目")));
-        QVERIFY(!button(page, QStringLiteral("删除项目"))->isEnabled());
-        QVERIFY(!button(page, QStringLiteral("修改记音"))->isEnabled());
-        QVERIFY(button(page, QStringLiteral("下一条目"))->isEnabled());
-        button(page, QStringLiteral("下一条目"))->click();
+        QVERIFY(findButton(page, QStringLiteral("删除项目")));
+        QVERIFY(!findButton(page, QStringLiteral("删除项目"))->isEnabled());
+        QVERIFY(!findButton(page, QStringLiteral("修改记音"))->isEnabled());
+        QVERIFY(findButton(page, QStringLiteral("下一条目"))->isEnabled());
+        findButton(page, QStringLiteral("下一条目"))->click();
         QCOMPARE(second.master->item.word->gloss, QStringLiteral("天"));
         // Should a change get through all the same, it is never written.
         second.wordlist->settings.see_mp = true;
@@ -217,7 +212,7 @@ private slots:
         changeBehind(s.path);
         const QByteArray theirs = bytes(s.path);
 
-        QPushButton *edit = button(w.master->leftWidget, QStringLiteral("修改汉语"));
+        QPushButton *edit = findButton(w.master->leftWidget, QStringLiteral("修改汉语"));
         QVERIFY(edit);
         edit->click();
         QLineEdit *gloss = nullptr;
@@ -227,7 +222,7 @@ private slots:
         gloss->setText(QStringLiteral("冷水"));
         prompter.clear();
         prompter.answers << QStringLiteral("取消");
-        QVERIFY_EXCEPTION_THROWN(button(w.master->leftWidget, QStringLiteral("保存修改"))->click(), SaveCancelled);
+        QVERIFY_EXCEPTION_THROWN(findButton(w.master->leftWidget, QStringLiteral("保存修改"))->click(), SaveCancelled);
         QCOMPARE(prompter.texts(QStringLiteral("ask")).size(), 1);
 
         QCOMPARE(w.wordlist->get_word(QStringLiteral("1"))->gloss, QStringLiteral("水"));

@@ -1,3 +1,4 @@
+#include "Buttons.h"
 #include "Fixtures.h"
 #include "analysis/Homophones.h"
 #include "app/Pages.h"
@@ -39,12 +40,6 @@ QStringList buttonTexts(QWidget *w) {
     QStringList out;
     for (QPushButton *b : w->findChildren<QPushButton *>()) out << b->text();
     return out;
-}
-
-QPushButton *findButton(QWidget *w, const QString &text) {
-    for (QPushButton *b : w->findChildren<QPushButton *>())
-        if (b->text() == text) return b;
-    return nullptr;
 }
 
 } // namespace

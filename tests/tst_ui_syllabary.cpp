@@ -44,7 +44,7 @@ void fill(TestProject &p) {
     p.add("8", "拖", "to55");
     p.add("9", "到", "tau51");
     p.add("10", "八", "pa55");
-    if (!Morpheme::create(p.wl.get(), QStringLiteral("八"), {p.ref(ba, 0, 0), p.ref(bage, 0, 0)})->init)
+    if (!Morpheme::create(p.wl.get(), QStringLiteral("八"), {p.ref(ba, 0, 0), p.ref(bage, 0, 0)}))
         throw std::logic_error("morpheme not made");
     p.wl->compute_inventories();
 }

@@ -8,6 +8,7 @@
 #include "MenuWindow.h"
 #include "ScriptedSound.h"
 #include "VoiceProject.h"
+#include "model/ProjectLock.h"
 #include "ui/Basics.h"
 #include "ui/TonesPage.h"
 
@@ -186,6 +187,32 @@ private slots:
             QVERIFY(lines.filter(QRegularExpression(QStringLiteral("^90,错,1,35,51,"))).size() == 1);
         }
         QCOMPARE(x.prompter.asked.last().text, QStringLiteral("保存成功！"));
+    }
+
+    // A project opened read-only (another program holds it) is measured and
+    // shown, but nothing of it is written: not even the pitch cache.
+    void readOnlyWritesNoCache() {
+        Window x;
+        ProjectLock other(x.path);
+        QCOMPARE(other.lock(), ProjectLock::Result::Locked);
+        const QDir audio = QFileInfo(x.cacheFile()).dir();
+        const QStringList files = audio.entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot);
+        const QByteArray project = fileBytes(x.path);
+        ScriptedPrompter prompter;
+        prompter.answers << QStringLiteral("只读打开");
+        MainWindow second(&prompter);
+        second.open_path(x.path);
+        QVERIFY(second.wordlist && second.wordlist->access.read_only);
+        QAction *tones = findAction(second, QStringLiteral("声调分析"));
+        QVERIFY(tones && tones->isEnabled());
+        tones->trigger();
+        auto *page = second.master->leftWidget->findChild<tones_page::Page *>();
+        QVERIFY(page);
+        QTRY_VERIFY_WITH_TIMEOUT(page->figure(), 20000);
+        QCOMPARE(suggested(page), QStringList({"214>214", "35>35", "51>51", "55>55"}));
+        QVERIFY(!QFileInfo::exists(x.cacheFile()));
+        QCOMPARE(audio.entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot), files);
+        QCOMPARE(fileBytes(x.path), project);
     }
 
     void noRecordings() {

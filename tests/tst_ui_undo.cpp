@@ -1,3 +1,4 @@
+#include "Buttons.h"
 #include "Fixtures.h"
 #include "Perl.h"
 #include "ScriptedEditors.h"
@@ -44,17 +45,8 @@ struct Window {
         return Wordlist::open(path, &quiet);
     }
     void show(const char *num) { w.master->set_left(Item(wl().get_word(QString::fromUtf8(num)))); }
-    QPushButton *button(const QString &text) const {
-        for (QPushButton *b : w.master->leftWidget->findChildren<QPushButton *>())
-            if (b->text() == text) return b;
-        return nullptr;
-    }
-    bool click(const QString &text) {
-        QPushButton *b = button(text);
-        if (!b) return false;
-        QTest::mouseClick(b, Qt::LeftButton);
-        return true;
-    }
+    QPushButton *button(const QString &text) const { return findButton(w.master->leftWidget, text); }
+    bool click(const QString &text) { return clickButton(w.master->leftWidget, text); }
 };
 
 using Command = std::function<bool(Window &)>;
@@ -250,31 +242,50 @@ private slots:
         QCOMPARE(x.wl().get_word(QStringLiteral("2"))->ipalist.size(), 2);
     }
 
-    // A command that changed nothing leaves no step: "并入语素" with its name
-    // question cancelled, then with the question answered.
+    // A command that changed nothing leaves no step: a morpheme command with
+    // its name question cancelled, then with the question answered.
+    void cancelledCommandLeavesNoStep_data() {
+        QTest::addColumn<QString>("name");
+        QTest::addColumn<Command>("show");
+        QTest::addColumn<int>("after"); // morphemes once the question is answered
+        QTest::newRow("并入语素") << QStringLiteral("并入语素") << Command([](Window &x) {
+            Word *low = x.wl().add_word(x.wl().make_num(QStringLiteral("5")), QStringLiteral("低"),
+                                        x.wl().cut_sep(QStringLiteral("ti51")).variants, QString());
+            if (!low || !Morpheme::create(&x.wl(), QStringLiteral("低"), {SyllableRef{low->num, 0, 0}})) return false;
+            x.wl().save();
+            x.show("3");
+            return true;
+        }) << 1;
+        QTest::newRow("设为语素") << QStringLiteral("设为语素") << Command([](Window &x) {
+            x.show("1");
+            return true;
+        }) << 2;
+    }
     void cancelledCommandLeavesNoStep() {
+        QFETCH(QString, name);
+        QFETCH(Command, show);
+        QFETCH(int, after);
         Window x;
-        Word *low = x.wl().add_word(x.wl().make_num(QStringLiteral("5")), QStringLiteral("低"),
-                                    x.wl().cut_sep(QStringLiteral("ti51")).variants, QString());
-        QVERIFY(low);
-        Morpheme::create(&x.wl(), QStringLiteral("低"), {SyllableRef{low->num, 0, 0}});
-        x.wl().save();
+        QVERIFY(show(x));
         QVERIFY(!x.w.undo_action->isEnabled());
-        x.show("3");
+        const QByteArray saved = savedContent(x.path);
+        const int before = x.wl().morphemes.size();
         x.prompter.lineAnswers << std::nullopt;
-        QVERIFY(x.click(QStringLiteral("并入语素")));
+        QVERIFY(x.click(name));
         QCOMPARE(x.prompter.texts(QStringLiteral("line")).size(), 1);
         QVERIFY(!x.wl().history.canUndo());
         QVERIFY(!x.w.undo_action->isEnabled());
         QCOMPARE(x.w.undo_action->text(), QStringLiteral("撤销"));
-        QCOMPARE(x.reopen()->morphemes.size(), 2);
+        QCOMPARE(savedContent(x.path), saved);
+        QCOMPARE(x.reopen()->morphemes.size(), before);
 
         x.prompter.lineAnswers << QStringLiteral("低");
-        QVERIFY(x.click(QStringLiteral("并入语素")));
-        QCOMPARE(x.w.undo_action->text(), QStringLiteral("撤销 并入语素"));
-        QCOMPARE(x.reopen()->morphemes.size(), 1);
+        QVERIFY(x.click(name));
+        QCOMPARE(x.w.undo_action->text(), QStringLiteral("撤销 ") + name);
+        QCOMPARE(x.reopen()->morphemes.size(), after);
         x.w.undo();
-        QCOMPARE(x.reopen()->morphemes.size(), 2);
+        QCOMPARE(x.reopen()->morphemes.size(), before);
+        QCOMPARE(savedContent(x.path), saved);
         QVERIFY(!x.wl().history.canUndo());
     }
 

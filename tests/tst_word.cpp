@@ -73,7 +73,7 @@ private slots:
         Word *a = p.add("12", "甲", "ka55");
         Word *b = p.add("13", "乙", "ka55");
         Morpheme *m = Morpheme::create(p.wl.get(), QStringLiteral("卡"), {p.ref(a, 0, 0), p.ref(b, 0, 0)});
-        QVERIFY(m->init);
+        QVERIFY(m);
         QCOMPARE(a->change_num("12").kind, Word::NumChange::Kind::NoChange);
         QCOMPARE(a->change_num("").kind, Word::NumChange::Kind::Failure);
         QCOMPARE(a->change_num("²3").kind, Word::NumChange::Kind::Failure);

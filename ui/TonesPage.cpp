@@ -234,7 +234,7 @@ Page::Page(Master &master) : master(master) {
 
     // What the cache knows of files as they were is shown at once; the
     // rest is read, and measured unless the cache knows its bytes, apart.
-    cache = tones::PitchCache(tones::PitchCache::fileIn(recordings::folder(wl)));
+    cache = tones::PitchCache::of(wl);
     p.pitches.resize(p.recordings.size());
     work = std::make_shared<Work>();
     for (int k = 0; k < p.recordings.size(); ++k) {

@@ -381,8 +381,7 @@ QWidget *show_tab(Master &master, Word *word, int i, int mpHeight, int sameHeigh
 std::function<void()> new_m_func(Master &master, Word *word, int i, int j) {
     return [&master, word, i, j] {
         History::Command command(master.wordlist->history, QStringLiteral("设为语素"));
-        Morpheme *m = Morpheme::create(master.wordlist, std::nullopt, {SyllableRef{word->num, i, j}});
-        if (m->init) master.wordlist->save();
+        if (Morpheme::create(master.wordlist, std::nullopt, {SyllableRef{word->num, i, j}})) master.wordlist->save();
     };
 }
 

@@ -25,6 +25,12 @@ inline std::optional<ImportSummary> importSaved(Wordlist &wl, const QString &pat
     return summary;
 }
 
+// The bytes of the file at `path`, or "<unreadable>".
+inline QByteArray fileBytes(const QString &path) {
+    QFile f(path);
+    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray("<unreadable>");
+}
+
 inline QByteArray savedContent(const QString &path) {
     QFile f(path);
     if (!f.open(QIODevice::ReadOnly)) return QByteArray("<unreadable>");
@@ -137,7 +143,7 @@ struct TestProject {
                 const QStringList parts = r.split(QLatin1Char('.'));
                 refs << SyllableRef{wl->words.keyByText(parts[0]), parts[1].toInt(), parts[2].toInt()};
             }
-            if (!Morpheme::create(wl.get(), text.section(QLatin1Char(':'), 0, 0), refs)->init)
+            if (!Morpheme::create(wl.get(), text.section(QLatin1Char(':'), 0, 0), refs))
                 throw std::logic_error("fixture morpheme not made");
         }
     }

@@ -31,6 +31,6 @@ inline void fillWu(TestProject &p) {
     addTyped(p, "14", "东", "toŋ44");
     p.wl->compute_inventories();
     Morpheme *m = Morpheme::create(p.wl.get(), QStringLiteral("冬"), {p.ref(p.wl->get_word("14"), 0, 0)});
-    if (!m || !m->init) throw std::logic_error("the morpheme 冬 was not made");
+    if (!m) throw std::logic_error("the morpheme 冬 was not made");
     m->memo = QStringLiteral("冬天");
 }
