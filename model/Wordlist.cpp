@@ -218,9 +218,18 @@ Morpheme *Wordlist::new_morpheme() {
 
 Syllable *Wordlist::syllable_from_text(const QString &text, Word *word, int i, int j) {
     Syllable *s = new_syllable();
-    s->syllable = intern(text);
     s->wordij = {word, i, j};
+    if (segmented_) {
+        const auto same = segmented_->constFind(text);
+        if (same != segmented_->constEnd()) {
+            s->syllable = same->syllable;
+            s->refresh_like(*same);
+            return s;
+        }
+    }
+    s->syllable = intern(text);
     s->refresh();
+    if (segmented_) segmented_->insert(s->syllable, *s);
     return s;
 }
 
@@ -254,6 +263,8 @@ bool Wordlist::isipa(uint cp, const QString &env) {
     if (prompter)
         answer = prompter->ask(buttonsOnlyQuestion(Prompter::Parent::Frame,
                                                    QStringLiteral("提示"), question, buttons));
+    // Texts with the character cut otherwise now.
+    if (segmented_) segmented_->clear();
     switch (answer) {
     case 1: settings.consonants.append(cp); return true;
     case 2: settings.vowels.append(cp); return true;
