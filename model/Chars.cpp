@@ -31,8 +31,8 @@ Tone splitTone(const QString &tone) {
     Tone t;
     for (uint cp : cps) {
         if (cp >= 0x2080 && cp <= 0x2089) t.sandhi += QChar(ushort('0' + cp - 0x2080));
-        else if (t.sandhi.isEmpty()) t.citation += text::fromCodePoint(cp);
-        else t.sandhi += text::fromCodePoint(cp); // a damaged text: nothing is lost
+        else if (t.sandhi.isEmpty()) text::append(t.citation, cp);
+        else text::append(t.sandhi, cp); // a damaged text: nothing is lost
     }
     if (t.citation.isEmpty()) std::swap(t.citation, t.sandhi);
     return t;

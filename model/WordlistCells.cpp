@@ -28,7 +28,7 @@ struct SeparatorParse {
                 chunks << piece;
                 piece.clear();
             } else {
-                piece += text::fromCodePoint(cp);
+                text::append(piece, cp);
             }
         }
         piece = piece.trimmed();
@@ -44,7 +44,7 @@ struct SeparatorParse {
             for (uint cp : text::codePoints(chunk)) {
                 if (QChar::isSpace(cp)) {
                     gap = !ipa.isEmpty();
-                    if (!chars::isNameSkip(cp)) name += text::fromCodePoint(cp);
+                    if (!chars::isNameSkip(cp)) text::append(name, cp);
                 } else if (wl->isipa(cp, env)) {
                     if (!syllable.isEmpty() && chars::isSyllableTone(text::last(syllable)) &&
                         !chars::isSyllableTone(cp))
@@ -52,10 +52,10 @@ struct SeparatorParse {
                     if (gap && !wl->isTone(cp) && !wl->isTone(text::last(syllable)) && unended.isEmpty())
                         unended = syllable;
                     gap = false;
-                    ipa += text::fromCodePoint(cp);
-                    syllable += text::fromCodePoint(cp);
+                    text::append(ipa, cp);
+                    text::append(syllable, cp);
                 } else if (!chars::isNameSkip(cp)) {
-                    name += text::fromCodePoint(cp);
+                    text::append(name, cp);
                 }
             }
             if (ipa.isEmpty()) {
