@@ -535,6 +535,15 @@ QString Workbook::readSheet(const QString &name, Sheet *sheet) {
                 }
                 row = number - 1;
                 column = -1;
+            } else if (std::strcmp(name, "dimension") == 0) {
+                // The extent the sheet says it has ("A1:D5000"): room for
+                // its cells, within the cap (memory not yet written costs
+                // nothing, so a false extent does no harm).
+                const char *ref = attribute(attributes, "ref");
+                const char *last = ref ? std::strrchr(ref, ':') : nullptr;
+                int lastRow = 0, lastColumn = 0;
+                if (last && parseReference(last + 1, &lastRow, &lastColumn) && lastColumn >= 0)
+                    sheet->cells.reserve(size_t(qMin(qint64(lastRow + 1) * (lastColumn + 1), qint64(maxCells))));
             } else if (std::strcmp(name, "c") == 0) {
                 const char *r = attribute(attributes, "r");
                 int cellRow = qMax(row, 0), cellColumn = column + 1;
