@@ -642,20 +642,30 @@ QStringList Wordlist::sandhi_tones() const {
 }
 
 void Wordlist::compute_inventories() {
-    QSet<QString> a, b, c;
+    // Segments are interned: most texts met again are the very string met
+    // before, known by its address without reading it.
+    struct Inventory {
+        QSet<QString> texts;
+        QSet<const QChar *> seen;
+        void add(const QString &segment) {
+            if (seen.contains(segment.constData())) return;
+            seen.insert(segment.constData());
+            texts.insert(segment);
+        }
+    } a, b, c;
     for (const auto &item : words)
         for (const Variant &v : item.second->ipalist)
             for (const Syllable *s : v.syllables) {
-                a.insert(s->sm);
-                b.insert(s->ym);
-                c.insert(s->sd);
+                a.add(s->sm);
+                b.add(s->ym);
+                c.add(s->sd);
             }
     const auto sorted = [](const QSet<QString> &texts) {
         QStringList l(texts.begin(), texts.end());
         std::sort(l.begin(), l.end(), text::less);
         return l;
     };
-    sm = sorted(a);
-    ym = sorted(b);
-    sd = sorted(c);
+    sm = sorted(a.texts);
+    ym = sorted(b.texts);
+    sd = sorted(c.texts);
 }
