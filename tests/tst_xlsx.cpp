@@ -199,6 +199,7 @@ private slots:
         row("badstring", QStringLiteral("单元格A1要的第7条文本，文本表里没有。"));
         row("badnumber", QStringLiteral("单元格A1的数值“twelve”不是数字。"));
         row("farcell", QStringLiteral("单元格位置“XFE1”不对"));
+        row("encoding", QStringLiteral("xl/sharedStrings.xml的字符编码无法读取。"));
     }
     void refusesDamagedAndHostileFiles() {
         QFETCH(QString, file);
