@@ -47,7 +47,6 @@ struct Sheet {
 };
 
 namespace sheet_reader {
-
 // What a workbook that is a word list never comes near, and what a hostile
 // one is stopped at: the cells of its sheet, and the texts of its shared
 // table (each cell costs some 60 bytes in memory).

@@ -263,7 +263,7 @@ bool Wordlist::isipa(uint cp, const QString &env) {
     if (prompter)
         answer = prompter->ask(buttonsOnlyQuestion(Prompter::Parent::Frame,
                                                    QStringLiteral("提示"), question, buttons));
-    // Texts with the character cut otherwise now.
+    // The answer may cut the texts worked out so far otherwise.
     if (segmented_) segmented_->clear();
     switch (answer) {
     case 1: settings.consonants.append(cp); return true;
