@@ -84,7 +84,10 @@ int run_benchmark(const Options &o) {
                 wl.reset();
                 wl = Wordlist::create(dir + QStringLiteral("/import%1.cb").arg(run++), &prompter);
             },
-            [&] { wordlist_import::load(*wl, xls); });
+            // As the window does: the import, then its save.
+            [&] {
+                if (wordlist_import::load(*wl, xls)) wl->save();
+            });
         report("import", t);
         imported = counts(*wl);
 
@@ -101,7 +104,9 @@ int run_benchmark(const Options &o) {
                                       wl.reset();
                                       wl = Wordlist::create(dir + QStringLiteral("/import%1.cb").arg(run++), &prompter);
                                   },
-                                  [&] { wordlist_import::load(*wl, xlsx); }));
+                                  [&] {
+                                      if (wordlist_import::load(*wl, xlsx)) wl->save();
+                                  }));
         const Counts fromXlsx = counts(*wl);
         if (fromXlsx.entries != imported.entries || fromXlsx.syllables != imported.syllables)
             std::fprintf(stderr, "the .xlsx import gave %d entries and %d syllables, the .xls one %d and %d\n",

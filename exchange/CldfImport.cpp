@@ -422,6 +422,7 @@ CldfImportSummary import_language(Wordlist &wl, const Dataset &d, const QString 
         summary.failures << form;
         wl.add_log(line, QString(), summary.failures.size() <= kPrintedFailures);
     };
+    const Wordlist::SegmentOnce segmentOnce(wl);
     for (int k = 0; k < parameters.size(); ++k) {
         if (progress) progress(k, parameters.size());
         const Parameter &p = parameters[k];

@@ -208,6 +208,7 @@ std::optional<ImportSummary> wordlist_import::load(Wordlist &wl, const QString &
     const QString refusal = overLimits(rows, *glosses, ipas, memos);
     if (!refusal.isEmpty()) throw ImportError(refusal);
     Import import(wl);
+    const Wordlist::SegmentOnce segmentOnce(wl);
     for (int r = 0; r < rows; ++r) {
         if (progress) progress(r, rows);
         import.row(r, nums.value(r), glosses->value(r), ipas.value(r), memos.value(r));

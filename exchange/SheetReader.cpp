@@ -179,9 +179,7 @@ bool SheetReader::open(const QString &path) {
 std::optional<QVector<XlsValue>> SheetReader::column(int index) const {
     if (!m_open || index < 0 || index >= m_sheet.columns) return std::nullopt;
     QVector<XlsValue> values(m_sheet.rows);
-    for (int row = 0; row < m_sheet.rows; ++row) {
-        const auto it = m_sheet.cells.constFind(sheet_reader::cellKey(row, index));
-        if (it != m_sheet.cells.constEnd()) values[row] = it.value();
-    }
+    for (const SheetCell &cell : m_sheet.cells)
+        if (cell.column == index) values[cell.row] = cell.value;
     return values;
 }

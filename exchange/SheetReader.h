@@ -1,11 +1,11 @@
 #pragma once
 
 #include <QByteArray>
-#include <QHash>
 #include <QString>
 #include <QVector>
 
 #include <optional>
+#include <vector>
 
 // One cell value of a sheet.
 struct XlsValue {
@@ -29,18 +29,24 @@ struct XlsValue {
     bool isNumeric() const { return kind == Number || kind == Date; }
 };
 
+// A value of a sheet and where it is (zero-based).
+struct SheetCell {
+    int row = 0;
+    int column = 0;
+    XlsValue value;
+};
+
 // The first sheet of a workbook as a decoder hands it over.
 struct Sheet {
     QString name;
     int rows = 0;    // from row 0 to the last row used
     int columns = 0; // from column 0 to the last column used
-    QHash<quint64, XlsValue> cells; // the values that are not empty, by cellKey
+    // The values that are not empty, in the order the workbook gives them: a
+    // later value of a cell replaces an earlier one.
+    std::vector<SheetCell> cells;
 };
 
 namespace sheet_reader {
-// The key of a cell in Sheet::cells.
-inline quint64 cellKey(int row, int column) { return (quint64(quint32(row)) << 16) | quint16(column); }
-
 // What a workbook that is a word list never comes near, and what a hostile
 // one is stopped at: the cells of its sheet, and the texts of its shared
 // table (each cell costs some 60 bytes in memory).

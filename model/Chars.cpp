@@ -5,6 +5,8 @@
 #include <QChar>
 #include <QFile>
 
+#include <iterator>
+
 namespace chars {
 
 QString baseConsonants() { return QString::fromUtf16(kBaseConsonants); }
@@ -29,8 +31,8 @@ Tone splitTone(const QString &tone) {
     Tone t;
     for (uint cp : cps) {
         if (cp >= 0x2080 && cp <= 0x2089) t.sandhi += QChar(ushort('0' + cp - 0x2080));
-        else if (t.sandhi.isEmpty()) t.citation += text::fromCodePoint(cp);
-        else t.sandhi += text::fromCodePoint(cp); // a damaged text: nothing is lost
+        else if (t.sandhi.isEmpty()) text::append(t.citation, cp);
+        else text::append(t.sandhi, cp); // a damaged text: nothing is lost
     }
     if (t.citation.isEmpty()) std::swap(t.citation, t.sandhi);
     return t;
@@ -115,28 +117,53 @@ QString describe(uint cp) {
 }
 
 QString standardize(const QString &input) {
-    static const std::pair<const char16_t *, const char16_t *> table[] = {
-        {u"t\u0282", u"\u0288\u0282"}, {u"d\u0290", u"\u0256\u0290"},
-        {u"t\u00E7", u"c\u00E7"},      {u"d\u029D", u"\u025F\u029D"},
-        {u"\u0236\u0255", u"t\u0255"}, {u"\u0221\u0291", u"d\u0291"},
-        {u"g", u"\u0261"},             {u"\u02A3", u"dz"},
-        {u"\u02A6", u"ts"},            {u"\u00B9", u"1"},
-        {u"\u00B2", u"2"},             {u"\u00B3", u"3"},
-        {u"\u2074", u"4"},             {u"\u2075", u"5"},
-        {u":", u"\u02D0"},             {u"\u02E5", u"5"},
-        {u"\u02E6", u"4"},             {u"\u02E7", u"3"},
-        {u"\u02E8", u"2"},             {u"\u02E9", u"1"},
+    // Each rule replaces one or two characters, and no replacement makes or
+    // completes what another rule replaces: one pass from the left gives what
+    // the rules applied in turn give.
+    static const struct {
+        char16_t first, second; // second: 0 for a rule of one character
+        const char16_t *to;
+    } rules[] = {
+        {u't', u'\u0282', u"\u0288\u0282"},      {u'd', u'\u0290', u"\u0256\u0290"},
+        {u't', u'\u00E7', u"c\u00E7"},           {u'd', u'\u029D', u"\u025F\u029D"},
+        {u'\u0236', u'\u0255', u"t\u0255"},      {u'\u0221', u'\u0291', u"d\u0291"},
+        {u'g', 0, u"\u0261"},                   {u'\u02A3', 0, u"dz"},
+        {u'\u02A6', 0, u"ts"},                   {u'\u00B9', 0, u"1"},
+        {u'\u00B2', 0, u"2"},                    {u'\u00B3', 0, u"3"},
+        {u'\u2074', 0, u"4"},                    {u'\u2075', 0, u"5"},
+        {u':', 0, u"\u02D0"},                    {u'\u02E5', 0, u"5"},
+        {u'\u02E6', 0, u"4"},                    {u'\u02E7', 0, u"3"},
+        {u'\u02E8', 0, u"2"},                    {u'\u02E9', 0, u"1"},
     };
-    QString s = input;
-    for (const auto &[from, to] : table)
-        s.replace(QString::fromUtf16(from), QString::fromUtf16(to));
+    const QChar *in = input.constData();
+    const int n = input.size();
+    QString s;
+    int copied = 0; // input before this is in s
+    for (int i = 0; i < n;) {
+        const char16_t c = in[i].unicode();
+        const auto *rule = std::begin(rules);
+        for (; rule != std::end(rules); ++rule)
+            if (rule->first == c && (!rule->second || (i + 1 < n && in[i + 1].unicode() == rule->second))) break;
+        if (rule == std::end(rules)) {
+            ++i;
+            continue;
+        }
+        if (s.isNull()) s.reserve(n + 8);
+        s.append(in + copied, i - copied);
+        s.append(QString::fromUtf16(rule->to));
+        i += rule->second ? 2 : 1;
+        copied = i;
+    }
+    if (s.isNull()) s = input;
+    else s.append(in + copied, n - copied);
     // No step above reads or writes these digits, so where they are mapped
     // does not matter.
     s = standardizeLaterToneDigits(s);
-    for (QChar &c : s) {
-        const ushort u = c.unicode();
-        if (u >= 0xFF21 && u <= 0xFF3A) c = QChar(ushort(u - 0xFF21 + 'A'));
-        else if (u >= 0xFF41 && u <= 0xFF5A) c = QChar(ushort(u - 0xFF41 + 'a'));
+    // Written only where a letter changes: a text shared stays shared.
+    for (int k = 0; k < s.size(); ++k) {
+        const ushort u = s.at(k).unicode();
+        if (u >= 0xFF21 && u <= 0xFF3A) s[k] = QChar(ushort(u - 0xFF21 + 'A'));
+        else if (u >= 0xFF41 && u <= 0xFF5A) s[k] = QChar(ushort(u - 0xFF41 + 'a'));
     }
     // Citation tone, then sandhi tone after a hyphen or a superscript minus:
     // the sandhi digits are written as subscripts, one notation for all.
@@ -152,10 +179,10 @@ QString standardize(const QString &input) {
 
 QString standardizeLaterToneDigits(const QString &input) {
     QString s = input;
-    for (QChar &c : s) {
-        const ushort u = c.unicode();
-        if (u == 0x2070) c = QLatin1Char('0');
-        else if (u >= 0x2076 && u <= 0x2079) c = QChar(ushort(u - 0x2070 + '0'));
+    for (int k = 0; k < s.size(); ++k) {
+        const ushort u = s.at(k).unicode();
+        if (u == 0x2070) s[k] = QLatin1Char('0');
+        else if (u >= 0x2076 && u <= 0x2079) s[k] = QChar(ushort(u - 0x2070 + '0'));
     }
     return s;
 }

@@ -22,6 +22,17 @@ inline QString fromCodePoints(const CodePoints &cps, int from = 0, int count = -
     return QString::fromUcs4(cps.constData() + from, count);
 }
 inline QString fromCodePoint(uint cp) { return QString::fromUcs4(&cp, 1); }
+// s += fromCodePoint(cp), without a string made for the one character.
+inline void append(QString &s, uint cp) {
+    if (cp < 0xD800 || (cp >= 0xE000 && cp < 0x10000)) {
+        s += QChar(ushort(cp));
+    } else if (cp >= 0x10000 && cp <= 0x10FFFF) {
+        s += QChar(QChar::highSurrogate(cp));
+        s += QChar(QChar::lowSurrogate(cp));
+    } else {
+        s += fromCodePoint(cp);
+    }
+}
 
 int length(const QString &s);
 // Code points [from, from + count) of s; count -1 means to the end.

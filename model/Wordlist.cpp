@@ -218,9 +218,18 @@ Morpheme *Wordlist::new_morpheme() {
 
 Syllable *Wordlist::syllable_from_text(const QString &text, Word *word, int i, int j) {
     Syllable *s = new_syllable();
-    s->syllable = intern(text);
     s->wordij = {word, i, j};
+    if (segmented_) {
+        const auto same = segmented_->constFind(text);
+        if (same != segmented_->constEnd()) {
+            s->syllable = same->syllable;
+            s->refresh_like(*same);
+            return s;
+        }
+    }
+    s->syllable = intern(text);
     s->refresh();
+    if (segmented_) segmented_->insert(s->syllable, *s);
     return s;
 }
 
@@ -254,6 +263,8 @@ bool Wordlist::isipa(uint cp, const QString &env) {
     if (prompter)
         answer = prompter->ask(buttonsOnlyQuestion(Prompter::Parent::Frame,
                                                    QStringLiteral("提示"), question, buttons));
+    // The answer may cut the texts worked out so far otherwise.
+    if (segmented_) segmented_->clear();
     switch (answer) {
     case 1: settings.consonants.append(cp); return true;
     case 2: settings.vowels.append(cp); return true;
@@ -631,20 +642,30 @@ QStringList Wordlist::sandhi_tones() const {
 }
 
 void Wordlist::compute_inventories() {
-    QSet<QString> a, b, c;
+    // Segments are interned: most texts met again are the very string met
+    // before, known by its address without reading it.
+    struct Inventory {
+        QSet<QString> texts;
+        QSet<const QChar *> seen;
+        void add(const QString &segment) {
+            if (seen.contains(segment.constData())) return;
+            seen.insert(segment.constData());
+            texts.insert(segment);
+        }
+    } a, b, c;
     for (const auto &item : words)
         for (const Variant &v : item.second->ipalist)
             for (const Syllable *s : v.syllables) {
-                a.insert(s->sm);
-                b.insert(s->ym);
-                c.insert(s->sd);
+                a.add(s->sm);
+                b.add(s->ym);
+                c.add(s->sd);
             }
     const auto sorted = [](const QSet<QString> &texts) {
         QStringList l(texts.begin(), texts.end());
         std::sort(l.begin(), l.end(), text::less);
         return l;
     };
-    sm = sorted(a);
-    ym = sorted(b);
-    sd = sorted(c);
+    sm = sorted(a.texts);
+    ym = sorted(b.texts);
+    sd = sorted(c.texts);
 }

@@ -137,6 +137,20 @@ public:
     Syllable *new_syllable();
     Morpheme *new_morpheme();
     Syllable *syllable_from_text(const QString &text, Word *word = nullptr, int i = 0, int j = 0);
+    // While one lives (an import of many entries), the syllables made from
+    // texts are segmented once for each text: the later ones of a text copy
+    // the first one's cut and segments. A character classed meanwhile
+    // (isipa) forgets what was worked out. Not nested.
+    class SegmentOnce {
+    public:
+        explicit SegmentOnce(Wordlist &wl) : wl_(wl) { wl_.segmented_.emplace(); }
+        ~SegmentOnce() { wl_.segmented_.reset(); }
+        SegmentOnce(const SegmentOnce &) = delete;
+        SegmentOnce &operator=(const SegmentOnce &) = delete;
+
+    private:
+        Wordlist &wl_;
+    };
     Syllable *syllable_from_segments(const QString &initial, const QString &final_,
                                      const QString &tone);
 
@@ -259,6 +273,8 @@ private:
     // Every syllable text and segment met, once (intern): a few thousand
     // strings that the syllables share instead of eight of their own each.
     mutable QSet<QString> interned_;
+    // The first syllable of each text, as it was segmented (SegmentOnce).
+    std::optional<QHash<QString, Syllable>> segmented_;
 
     // Every syllable segmented again from the settings, morphemes re-checked:
     // what a change of a segmentation setting does.

@@ -21,30 +21,33 @@ struct SeparatorParse {
 
     ParseResult run(const QString &text, const text::CodePoints &separators) {
         const text::CodePoints cps = text::codePoints(text);
-        QVector<QString> chunks;
-        QString piece;
-        for (uint cp : cps) {
-            if (separators.contains(cp)) {
-                chunks << piece;
-                piece.clear();
-            } else {
-                piece += text::fromCodePoint(cp);
-            }
+        // The chunks between the separators, [from, to) in cps; the last
+        // one without white space around it, and left out when empty.
+        QVector<QPair<int, int>> chunks;
+        int from = 0;
+        for (int k = 0; k < cps.size(); ++k) {
+            if (!separators.contains(cps[k])) continue;
+            chunks.append({from, k});
+            from = k + 1;
         }
-        piece = piece.trimmed();
-        if (!piece.isEmpty()) chunks << piece;
+        int to = cps.size();
+        while (from < to && QChar::isSpace(cps[from])) ++from;
+        while (to > from && QChar::isSpace(cps[to - 1])) --to;
+        if (from < to) chunks.append({from, to});
 
         ParseResult result;
-        for (const QString &chunk : qAsConst(chunks)) {
+        for (const auto &chunk : qAsConst(chunks)) {
             QString ipa, name;
             // White space between letters ends the syllable before it, as a
             // tone does: the first syllable it ended without a tone.
             QString syllable, unended;
+            ipa.reserve(chunk.second - chunk.first);
             bool gap = false;
-            for (uint cp : text::codePoints(chunk)) {
+            for (int k = chunk.first; k < chunk.second; ++k) {
+                const uint cp = cps[k];
                 if (QChar::isSpace(cp)) {
                     gap = !ipa.isEmpty();
-                    if (!chars::isNameSkip(cp)) name += text::fromCodePoint(cp);
+                    if (!chars::isNameSkip(cp)) text::append(name, cp);
                 } else if (wl->isipa(cp, env)) {
                     if (!syllable.isEmpty() && chars::isSyllableTone(text::last(syllable)) &&
                         !chars::isSyllableTone(cp))
@@ -52,10 +55,10 @@ struct SeparatorParse {
                     if (gap && !wl->isTone(cp) && !wl->isTone(text::last(syllable)) && unended.isEmpty())
                         unended = syllable;
                     gap = false;
-                    ipa += text::fromCodePoint(cp);
-                    syllable += text::fromCodePoint(cp);
+                    text::append(ipa, cp);
+                    text::append(syllable, cp);
                 } else if (!chars::isNameSkip(cp)) {
-                    name += text::fromCodePoint(cp);
+                    text::append(name, cp);
                 }
             }
             if (ipa.isEmpty()) {

@@ -34,6 +34,7 @@ private slots:
         QTest::newRow("dʐ") << "dʐa" << "ɖʐa";
         QTest::newRow("neutral tone and tone numbers above five") << "ʂaŋ⁰ma⁶⁷⁸⁹" << "ʂaŋ0ma6789";
         QTest::newRow("subscript sandhi tone kept") << "pʰianr⁵¹₅₅" << "pʰianr51₅₅";
+        QTest::newRow("rules side by side and repeated") << "ttʂʦʂ:˥ ggʦʦ" << "tʈʂtsʂː5 ɡɡtsts";
         QTest::newRow("untouched") << "天 ka55；" << "天 ka55；";
     }
     void standardize() {

@@ -9,6 +9,13 @@
 
 // The .xlsx reader on workbooks of two independent writers, and on damaged
 // and hostile files.
+// The transcriptions of long.xlsx, row i holding number i % 5.
+const QStringList &longTranscriptions() {
+    static const QStringList t{QStringLiteral("pa55"), QStringLiteral("tʰa33 ma21"), QStringLiteral("kʰuo214₂₁"),
+                               QStringLiteral("ŋa51；ŋə51（文）"), QStringLiteral("ʂuei214")};
+    return t;
+}
+
 class TestXlsx : public QObject {
     Q_OBJECT
 
@@ -91,6 +98,60 @@ private slots:
         QVERIFY(!reader.column(reader.columnCount()));
     }
 
+    // A sheet read in many pieces: every value lands in its own row.
+    void readsLongSheet() {
+        SheetReader reader;
+        QVERIFY2(reader.open(fixture(QStringLiteral("long.xlsx"))), qPrintable(reader.errorString()));
+        QCOMPARE(reader.rowCount(), 4001);
+        const auto nums = reader.column(0), glosses = reader.column(1), ipas = reader.column(2),
+                   memos = reader.column(3);
+        QVERIFY(nums && glosses && ipas && memos);
+        QCOMPARE(glosses->at(0).text, QStringLiteral("汉语"));
+        for (int i = 1; i <= 4000; ++i) {
+            QCOMPARE(int(nums->at(i).kind), int(XlsValue::Number));
+            QCOMPARE(nums->at(i).number, double(i));
+            QCOMPARE(glosses->at(i).text, QStringLiteral("词%1").arg(i));
+            QCOMPARE(ipas->at(i).text, longTranscriptions()[i % 5]);
+            QCOMPARE(memos->at(i).text, i % 7 == 0 ? QStringLiteral("备注%1").arg(i) : QString());
+        }
+    }
+
+    // Elements with a namespace prefix read as unprefixed ones; the sheet is
+    // found through a relationship id of another prefix.
+    void readsPrefixedParts() {
+        SheetReader reader;
+        QVERIFY2(reader.open(fixture(QStringLiteral("prefixed.xlsx"))), qPrintable(reader.errorString()));
+        QCOMPARE(reader.sheetName(), QStringLiteral("词表"));
+        QCOMPARE(reader.rowCount(), 1);
+        QCOMPARE(reader.column(0)->at(0).number, 1.0);
+        QCOMPARE(reader.column(1)->at(0).text, QStringLiteral("水"));
+        QCOMPARE(reader.column(2)->at(0).text, QStringLiteral("ʂuei214"));
+        QCOMPARE(reader.column(3)->at(0).text, QStringLiteral("口&"));
+    }
+
+    // Rows of one transcription are segmented as each would be alone: the
+    // imported list, segmented again from its settings, does not move.
+    void importsLongSheet() {
+        TestProject p;
+        const std::optional<ImportSummary> summary = importSaved(*p.wl, fixture(QStringLiteral("long.xlsx")));
+        QVERIFY(summary);
+        QCOMPARE(summary->failures, QStringList{QStringLiteral("编号")});
+        QCOMPARE(p.wl->words.size(), 4000);
+        QVERIFY(!p.wl->refresh_all_syl());
+        ScriptedPrompter again;
+        const auto reopened = Wordlist::open(p.wl->path, &again);
+        QVERIFY(reopened);
+        QCOMPARE(reopened->words.size(), 4000);
+        QVERIFY(!reopened->refresh_all_syl());
+        const Word *w = reopened->get_word(QStringLiteral("3998"));
+        QVERIFY(w);
+        QCOMPARE(w->one_line(), QStringLiteral("ŋa51；ŋə51（文）"));
+        QCOMPARE(w->memo, QString());
+        const Syllable *s = w->get_syl(1, 0);
+        QVERIFY(s);
+        QCOMPARE(QStringList({s->sm, s->ym, s->sd}), QStringList({"ŋ", "ə", "51"}));
+    }
+
     void imports_data() {
         QTest::addColumn<QString>("file");
         QTest::newRow("perl") << QStringLiteral("perl.xlsx");
@@ -138,6 +199,7 @@ private slots:
         row("badstring", QStringLiteral("单元格A1要的第7条文本，文本表里没有。"));
         row("badnumber", QStringLiteral("单元格A1的数值“twelve”不是数字。"));
         row("farcell", QStringLiteral("单元格位置“XFE1”不对"));
+        row("encoding", QStringLiteral("xl/sharedStrings.xml的字符编码无法读取。"));
     }
     void refusesDamagedAndHostileFiles() {
         QFETCH(QString, file);

@@ -3,6 +3,7 @@
 #include "exchange/xls/Biff.h"
 #include "exchange/xls/CompoundFile.h"
 
+#include <QHash>
 #include <QTextCodec>
 
 #include <cstring>
@@ -370,10 +371,9 @@ private:
     QString put(int row, int column, const XlsValue &value, Sheet *sheet) {
         if (column >= maxColumns) return largerThanAWorkbook();
         if (value.isEmpty()) return QString();
-        const quint64 key = sheet_reader::cellKey(row, column);
-        if (sheet->cells.size() >= sheet_reader::maxCells && !sheet->cells.contains(key))
+        if (sheet->cells.size() >= size_t(sheet_reader::maxCells))
             return QStringLiteral("工作表的单元格超过%1个，不像是词表。").arg(sheet_reader::maxCells);
-        sheet->cells.insert(key, value);
+        sheet->cells.push_back({row, column, value});
         m_rows = qMax(m_rows, row + 1);
         m_columns = qMax(m_columns, column + 1);
         return QString();

@@ -117,6 +117,8 @@ book("badxml", {"xl/worksheets/sheet1.xml": sheet(b'<row r="1"><c r="A1"><v>1</v
 book("badref", {"xl/worksheets/sheet1.xml": sheet(b'<row r="1"><c r="A0"><v>1</v></c></row>')})
 book("badstring", {"xl/worksheets/sheet1.xml": sheet(b'<row r="1"><c r="A1" t="s"><v>7</v></c></row>')})
 book("badnumber", {"xl/worksheets/sheet1.xml": sheet(b'<row r="1"><c r="A1"><v>twelve</v></c></row>')})
+# Parts of a workbook are UTF-8 or UTF-16; another encoding is refused.
+book("encoding", {"xl/sharedStrings.xml": STRINGS.replace(b"UTF-8", b"GB2312")})
 book("farcell", {"xl/worksheets/sheet1.xml": sheet(b'<row r="1"><c r="XFE1"><v>1</v></c></row>')})
 book("nosheet", {"xl/workbook.xml": WORKBOOK.replace(b'<sheet name="s" sheetId="1" r:id="rId1"/>', b"")})
 # 300 rows sharing one transcription of a million characters: a file of a
