@@ -15,6 +15,7 @@
 #include <QVarLengthArray>
 #include <algorithm>
 #include <string_view>
+#include <unordered_map>
 #include <array>
 #include <climits>
 #include <cmath>
@@ -288,10 +289,11 @@ private:
         const std::string_view bytes = v.bytes();
         // A record's bytes last only until the next record is read: the
         // table keeps a copy of each.
-        const auto known = internedBytes_.constFind(QByteArray::fromRawData(bytes.data(), int(bytes.size())));
-        if (known != internedBytes_.constEnd()) return *known;
+        std::string key(bytes);
+        const auto known = internedBytes_.find(key);
+        if (known != internedBytes_.end()) return known->second;
         const QString text = wl_.intern(v.toString());
-        internedBytes_.insert(QByteArray(bytes.data(), int(bytes.size())), text);
+        internedBytes_.emplace(std::move(key), text);
         return text;
     }
     // The texts of `keys` in `o`, each as interned() gives it, found together
@@ -300,24 +302,23 @@ private:
     template <size_t N>
     std::array<QString, N> internedAll(const Object &o, const std::array<const char *, N> &keys, const Where &where) const {
         std::array<Value, N> values;
-        QVarLengthArray<char, 256> all;
+        std::string all;
         for (size_t k = 0; k < N; ++k) {
             values[k] = need(o, keys[k], where);
             if (!values[k].isString()) asString(values[k], where[keys[k]]); // refused there
             const std::string_view bytes = values[k].bytes();
             const int size = int(bytes.size());
-            all.append(reinterpret_cast<const char *>(&size), int(sizeof size));
-            all.append(bytes.data(), size);
+            all.append(reinterpret_cast<const char *>(&size), sizeof size);
+            all.append(bytes);
         }
-        const QByteArray key = QByteArray::fromRawData(all.constData(), all.size());
         std::array<QString, N> texts;
-        const auto known = internedTogether_.constFind(key);
-        if (known != internedTogether_.constEnd()) {
-            std::copy(known->begin(), known->end(), texts.begin());
+        const auto known = internedTogether_.find(all);
+        if (known != internedTogether_.end()) {
+            std::copy(known->second.begin(), known->second.end(), texts.begin());
             return texts;
         }
         for (size_t k = 0; k < N; ++k) texts[k] = interned(values[k]);
-        internedTogether_.insert(QByteArray(all.constData(), all.size()), QVector<QString>(texts.begin(), texts.end()));
+        internedTogether_.emplace(std::move(all), QVector<QString>(texts.begin(), texts.end()));
         return texts;
     }
     std::optional<QString> optString(const Object &o, const char *key, const Where &where) const {
@@ -406,8 +407,8 @@ private:
     QHash<QString, Target> ids_;
     std::vector<Num *> nums_;
     // By the bytes the document holds them in, while it is read.
-    mutable QHash<QByteArray, QString> internedBytes_;
-    mutable QHash<QByteArray, QVector<QString>> internedTogether_;
+    mutable std::unordered_map<std::string, QString> internedBytes_;
+    mutable std::unordered_map<std::string, QVector<QString>> internedTogether_;
     std::vector<Word *> words_;
     std::vector<Syllable *> syllables_;
     std::vector<Morpheme *> morphemes_;
