@@ -17,6 +17,8 @@
 #include <string_view>
 #include <unordered_map>
 #include <array>
+#include <deque>
+#include <string>
 #include <climits>
 #include <cmath>
 #include <cstring>
@@ -287,13 +289,10 @@ private:
     }
     QString interned(const Value &v) const {
         const std::string_view bytes = v.bytes();
-        // A record's bytes last only until the next record is read: the
-        // table keeps a copy of each.
-        std::string key(bytes);
-        const auto known = internedBytes_.find(key);
+        const auto known = internedBytes_.find(bytes);
         if (known != internedBytes_.end()) return known->second;
         const QString text = wl_.intern(v.toString());
-        internedBytes_.emplace(std::move(key), text);
+        internedBytes_.emplace(kept(bytes), text);
         return text;
     }
     // The texts of `keys` in `o`, each as interned() gives it, found together
@@ -302,23 +301,24 @@ private:
     template <size_t N>
     std::array<QString, N> internedAll(const Object &o, const std::array<const char *, N> &keys, const Where &where) const {
         std::array<Value, N> values;
-        std::string all;
+        QVarLengthArray<char, 256> all;
         for (size_t k = 0; k < N; ++k) {
             values[k] = need(o, keys[k], where);
             if (!values[k].isString()) asString(values[k], where[keys[k]]); // refused there
             const std::string_view bytes = values[k].bytes();
             const int size = int(bytes.size());
-            all.append(reinterpret_cast<const char *>(&size), sizeof size);
-            all.append(bytes);
+            all.append(reinterpret_cast<const char *>(&size), int(sizeof size));
+            all.append(bytes.data(), size);
         }
+        const std::string_view key(all.constData(), size_t(all.size()));
         std::array<QString, N> texts;
-        const auto known = internedTogether_.find(all);
+        const auto known = internedTogether_.find(key);
         if (known != internedTogether_.end()) {
             std::copy(known->second.begin(), known->second.end(), texts.begin());
             return texts;
         }
         for (size_t k = 0; k < N; ++k) texts[k] = interned(values[k]);
-        internedTogether_.emplace(std::move(all), QVector<QString>(texts.begin(), texts.end()));
+        internedTogether_.emplace(kept(key), QVector<QString>(texts.begin(), texts.end()));
         return texts;
     }
     std::optional<QString> optString(const Object &o, const char *key, const Where &where) const {
@@ -407,8 +407,12 @@ private:
     QHash<QString, Target> ids_;
     std::vector<Num *> nums_;
     // By the bytes the document holds them in, while it is read.
-    mutable std::unordered_map<std::string, QString> internedBytes_;
-    mutable std::unordered_map<std::string, QVector<QString>> internedTogether_;
+    mutable std::unordered_map<std::string_view, QString> internedBytes_;
+    mutable std::unordered_map<std::string_view, QVector<QString>> internedTogether_;
+    // The keys of those: a record's bytes last only until the next record
+    // is read.
+    mutable std::deque<std::string> keys_;
+    std::string_view kept(std::string_view bytes) const { return keys_.emplace_back(bytes); }
     std::vector<Word *> words_;
     std::vector<Syllable *> syllables_;
     std::vector<Morpheme *> morphemes_;
