@@ -2,6 +2,7 @@
 
 #include "model/Log.h"
 #include "model/Recordings.h"
+#include "model/Text.h"
 #include "model/Wordlist.h"
 
 #include <QHash>
@@ -17,16 +18,18 @@ bool same(const Point &a, const Point &b) {
 }
 
 bool same(const Num &a, const Num &b) {
-    return a.num == b.num && a.infinite == b.infinite && a.digits == b.digits && a.m == b.m && same(a.point, b.point);
+    return text::same(a.num, b.num) && a.infinite == b.infinite && text::same(a.digits, b.digits) && text::same(a.m, b.m) &&
+           same(a.point, b.point);
 }
 
 bool same(const Word &a, const Word &b) {
-    if (a.num != b.num || a.page != b.page || a.gloss != b.gloss || a.memo != b.memo || !same(a.point, b.point) ||
+    if (a.num != b.num || a.page != b.page || !text::same(a.gloss, b.gloss) || !text::same(a.memo, b.memo) ||
+        !same(a.point, b.point) ||
         a.ipalist.size() != b.ipalist.size())
         return false;
     for (int i = 0; i < a.ipalist.size(); ++i)
-        if (a.ipalist[i].name != b.ipalist[i].name || a.ipalist[i].syllables != b.ipalist[i].syllables ||
-            a.ipalist[i].audio != b.ipalist[i].audio || a.ipalist[i].spans != b.ipalist[i].spans)
+        if (!text::same(a.ipalist[i].name, b.ipalist[i].name) || a.ipalist[i].syllables != b.ipalist[i].syllables ||
+            !text::same(a.ipalist[i].audio, b.ipalist[i].audio) || a.ipalist[i].spans != b.ipalist[i].spans)
             return false;
     return true;
 }
@@ -34,13 +37,15 @@ bool same(const Word &a, const Word &b) {
 bool same(const Syllable &a, const Syllable &b) {
     return a.wordij.word == b.wordij.word && a.wordij.i == b.wordij.i && a.wordij.j == b.wordij.j &&
            a.morpheme == b.morpheme && a.manual == b.manual && a.hasCut == b.hasCut &&
-           std::equal(a.cut, a.cut + 4, b.cut) && a.syllable == b.syllable && a.sm == b.sm && a.ym == b.ym &&
-           a.sd == b.sd && a.jy == b.jy && a.yf == b.yf && a.yw == b.yw && a.sandhi == b.sandhi &&
-           a.smym == b.smym && a.phoneme == b.phoneme;
+           std::equal(a.cut, a.cut + 4, b.cut) && text::same(a.syllable, b.syllable) && text::same(a.sm, b.sm) &&
+           text::same(a.ym, b.ym) && text::same(a.sd, b.sd) && text::same(a.jy, b.jy) && text::same(a.yf, b.yf) &&
+           text::same(a.yw, b.yw) && text::same(a.sandhi, b.sandhi) && text::same(a.smym, b.smym) &&
+           text::same(a.phoneme, b.phoneme);
 }
 
 bool same(const Morpheme &a, const Morpheme &b) {
-    return a.init == b.init && a.deleted == b.deleted && a.ipa == b.ipa && a.name == b.name && a.memo == b.memo &&
+    return a.init == b.init && a.deleted == b.deleted && a.ipa == b.ipa && text::same(a.name, b.name) &&
+           text::same(a.memo, b.memo) &&
            a.syllables == b.syllables && same(a.point, b.point);
 }
 

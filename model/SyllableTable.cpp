@@ -2,6 +2,7 @@
 
 #include "model/Morpheme.h"
 #include "model/Syllable.h"
+#include "model/Text.h"
 #include "model/Word.h"
 #include "model/Wordlist.h"
 
@@ -68,8 +69,9 @@ bool SyllableTable::matches(const Wordlist &wl) const {
         if (k >= size()) return false;
         const Place &p = places[k];
         const bool ok = p.num == num && p.i == i && p.j == j && p.inMorpheme == (num && s.morpheme) &&
-                        segments.at(sm[k]) == s.sm && segments.at(ym[k]) == s.ym && segments.at(sd[k]) == s.sd &&
-                        segments.at(jy[k]) == s.jy && segments.at(yf[k]) == s.yf && segments.at(yw[k]) == s.yw;
+                        text::same(segments.at(sm[k]), s.sm) && text::same(segments.at(ym[k]), s.ym) &&
+                        text::same(segments.at(sd[k]), s.sd) && text::same(segments.at(jy[k]), s.jy) &&
+                        text::same(segments.at(yf[k]), s.yf) && text::same(segments.at(yw[k]), s.yw);
         ++k;
         return ok;
     };

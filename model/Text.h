@@ -12,6 +12,12 @@ using CodePoints = QVector<uint>;
 
 inline CodePoints codePoints(const QString &s) { return s.toUcs4(); }
 
+// Equal texts. A text shared with the other (a copy, or the word list's
+// interned one) is equal without reading it: the history compares every
+// text of the project with its copy at each command, undo and redo, and
+// reading them all kept undo over 300 ms at 50,000 entries.
+inline bool same(const QString &a, const QString &b) { return a.isSharedWith(b) || a == b; }
+
 inline QString fromCodePoints(const uint *data, int count) {
     return QString::fromUcs4(data, count);
 }
