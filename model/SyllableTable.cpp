@@ -6,6 +6,35 @@
 #include "model/Word.h"
 #include "model/Wordlist.h"
 
+namespace {
+
+// Every row of the table in its order: each syllable of each entry's
+// variants, then each morpheme's pronunciation. `visit(s, num, i, j)` may
+// stop the walk by returning false; `entryRows` gets how many rows the
+// entries gave. Building the table and telling whether it still holds walk
+// alike through this.
+template <class Visit>
+bool walkRows(const Wordlist &wl, Visit &&visit, int &entryRows) {
+    int rows = 0;
+    const int n = wl.words.size();
+    for (int e = 0; e < n; ++e) {
+        const auto &entry = wl.words.at(e);
+        const QVector<Variant> &variants = entry.second->ipalist;
+        for (int i = 0; i < variants.size(); ++i) {
+            const QVector<Syllable *> &syls = variants[i].syllables;
+            for (int j = 0; j < syls.size(); ++j, ++rows)
+                if (!visit(*syls[j], entry.first, i, j)) return false;
+        }
+    }
+    entryRows = rows;
+    for (int m = 0; m < wl.morphemes.size(); ++m)
+        if (const Syllable *s = wl.morphemes[m]->ipa)
+            if (!visit(*s, nullptr, m, 0)) return false;
+    return true;
+}
+
+} // namespace
+
 SyllableTable::SyllableTable(const Wordlist &wl) {
     // Room for the usual two or three syllables an entry, without a walk
     // just to count them.
@@ -22,19 +51,9 @@ SyllableTable::SyllableTable(const Wordlist &wl) {
         yf.append(id(s.yf));
         yw.append(id(s.yw));
         places.append(Place{num, i, j, num && s.morpheme});
+        return true;
     };
-    const int n = wl.words.size();
-    for (int k = 0; k < n; ++k) {
-        const auto &entry = wl.words.at(k);
-        const QVector<Variant> &variants = entry.second->ipalist;
-        for (int i = 0; i < variants.size(); ++i) {
-            const QVector<Syllable *> &syls = variants[i].syllables;
-            for (int j = 0; j < syls.size(); ++j) add(*syls[j], entry.first, i, j);
-        }
-    }
-    entryRows = size();
-    for (int k = 0; k < wl.morphemes.size(); ++k)
-        if (const Syllable *s = wl.morphemes[k]->ipa) add(*s, nullptr, k, 0);
+    walkRows(wl, add, entryRows);
 
     // Rows by final, by counting: how many each final has, where each
     // final's rows start, then every row in its place.
@@ -75,19 +94,6 @@ bool SyllableTable::matches(const Wordlist &wl) const {
         ++k;
         return ok;
     };
-    const int n = wl.words.size();
-    for (int e = 0; e < n; ++e) {
-        const auto &entry = wl.words.at(e);
-        const QVector<Variant> &variants = entry.second->ipalist;
-        for (int i = 0; i < variants.size(); ++i) {
-            const QVector<Syllable *> &syls = variants[i].syllables;
-            for (int j = 0; j < syls.size(); ++j)
-                if (!same(*syls[j], entry.first, i, j)) return false;
-        }
-    }
-    if (k != entryRows) return false;
-    for (int m = 0; m < wl.morphemes.size(); ++m)
-        if (const Syllable *s = wl.morphemes[m]->ipa)
-            if (!same(*s, nullptr, m, 0)) return false;
-    return k == size();
+    int rows = 0;
+    return walkRows(wl, same, rows) && rows == entryRows && k == size();
 }
